@@ -1,0 +1,15 @@
+// Line input with echo and editing at the cursor.
+#pragma once
+
+#include <string>
+
+#include "screen.h"
+
+namespace console {
+
+// Enter ends the line (not echoed); Backspace or Left removes the last character and echoes
+// backspace, blank, backspace; other keys without a character are ignored; every other
+// character is stored and echoed while fewer than `limit` are held, later ones are dropped.
+std::string read_line(screen& s, key_source& keys, int limit);
+
+}  // namespace console

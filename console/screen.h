@@ -51,6 +51,9 @@ void hide_cursor(screen& s);
 // 7 rings the bell, every other byte is drawn; past the last column text goes on in the first
 // column of the same row.
 void write(screen& s, std::string_view bytes);
+// Draws one byte as its glyph at the cursor and moves right, whatever the byte: line input
+// echoes typed characters this way.
+void put_glyph(screen& s, std::uint8_t byte);
 // printf-style formatted write.
 void print(screen& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

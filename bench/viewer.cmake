@@ -1,0 +1,4 @@
+if(TARGET viewer_core)
+  add_executable(bench_viewer bench_viewer.cpp)
+  target_link_libraries(bench_viewer PRIVATE viewer_core benchmark::benchmark)
+endif()

@@ -1,0 +1,156 @@
+// The real briefview in a real terminal: tmux types the keys and reads the screen back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "format_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class terminal_session {
+public:
+    explicit terminal_session(const fs::path& dir)
+        : socket_("briefview-test-" + std::to_string(getpid())) {
+        tmux("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + quoted(dir.string()) +
+             " " + quoted("env LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' sh"));
+    }
+    ~terminal_session() { tmux("kill-server"); }
+
+    std::string tmux(const std::string& args) const {
+        return run("tmux -L " + socket_ + " " + args + " 2>&1");
+    }
+    void type(const std::string& literal) const { tmux("send-keys -t t -l " + quoted(literal)); }
+    void press(const std::string& key) const { tmux("send-keys -t t " + key); }
+    std::string screen() const { return tmux("capture-pane -p -t t"); }
+    std::string pane(const std::string& what) const {
+        return tmux("display-message -p -t t " + quoted(what));
+    }
+
+    // Waits until the screen shows `text`, at most a few seconds; returns the screen.
+    std::string wait_for(const std::string& text) const {
+        std::string shown;
+        for (int k = 0; k < 200; ++k) {
+            shown = screen();
+            if (shown.find(text) != std::string::npos) return shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ADD_FAILURE() << "never saw \"" << text << "\" on the screen:\n" << shown;
+        return shown;
+    }
+
+private:
+    std::string socket_;
+};
+
+std::vector<std::uint8_t> briefing_with_page(std::vector<test_brf::word> commands) {
+    test_brf::briefing b;
+    b.objects = {{1, 1, 3, "Red Leader", "Rebels", 2, {100, -200, 3000, 0, 0, 0}}};
+    b.pages = {{0, std::move(commands)}};
+    b.tags = {"Red Leader"};
+    b.texts = {{"Attack the convoy now", "000000000001111110000"}};
+    return test_brf::build(b);
+}
+
+void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(viewer_terminal, browse_every_screen_group_and_leave_the_terminal_as_found) {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("briefview-tmux-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    write_file(dir / "mission.brf", briefing_with_page({0, 11, 1, 10, 41}));
+    write_file(dir / "bad.brf", briefing_with_page({0, 11, 1, 7, 99}));
+    {
+        const terminal_session t(dir);
+        t.wait_for("$ ");
+        t.type(std::string("echo before-marker; ") + BRIEFVIEW_BINARY + "; echo status=$?");
+        t.press("Enter");
+        auto shown = t.wait_for("Enter the name of the briefing file");
+        EXPECT_NE(shown.find("                  X-WING BRIEFING READER by "), std::string::npos);
+        EXPECT_NE(shown.find("File:"), std::string::npos);
+        EXPECT_EQ(t.pane("#{alternate_on}"), "1\n");
+
+        t.type("mission");
+        t.press("Enter");
+        t.wait_for("** X-Wing briefing file reader.");
+        t.press("Enter");
+        shown = t.wait_for(" #  Name             Type");
+        EXPECT_NE(shown.find(" 0) Red Leader       X-Wing"), std::string::npos) << shown;
+        t.press("Enter");
+        shown = t.wait_for("Hit a key...");
+        EXPECT_NE(shown.find("Coordinates (0): X:00100 Y:-0200 Z:03000"), std::string::npos) << shown;
+        t.press("Down");  // a key without a character ends the pause too
+        t.wait_for(" #  Name");
+        t.press("Escape");
+        t.wait_for("Another briefing");
+
+        t.press("Down");
+        t.press("Enter");
+        t.wait_for("Hit a key for map commands...");
+        t.press("Space");
+        shown = t.wait_for("Enter a key.");
+        EXPECT_NE(shown.find("   0 : Display Text ID#01 as Header/Title"), std::string::npos) << shown;
+        t.press("Space");
+        t.wait_for("Another briefing");
+
+        t.press("Down");
+        t.press("Enter");
+        shown = t.wait_for("Map messages tags:");
+        EXPECT_NE(shown.find(" 0 : Red Leader"), std::string::npos) << shown;
+        t.press("Space");
+        shown = t.wait_for("Text messages:");
+        EXPECT_NE(shown.find("Attack the convoy now"), std::string::npos) << shown;
+        t.press("Space");
+        t.wait_for("Another briefing");
+
+        t.press("Down");
+        t.press("Enter");
+        shown = t.wait_for("status=1");
+        EXPECT_NE(shown.find("before-marker"), std::string::npos) << shown;  // the shell's screen is back
+        EXPECT_EQ(shown.find("BRIEFING READER"), std::string::npos) << shown;
+        EXPECT_EQ(t.pane("#{alternate_on}"), "0\n");
+        EXPECT_EQ(t.pane("#{cursor_flag}"), "1\n");
+
+        // The fatal command error: its message is printed again on the restored terminal.
+        t.type(std::string("clear; ") + BRIEFVIEW_BINARY + " bad; echo status=$?");
+        t.press("Enter");
+        t.wait_for("** X-Wing briefing file reader.");
+        t.press("Down");
+        t.press("Enter");
+        t.wait_for("Hit a key for map commands...");
+        t.press("Space");
+        shown = t.wait_for("status=1");
+        EXPECT_NE(shown.find("Unknown command 99 encountered"), std::string::npos) << shown;
+        EXPECT_EQ(t.pane("#{alternate_on}"), "0\n");
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -78,10 +78,7 @@ offset show_page(console::screen& s, console::key_source& keys,
         for (int k = 0; k < command->arguments; ++k, at += 2)
             arguments[static_cast<std::size_t>(k)] = format::word_at(image, at);
         // Each line is a constant format of the command table taking up to three numbers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
         console::print(s, command->line.data(), arguments[0], arguments[1], arguments[2]);
-#pragma GCC diagnostic pop
     }
 }
 

@@ -1,0 +1,44 @@
+// briefview: browse a briefing file on the terminal. The only place that touches the command
+// line, the file system, the terminal's lifetime and the exit status.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+#include "console/terminal.h"
+#include "viewer/file_loop.h"
+
+namespace {
+
+// Only regular files are read: a directory, a pipe or a device is a file that cannot be opened
+// (reading one could wait or run on for ever).
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& name) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> first_name;
+    if (argc > 1) first_name = argv[1];
+    viewer::program_end end{1, ""};
+    try {
+        console::terminal terminal;  // restored when this block is left, however it is left
+        console::screen screen;
+        end = viewer::run_viewer(screen, terminal, read_file, first_name);
+    } catch (const std::exception& error) {
+        end = {1, std::string("briefview: ") + error.what()};
+    }
+    // Shown again on the restored terminal so that it is not lost with the screen.
+    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+    return end.status;
+}

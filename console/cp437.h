@@ -1,0 +1,17 @@
+// The PC's code page 437: every byte has a glyph, control bytes included.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace console {
+
+// The glyph of each byte as a Unicode code point. Bytes 0 and 255 draw as blanks.
+extern const std::array<char32_t, 256> cp437;
+
+// The byte whose glyph is `code_point`, for typed characters beyond ASCII; nothing when the
+// code page has no such glyph. ASCII maps to itself.
+std::optional<std::uint8_t> cp437_byte(char32_t code_point);
+
+}  // namespace console

@@ -1,0 +1,291 @@
+#include "terminal.h"
+
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string_view>
+
+#include <curses.h>
+
+#include "cp437.h"
+
+namespace console {
+
+namespace {
+
+struct function_key {
+    int curses_key;
+    key_code code;
+};
+
+// PC scan codes × 256 for the keys without a character; keypad corners as their main keys.
+const function_key function_keys[] = {
+    {KEY_UP, key_up},       {KEY_DOWN, key_down},   {KEY_LEFT, key_left},
+    {KEY_RIGHT, key_right}, {KEY_HOME, 0x4700},     {KEY_END, 0x4F00},
+    {KEY_PPAGE, 0x4900},    {KEY_NPAGE, 0x5100},    {KEY_IC, 0x5200},
+    {KEY_DC, 0x5300},       {KEY_A1, 0x4700},       {KEY_A3, 0x4900},
+    {KEY_B2, 0x4C00},       {KEY_C1, 0x4F00},       {KEY_C3, 0x5100},
+    {KEY_F(1), 0x3B00},     {KEY_F(2), 0x3C00},     {KEY_F(3), 0x3D00},
+    {KEY_F(4), 0x3E00},     {KEY_F(5), 0x3F00},     {KEY_F(6), 0x4000},
+    {KEY_F(7), 0x4100},     {KEY_F(8), 0x4200},     {KEY_F(9), 0x4300},
+    {KEY_F(10), 0x4400},    {KEY_F(11), 0x8500},    {KEY_F(12), 0x8600},
+    {KEY_BTAB, 0x0F00},     {KEY_ENTER, key_enter}, {KEY_BACKSPACE, key_backspace},
+};
+
+// PC colour numbers to curses colours: the PC counts blue before red.
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int restoring_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// What a signal handler needs to put the terminal back with async-signal-safe calls only.
+struct restore_state {
+    termios modes{};
+    char sequence[512]{};
+    std::size_t length = 0;
+};
+
+restore_state saved;
+volatile std::sig_atomic_t owned = 0;  // the terminal is in curses mode
+bool alive = false;                    // a terminal object exists
+SCREEN* curses_screen = nullptr;
+struct sigaction previous_actions[std::size(restoring_signals)];
+std::terminate_handler previous_terminate = nullptr;
+
+void restore_from_signal() {
+    if (!owned) return;
+    owned = 0;
+    [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, saved.sequence, saved.length);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved.modes);
+}
+
+extern "C" void on_signal(int signal_number) {
+    restore_from_signal();
+    // Ends the process as the signal would have, status included, once the handler returns.
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+[[noreturn]] void on_terminate() {
+    restore_from_signal();
+    if (previous_terminate) previous_terminate();  // prints what escaped
+    std::abort();
+}
+
+void install_hooks() {
+    struct sigaction action{};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int s : restoring_signals) sigaddset(&action.sa_mask, s);
+    for (std::size_t i = 0; i < std::size(restoring_signals); ++i)
+        sigaction(restoring_signals[i], &action, &previous_actions[i]);
+    previous_terminate = std::set_terminate(on_terminate);
+}
+
+void remove_hooks() {
+    std::set_terminate(previous_terminate);
+    for (std::size_t i = 0; i < std::size(restoring_signals); ++i)
+        sigaction(restoring_signals[i], &previous_actions[i], nullptr);
+}
+
+// What endwin sends: attributes and colours off, the cursor back, keypad mode off, the
+// user's own screen back.
+void remember_restore_sequence() {
+    saved.length = 0;
+    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
+        const char* text = tigetstr(name);
+        if (text == nullptr || text == reinterpret_cast<char*>(-1)) continue;
+        const std::size_t n = std::strlen(text);
+        if (saved.length + n > sizeof saved.sequence) break;
+        std::memcpy(saved.sequence + saved.length, text, n);
+        saved.length += n;
+    }
+}
+
+bool sixteen_colours() { return COLORS >= 16 && COLOR_PAIRS > 8 * 16; }
+
+int pair_for(int fg, int bg) {
+    // Pair 0, black on black, keeps the terminal's default colours; it is never drawn.
+    const int pair = sixteen_colours() ? bg * 16 + fg : bg * 8 + (fg & 7);
+    return pair < COLOR_PAIRS ? pair : 0;
+}
+
+void set_up_colours() {
+    if (!has_colors()) return;
+    start_color();
+    const int foregrounds = sixteen_colours() ? 16 : 8;
+    for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < foregrounds; ++fg) {
+            const int pair = pair_for(fg, bg);
+            if (pair == 0) continue;
+            const short colour = static_cast<short>(curses_colour[fg & 7] + (fg & 8));
+            init_pair(static_cast<short>(pair), colour, curses_colour[bg]);
+        }
+}
+
+bool unicode_glyphs = true;  // false in a locale that cannot show them
+
+void put_cell(int column, int row, const cell& c) {
+    wchar_t glyph[2] = {static_cast<wchar_t>(cp437[c.ch]), 0};
+    if (!unicode_glyphs && glyph[0] >= 0x7F) glyph[0] = glyph[0] == 0xA0 ? L' ' : L'?';
+    attr_t attributes = A_NORMAL;
+    int pair = 0;
+    if (has_colors()) {
+        pair = pair_for(c.fg & 15, c.bg & 7);
+        if (!sixteen_colours() && (c.fg & 8)) attributes |= A_BOLD;
+    } else {
+        if (c.bg != black) attributes |= A_REVERSE;
+        if (c.fg != light_grey) attributes |= A_BOLD;
+    }
+    cchar_t drawn;
+    setcchar(&drawn, glyph, attributes, static_cast<short>(pair), nullptr);
+    mvadd_wch(row - 1, column - 1, &drawn);
+}
+
+}  // namespace
+
+std::optional<key_code> key_for_function_key(int curses_key) {
+    for (const auto& k : function_keys)
+        if (k.curses_key == curses_key) return k.code;
+    return std::nullopt;
+}
+
+std::optional<key_code> key_for_character(char32_t character) {
+    switch (character) {
+        case 0: return std::nullopt;  // no character at all
+        case '\r':
+        case '\n': return key_enter;
+        case 127: return key_backspace;  // what most terminals send for Backspace; 8 is itself
+        default: return cp437_byte(character);
+    }
+}
+
+terminal::terminal() {
+    if (alive) throw std::logic_error("only one terminal can be open");
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        throw std::runtime_error("standard input and output must be a terminal");
+    std::setlocale(LC_ALL, "");
+    unicode_glyphs = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+    if (tcgetattr(STDIN_FILENO, &saved.modes) != 0)
+        throw std::runtime_error("cannot read the terminal's settings");
+    // Our handlers go first, so that curses leaves these signals to us.
+    install_hooks();
+    curses_screen = newterm(nullptr, stdout, stdin);
+    if (curses_screen == nullptr) {
+        remove_hooks();
+        throw std::runtime_error("cannot use this terminal; is TERM set?");
+    }
+    remember_restore_sequence();
+    owned = 1;
+    alive = true;
+    cbreak();  // Ctrl-C still interrupts, and the handler puts the terminal back
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    set_escdelay(25);  // Escape alone must answer at once, not after a second
+    set_up_colours();
+}
+
+terminal::~terminal() {
+    endwin();
+    owned = 0;
+    delscreen(curses_screen);
+    curses_screen = nullptr;
+    remove_hooks();
+    alive = false;
+}
+
+bool terminal::large_enough() const { return LINES >= rows && COLS >= columns; }
+
+void terminal::draw(const screen& s) {
+    if (!large_enough()) {
+        if (!showing_request_) {
+            erase();
+            mvaddstr(0, 0, "Please make the terminal at least 80 columns wide and 25 rows high.");
+            curs_set(1);
+            cursor_state_ = -1;
+            drawn_valid_ = false;
+            showing_request_ = true;
+            refresh();
+        }
+        return;
+    }
+    if (!drawn_valid_) erase();
+    showing_request_ = false;
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) {
+            const std::size_t i = static_cast<std::size_t>((row - 1) * columns + (column - 1));
+            if (drawn_valid_ && drawn_[i] == s.cells[i]) continue;
+            put_cell(column, row, s.cells[i]);
+            drawn_[i] = s.cells[i];
+        }
+    drawn_valid_ = true;
+
+    const int wanted = s.cursor_visible ? 1 : 0;
+    if (wanted != cursor_state_) {
+        curs_set(wanted);
+        cursor_state_ = wanted;
+    }
+    if (s.cursor_visible) move(s.top + s.y - 2, s.left + s.x - 2);
+    if (s.bells != bells_rung_) {
+        if (s.bells > bells_rung_) beep();
+        bells_rung_ = s.bells;
+    }
+    refresh();
+}
+
+terminal::event terminal::next_event(bool wait) {
+    wtimeout(stdscr, wait ? -1 : 0);
+    wint_t value = 0;
+    errno = 0;
+    const int status = wget_wch(stdscr, &value);
+    if (status == ERR) {
+        if (!wait) return {event::nothing, 0};
+        if (errno == EINTR) return {event::other, 0};
+        throw std::runtime_error("the terminal's input has ended");
+    }
+    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+        drawn_valid_ = false;
+        return {event::other, 0};
+    }
+    // While the screen cannot be shown, no key counts.
+    if (!large_enough()) return {event::other, 0};
+    const auto key = status == KEY_CODE_YES ? key_for_function_key(static_cast<int>(value))
+                                            : key_for_character(static_cast<char32_t>(value));
+    return key ? event{event::key, *key} : event{event::other, 0};
+}
+
+bool terminal::key_waiting(const screen& s) {
+    draw(s);
+    while (!pending_) {
+        const event e = next_event(false);
+        if (e.kind == event::nothing) break;
+        if (e.kind == event::key) pending_ = e.code;
+        else draw(s);
+    }
+    return pending_.has_value();
+}
+
+key_code terminal::read_key(const screen& s) {
+    for (;;) {
+        draw(s);
+        if (pending_) {
+            const key_code key = *pending_;
+            pending_.reset();
+            return key;
+        }
+        const event e = next_event(true);
+        if (e.kind == event::key) return e.code;
+    }
+}
+
+}  // namespace console

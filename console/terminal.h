@@ -1,0 +1,55 @@
+// The real terminal: draws the screen model with ncursesw and reads the keyboard. The only
+// place that touches the terminal; everything else draws on a console::screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "screen.h"
+
+namespace console {
+
+// The key code of an ncurses function key (KEY_UP, KEY_F(1), ...), or nothing for a key the
+// screens have no code for.
+std::optional<key_code> key_for_function_key(int curses_key);
+// The key code of a typed character: Enter and Backspace in all their forms, ASCII as itself,
+// beyond ASCII its code page 437 byte; nothing for a character the code page lacks.
+std::optional<key_code> key_for_character(char32_t character);
+
+// Owns the terminal from construction to destruction, and puts it back as it was found on
+// every way out: the destructor, SIGINT, SIGTERM, SIGHUP and SIGQUIT (restored, then the
+// signal ends the process as it would have), and an exception that escapes main.
+// Only one can exist at a time.
+class terminal : public key_source {
+public:
+    // Throws std::runtime_error when standard input and output are not a usable terminal.
+    terminal();
+    ~terminal() override;
+    terminal(const terminal&) = delete;
+    terminal& operator=(const terminal&) = delete;
+
+    // Both draw the screen first. A terminal smaller than 80 × 25 shows a plain request to
+    // enlarge it, and no key counts until it is large enough.
+    bool key_waiting(const screen& s) override;
+    // Throws std::runtime_error when the terminal can no longer be read (its input has ended).
+    key_code read_key(const screen& s) override;
+
+private:
+    struct event {
+        enum kind_type { nothing, other, key } kind;  // other: a resize, or a key without a code
+        key_code code;
+    };
+    void draw(const screen& s);
+    bool large_enough() const;
+    event next_event(bool wait);
+
+    std::array<cell, columns * rows> drawn_{};
+    bool drawn_valid_ = false;   // false: everything is drawn again
+    bool showing_request_ = false;
+    int cursor_state_ = -1;      // what curs_set was last given
+    int bells_rung_ = 0;
+    std::optional<key_code> pending_;  // seen by key_waiting, not yet read
+};
+
+}  // namespace console

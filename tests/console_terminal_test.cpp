@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "terminal.h"
+
+#include <curses.h>  // for the KEY_ codes only; nothing here opens a terminal
+
+namespace {
+
+using console::key_code;
+
+TEST(terminal_keys, function_keys_give_pc_scan_codes) {
+    const std::pair<int, key_code> table[] = {
+        {KEY_UP, 0x4800},    {KEY_LEFT, 0x4B00},  {KEY_RIGHT, 0x4D00}, {KEY_DOWN, 0x5000},
+        {KEY_HOME, 0x4700},  {KEY_END, 0x4F00},   {KEY_PPAGE, 0x4900}, {KEY_NPAGE, 0x5100},
+        {KEY_IC, 0x5200},    {KEY_DC, 0x5300},    {KEY_F(1), 0x3B00},  {KEY_F(5), 0x3F00},
+        {KEY_F(10), 0x4400}, {KEY_ENTER, 13},     {KEY_BACKSPACE, 8},
+    };
+    for (auto [curses_key, code] : table)
+        EXPECT_EQ(console::key_for_function_key(curses_key), code) << "curses key " << curses_key;
+    for (int unknown : {KEY_MOUSE, KEY_F(40), KEY_SRESET, 0})
+        EXPECT_EQ(console::key_for_function_key(unknown), std::nullopt) << unknown;
+}
+
+TEST(terminal_keys, characters) {
+    const std::pair<char32_t, key_code> table[] = {
+        {U'\r', 13}, {U'\n', 13}, {127, 8},    {8, 8},      {27, 27},     {9, 9},
+        {U'a', 'a'}, {U' ', ' '}, {3, 3},      {U'é', 0x82}, {U'░', 0xB0}, {U'\u00A0', 0xFF},
+    };
+    for (auto [character, code] : table)
+        EXPECT_EQ(console::key_for_character(character), code) << "character " << int(character);
+    for (char32_t dropped : {char32_t{0}, U'€', U'\U0001F600'})
+        EXPECT_EQ(console::key_for_character(dropped), std::nullopt) << int(dropped);
+}
+
+}  // namespace

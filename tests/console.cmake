@@ -12,3 +12,14 @@ if(TARGET console_terminal)
   target_link_libraries(console_terminal_tests PRIVATE console_terminal GTest::gtest_main)
   gtest_discover_tests(console_terminal_tests TEST_PREFIX "console.")
 endif()
+
+# The backend in a real terminal, driven through tmux.
+find_program(TMUX_PROGRAM tmux)
+if(TARGET console_terminal AND TMUX_PROGRAM)
+  add_executable(console_terminal_check console_terminal_check.cpp)
+  target_link_libraries(console_terminal_check PRIVATE console_terminal)
+  add_test(NAME console.terminal_in_tmux
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/console_terminal_check.sh
+                   $<TARGET_FILE:console_terminal_check>)
+  set_tests_properties(console.terminal_in_tmux PROPERTIES TIMEOUT 120)
+endif()

@@ -89,7 +89,7 @@ TEST(viewer_terminal, browse_every_screen_group_and_leave_the_terminal_as_found)
     write_file(dir / "bad.brf", briefing_with_page({0, 11, 1, 7, 99}));
     {
         const terminal_session t(dir);
-        t.wait_for("$ ");
+        t.wait_for("$");  // the shell prompt (capture-pane drops trailing blanks)
         t.type(std::string("echo before-marker; ") + BRIEFVIEW_BINARY + "; echo status=$?");
         t.press("Enter");
         auto shown = t.wait_for("Enter the name of the briefing file");

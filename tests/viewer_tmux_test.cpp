@@ -87,6 +87,7 @@ TEST(viewer_terminal, browse_every_screen_group_and_leave_the_terminal_as_found)
     fs::create_directories(dir);
     write_file(dir / "mission.brf", briefing_with_page({0, 11, 1, 10, 41}));
     write_file(dir / "bad.brf", briefing_with_page({0, 11, 1, 7, 99}));
+    fs::create_directories(dir / "folder.brf");  // opens on some systems, but is no file
     {
         const terminal_session t(dir);
         t.wait_for("$");  // the shell prompt (capture-pane drops trailing blanks)
@@ -97,6 +98,9 @@ TEST(viewer_terminal, browse_every_screen_group_and_leave_the_terminal_as_found)
         EXPECT_NE(shown.find("File:"), std::string::npos);
         EXPECT_EQ(t.pane("#{alternate_on}"), "1\n");
 
+        t.type("folder");
+        t.press("Enter");
+        t.wait_for("Cannot open file.");
         t.type("mission");
         t.press("Enter");
         t.wait_for("** X-Wing briefing file reader.");

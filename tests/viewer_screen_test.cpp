@@ -172,6 +172,12 @@ std::vector<screen_case> cases() {
         out.push_back(c);
     }
     {
+        // The name from the command line answers only the first prompt.
+        screen_case c{"argument_that_cannot_be_opened", {{"m.brf", small_briefing()}}, "missing", {}};
+        c.keys << look << "m.brf" << enter << look;
+        out.push_back(c);
+    }
+    {
         screen_case c{"objects_two_sets", {{"m.brf", small_briefing()}}, "m", {}};
         c.keys << enter << look << down << look << enter << look << 'x' << up << up << look
                << enter << look << 'x' << look << 'q' << escape << look;

@@ -79,7 +79,7 @@ program_end run_viewer(console::screen& s, console::key_source& keys, const file
             std::string name;
             if (given) {
                 name = *given;
-                console::write(s, name);  // as if typed
+                for (char c : name) console::put_glyph(s, static_cast<std::uint8_t>(c));  // as if typed
             } else {
                 name = console::read_line(s, keys, name_limit);
             }

@@ -10,6 +10,7 @@
 
 #include "format_builder.h"
 #include "viewer/file_loop.h"
+#include "viewer/map_screens.h"
 #include "viewer/scripted_keys.h"
 #include "viewer_screen_dump.h"
 
@@ -251,6 +252,49 @@ TEST_P(viewer_screens, match_the_golden_dump) {
 
 INSTANTIATE_TEST_SUITE_P(cases, viewer_screens, testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
+
+// How the map screens end on pages that do not close properly: every walk stops, at the latest
+// on the zero words past the end of the image.
+TEST(viewer_map_pages, every_walk_ends) {
+    struct ending_case {
+        const char* what;
+        std::vector<test_brf::word> commands;
+        std::optional<test_brf::word> page_count;
+        std::size_t kept;     // when not 0: the file ends this many bytes into the commands
+        std::size_t waits;    // key presses waited for
+        std::string message;  // empty: back to the menu
+    };
+    const std::vector<ending_case> table{
+        {"closed page", {0, 10, 5, 41}, {}, 0, 2, ""},
+        {"no end command: on into the trailer", {0, 10, 5, 12, 1}, {}, 0, 1,
+         "Unknown command 0 encountered"},
+        {"cut inside the page", {0, 10, 5, 12, 1, 6, 10, 7, 41}, {}, 10, 1,
+         "Unknown command 0 encountered"},
+        {"page count 32768 and above: no pages", {0, 10, 5, 41}, -32768, 0, 1, ""},
+        {"more pages counted than written", {0, 10, 5, 41}, 3, 0, 2,
+         "Unknown command 0 encountered"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.what);
+        briefing b = small_briefing();
+        b.pages = {{0, c.commands}};
+        b.page_count = c.page_count;
+        format::briefing_image image{test_brf::build(b)};
+        if (c.kept > 0)
+            image.bytes.resize(static_cast<std::size_t>(format::first_page_offset(image)) + 6 + c.kept);
+        console::screen s;
+        viewer::scripted_keys keys(std::vector<key_code>(10, 'x'), false);
+        std::string message;
+        try {
+            viewer::show_map(s, keys, image);
+        } catch (const viewer::program_end& end) {
+            EXPECT_EQ(end.status, 1);
+            message = end.message;
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(keys.reads(), c.waits);
+    }
+}
 
 TEST(viewer_file_names, extension_rules) {
     struct name_case {

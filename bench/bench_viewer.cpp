@@ -1,7 +1,7 @@
 // Drawing every screen of a large (about 1 MB) briefing on the screen model.
 #include <benchmark/benchmark.h>
 
-#include "../tests/format_builder.h"
+#include "format_builder.h"
 #include "viewer/map_screens.h"
 #include "viewer/object_screens.h"
 #include "viewer/program_end.h"

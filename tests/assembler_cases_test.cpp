@@ -1,0 +1,154 @@
+// Runs every case file of cases/assembler through the assembler core: a source, the messages
+// it prints, and either its error or its briefing file as a hand-written byte listing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "assemble.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes = std::vector<std::uint8_t>;
+
+struct test_case {
+    std::string source;
+    std::string messages;
+    std::optional<std::string> error;
+    std::optional<bytes> expected;
+};
+
+// "\n" is a newline, "\\" a backslash; real line ends are only layout.
+std::string unescape(const std::string& written) {
+    std::string text;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        if (written[k] == '\n') continue;
+        if (written[k] == '\\' && k + 1 < written.size()) {
+            const char e = written[++k];
+            text += e == 'n' ? '\n' : e;
+        } else {
+            text += written[k];
+        }
+    }
+    return text;
+}
+
+void put_word(bytes& out, long value) {
+    const auto w = static_cast<std::uint16_t>(value);
+    out.push_back(static_cast<std::uint8_t>(w & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(w >> 8));
+}
+
+bytes parse_listing(const std::string& listing) {
+    bytes out;
+    for (std::size_t k = 0; k < listing.size();) {
+        const char c = listing[k];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++k;
+        } else if (c == '#') {
+            k = listing.find('\n', k);
+            if (k == std::string::npos) break;
+        } else if (c == '"') {
+            const std::size_t close = listing.find('"', k + 1);
+            if (close == std::string::npos) throw std::runtime_error("unclosed quote");
+            out.insert(out.end(), listing.begin() + static_cast<long>(k) + 1,
+                       listing.begin() + static_cast<long>(close));
+            k = close + 1;
+        } else {
+            std::size_t end = k;
+            while (end < listing.size() && !std::isspace(static_cast<unsigned char>(listing[end])))
+                ++end;
+            const std::string token = listing.substr(k, end - k);
+            k = end;
+            if (token[0] == 'w') {
+                put_word(out, std::stol(token.substr(1)));
+                continue;
+            }
+            const auto star = token.find('*');
+            const int value = std::stoi(token.substr(0, star), nullptr, 16);
+            const long count = star == std::string::npos ? 1 : std::stol(token.substr(star + 1));
+            if (token.size() < 2 || (star != std::string::npos && star != 2) || value > 255)
+                throw std::runtime_error("bad token " + token);
+            out.insert(out.end(), static_cast<std::size_t>(count), static_cast<std::uint8_t>(value));
+        }
+    }
+    return out;
+}
+
+test_case load_case(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::map<std::string, std::string> sections;
+    std::string line, current;
+    while (std::getline(file, line)) {
+        if (line.rfind("== ", 0) == 0) {
+            current = line.substr(3);
+            sections[current];
+        } else if (!current.empty()) {
+            sections[current] += line + "\n";
+        }
+    }
+    test_case c;
+    c.source = sections["source"];
+    c.messages = unescape(sections["messages"]);
+    if (sections.count("error")) c.error = unescape(sections["error"]);
+    if (sections.count("bytes")) c.expected = parse_listing(sections["bytes"]);
+    return c;
+}
+
+std::string hex_around(const bytes& b, std::size_t at) {
+    std::ostringstream out;
+    const std::size_t from = at < 8 ? 0 : at - 8;
+    for (std::size_t k = from; k < b.size() && k < at + 8; ++k) {
+        char cell[4];
+        std::snprintf(cell, sizeof cell, "%02x", b[k]);
+        out << (k == at ? "[" : " ") << cell << (k == at ? "]" : "");
+    }
+    return out.str();
+}
+
+std::vector<std::string> case_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ASSEMBLER_CASES))
+        if (entry.path().extension() == ".case") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class AssemblerCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(AssemblerCase, PrintsAndWritesWhatTheCaseSays) {
+    const test_case c = load_case(fs::path(ASSEMBLER_CASES) / (GetParam() + ".case"));
+    ASSERT_NE(c.error.has_value(), c.expected.has_value()) << "a case has an error or bytes";
+    std::ostringstream messages;
+    std::optional<std::string> error;
+    bytes written;
+    try {
+        written = assembler::assemble(c.source, messages);
+    } catch (const assembler::assembly_error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(messages.str(), c.messages);
+    EXPECT_EQ(error, c.error);
+    if (!c.expected) return;
+    const bytes& expected = *c.expected;
+    const auto [mine, theirs] =
+        std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(mine - written.begin());
+    EXPECT_TRUE(mine == written.end() && theirs == expected.end())
+        << "first difference at byte " << at << " (file " << written.size() << " bytes, listing "
+        << expected.size() << ")\n  written: " << hex_around(written, at)
+        << "\n  listing: " << hex_around(expected, at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssemblerCase, testing::ValuesIn(case_names()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

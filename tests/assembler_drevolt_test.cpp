@@ -1,0 +1,245 @@
+// drevolt as a user meets it: a process run on files in a temporary folder, judged by what it
+// prints, its exit status and what it leaves in the folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assemble.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string banner =
+    "**\n** X-Wing briefing file assembler.\n"
+    "** Rebuilt for today's systems by the briefing tools project.\n"
+    "** 8/30/93 Version 1.0b\n**\n";
+const std::string finished = "\n\nAssembly finished!";
+
+struct result {
+    std::string out;
+    int status;
+};
+
+class Drevolt : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "drevolt-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    std::string read(const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::set<std::string> entries() {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    }
+
+    // Runs drevolt in the folder. A file size limit makes every write past it fail; a file of
+    // the folder may be opened for it as descriptor 3.
+    result run(const std::vector<std::string>& args, long file_size_limit = -1,
+               const std::string& descriptor_3 = "") {
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) return {"pipe failed", -1};
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(pipe_ends[1], STDOUT_FILENO);
+            close(pipe_ends[0]);
+            close(pipe_ends[1]);
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            if (file_size_limit >= 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                const auto size = static_cast<rlim_t>(file_size_limit);
+                const rlimit limit{size, size};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (!descriptor_3.empty()) {
+                const int fd = open(descriptor_3.c_str(), O_RDONLY);
+                if (fd < 0 || dup2(fd, 3) < 0) _exit(127);
+            }
+            std::vector<char*> argv{const_cast<char*>(DREVOLT)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(DREVOLT, argv.data());
+            _exit(127);
+        }
+        close(pipe_ends[1]);
+        std::string out;
+        char chunk[4096];
+        for (ssize_t got; (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+            out.append(chunk, static_cast<std::size_t>(got));
+        close(pipe_ends[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+
+    fs::path dir;
+};
+
+const std::string small_mission =
+    ":setup\nminutes=3\n:esetup\n:object_data\n:object\nname=Red 1\ntype=xwing\n:eobject\n"
+    ":eobject_data\n:page_data\n:page\n:commands\nend_cmds=0\n:ecommands\n:epage\n:epage_data\n";
+
+std::string assembled(const std::string& source) {
+    std::ostringstream messages;
+    const auto bytes = assembler::assemble(source, messages);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(Drevolt, WithoutAnArgumentPrintsItsSyntax) {
+    const result r = run({});
+    EXPECT_EQ(r.out, "drevolt syntax:\ndrevolt file_name.b\n\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Drevolt, AssemblesBesideTheSourceAndExitsZero) {
+    write("mission.b", small_mission + ":efile\n");
+    const result r = run({"mission.b", "ignored.b"});
+    EXPECT_EQ(r.out, banner + finished);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("mission.bRF"), assembled(small_mission));
+    EXPECT_EQ(entries(), (std::set<std::string>{"mission.b", "mission.bRF"}));
+    EXPECT_EQ(fs::status(dir / "mission.bRF").permissions() & fs::perms::owner_read, fs::perms::owner_read);
+}
+
+TEST_F(Drevolt, ASourceWithoutEfileOrWithTextAfterItAssembles) {
+    write("open.b", small_mission);
+    write("closed.b", small_mission + ":efile\n:garbage\n\x01\x02 anything\n");
+    for (const std::string name : {"open.b", "closed.b"}) {
+        SCOPED_TRACE(name);
+        const result r = run({name});
+        EXPECT_EQ(r.out, banner + finished);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read(name + "RF"), assembled(small_mission));
+    }
+}
+
+TEST_F(Drevolt, WarningsAndTheDumpComeBetweenBannerAndEnd) {
+    write("m.b", ":object_data\n:object\ntype=x-wing\n:eobject\n:eobject_data\n:dump_data\n");
+    const result r = run({"m.b"});
+    EXPECT_EQ(r.out, banner + "Object type x-wing not recognized.\n" +
+                         "o_data:\nName: \nCargo: \nType#: 1\ncoords0: 0 0 0\ncoords1: 0 0 0\n"
+                         "reaction: 0\n# appearing: 1\nformation: 0\n\n"
+                         "tg_data:\n\ntx_data:\n\np_data:\n\ng_data:\n"
+                         "map_top: 0 0 0\nmap_bot: 0 0 0\nmap_set: 0 0 0\nfull_top: 0 0 0\n"
+                         "full_bot: 0 0 0\npage_count: 0\nclock_period: 0\nmap_style: 0\n"
+                         "object_count: 1\ncoords_sets: 1\ntag_count: 0\ntext_count: 0\n"
+                         "minutes: 0\n" +
+                         finished);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Drevolt, AMissingSourceCannotBeOpened) {
+    fs::create_directory(dir / "folder.b");
+    for (const std::string name : {"missing.b", "folder.b"}) {
+        SCOPED_TRACE(name);
+        const result r = run({name});
+        EXPECT_EQ(r.out, "Cannot open file " + name + "\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(fs::exists(dir / (name + "RF")));
+    }
+}
+
+TEST_F(Drevolt, NeverOverwritesWhatStandsAtTheOutputPath) {
+    write("m.b", small_mission);
+    ASSERT_EQ(run({"m.b"}).status, 0);
+    const std::string first = read("m.bRF");
+    write("m.b", ":setup\nminutes=9\n:esetup\n");
+    const result second = run({"m.b"});
+    EXPECT_EQ(second.out, "File m.bRF already exists\n");  // before the banner
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(read("m.bRF"), first);
+
+    write("d.b", small_mission);
+    fs::create_symlink("nowhere", dir / "d.bRF");  // a dangling link counts as well
+    const result linked = run({"d.b"});
+    EXPECT_EQ(linked.out, "File d.bRF already exists\n");
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+TEST_F(Drevolt, AnUnrecognisedKeywordAtEachLevelEndsTheRunWithoutAFile) {
+    const struct {
+        std::string source, message;
+    } cases[] = {
+        {":setupp\n", "General command :setupp not recognized.\n"},
+        {":setup\nminute=1\n", ":setup command minute not recognized.\n"},
+        {":briefing_setup\nmap=1\n", ":brf_setup command map not recognized.\n"},
+        {":object_data\nobject\n", ":object_data command object not recognized.\n"},
+        {":object_data\n:object\nnam=x\n", ":object command nam not recognized."},
+        {":page_data\n:pages\n", ":page_data command :pages not recognized.\n"},
+        {":page_data\n:page\nview=1\n", ":page command view not recognized.\n"},
+        {":page_data\n:page\n:commands\nEnd_cmds=1\n", ":command command: End_cmds not recognized.\n"},
+        {":tag_data\ntag=a\n\n", ":tag_data command  not recognized.\n"},
+        {":text_data\ntexts\n", ":text_data command texts not recognized.\n"},
+        {":setup\nnumber_of_coordinate_sets=-2\n",
+         "Incorrect number of coord sets.  Valid values are 1 or 2.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        write("bad.b", small_mission + c.source + ":efile\n");
+        const result r = run({"bad.b"});
+        EXPECT_EQ(r.out, banner + c.message);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(entries(), std::set<std::string>{"bad.b"});  // no briefing file, nothing temporary
+    }
+}
+
+TEST_F(Drevolt, AFailedWriteLeavesNoFile) {
+    write("m.b", small_mission);
+    const result r = run({"m.b"}, 100);  // the briefing file needs more than 100 bytes
+    EXPECT_EQ(r.out, banner + "Could not write file m.bRF\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(entries(), std::set<std::string>{"m.b"});
+}
+
+TEST_F(Drevolt, AFolderThatTakesNoFilesGivesCouldNotCreate) {
+    if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc";
+    write("m.b", small_mission);
+    // The source opened as descriptor 3 is readable through /proc, which takes no new files.
+    const result r = run({"/proc/self/fd/3"}, -1, "m.b");
+    EXPECT_EQ(r.out, banner + "Could not create file /proc/self/fd/3RF\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(entries(), std::set<std::string>{"m.b"});
+}
+
+TEST_F(Drevolt, ALongPathGetsItsFileToo) {
+    fs::path nested = dir;
+    std::string relative;
+    for (int k = 0; k < 4; ++k) {
+        const std::string part(90, static_cast<char>('a' + k));
+        nested /= part;
+        relative += part + "/";
+    }
+    fs::create_directories(nested);
+    const std::string name = relative + std::string(200, 'm') + ".b";
+    write(name, small_mission);
+    const result r = run({name});
+    EXPECT_EQ(r.out, banner + finished);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read(name + "RF"), assembled(small_mission));
+}
+
+}  // namespace

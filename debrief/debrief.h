@@ -1,0 +1,21 @@
+// debrief's core: a briefing file's bytes in, the briefing source that gives them back out.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "read_briefing.h"
+
+namespace debrief {
+
+struct decompiled {
+    std::string source;
+    std::vector<std::string> losses;  // empty when the source assembles to the same bytes
+};
+
+// Throws unreadable_file for bytes that cannot be read as a briefing file at all.
+decompiled decompile(std::span<const std::uint8_t> file);
+
+}  // namespace debrief

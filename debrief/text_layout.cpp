@@ -1,0 +1,281 @@
+#include "text_layout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <limits>
+
+namespace debrief {
+namespace {
+
+constexpr std::size_t readable_width = 70;
+constexpr std::size_t first_line_prefix = 5;  // "text=" stands before the first line
+constexpr std::size_t blank_run_limit = 100;  // characters in a row with nothing visible
+constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+// A paragraph line must hold a character from 33 to 126 or it reads as the blank line that
+// ends the paragraph.
+bool is_visible(unsigned char c) { return c >= 33 && c <= 126; }
+// Byte 13 is dropped from every source and byte 26 ends it.
+bool is_unwritable(unsigned char c) { return c == 13 || c == 26; }
+// The caret pass keeps a caret or a newline only right after a caret that flips the state.
+bool needs_flip(char c) { return c == '^' || c == '\n'; }
+
+// Each character becomes a group in the paragraph: a caret in front where the highlight
+// changes, then the character. Prefix sums over the groups make every line check O(1).
+struct grouping {
+    const text& t;
+    std::vector<std::uint8_t> flip;
+    std::vector<std::size_t> raw;   // paragraph characters before group i
+    std::vector<std::size_t> seen;  // visible groups before group i
+
+    grouping(const text& of, bool state) : t(of) {
+        const std::size_t n = t.chars.size();
+        flip.resize(n);
+        raw.resize(n + 1);
+        seen.resize(n + 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool h = t.highlight[i] != 0;
+            flip[i] = h != state;
+            state = h;
+            raw[i + 1] = raw[i] + 1 + flip[i];
+            seen[i + 1] = seen[i] + (flip[i] || is_visible(static_cast<unsigned char>(t.chars[i])));
+        }
+    }
+    std::size_t size() const { return flip.size(); }
+    bool visible_in(std::size_t x, std::size_t y) const { return seen[y] > seen[x]; }
+};
+
+// A stretch of groups that one paragraph line or more carries: up to and including a newline
+// character (the line's own newline, kept by the caret before it), or the text's last groups.
+struct segment {
+    std::size_t begin, end;
+    bool hard;  // ends with a newline character
+
+    // Characters of the line [x, y) before its newline.
+    std::size_t content(const grouping& g, std::size_t x, std::size_t y) const {
+        return g.raw[y] - g.raw[x] - (hard && y == end ? 1 : 0);
+    }
+    bool line_ok(const grouping& g, std::size_t x, std::size_t y) const {
+        return content(g, x, y) <= paragraph_line_limit && g.visible_in(x, y);
+    }
+    // A break before group j leaves both sides something visible.
+    bool may_break(const grouping& g, std::size_t line, std::size_t j) const {
+        return g.visible_in(line, j) && g.visible_in(j, end);
+    }
+};
+
+std::vector<segment> segments_of(const grouping& g) {
+    std::vector<segment> list;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < g.size(); ++i)
+        if (g.t.chars[i] == '\n') {
+            list.push_back({begin, i + 1, true});
+            begin = i + 1;
+        }
+    if (begin < g.size()) list.push_back({begin, g.size(), false});
+    return list;
+}
+
+// Word wrap: break after the last space before the width; mid-word only past the line limit.
+bool readable_breaks(const grouping& g, const segment& s, std::vector<std::size_t>& breaks) {
+    std::size_t line = s.begin;
+    std::size_t chance = none;
+    for (std::size_t j = s.begin + 1; j < s.end; ++j) {
+        if (g.t.chars[j - 1] == ' ' && s.may_break(g, line, j)) chance = j;
+        const std::size_t prefix = line == 0 ? first_line_prefix : 0;
+        if (s.content(g, line, j + 1) + prefix > readable_width && chance != none) {
+            breaks.push_back(chance);
+            line = chance;
+            chance = none;
+        } else if (s.content(g, line, j + 1) > paragraph_line_limit && s.may_break(g, line, j)) {
+            breaks.push_back(j);
+            line = j;
+            chance = none;
+        }
+    }
+    return true;
+}
+
+// Every line of the segment, as `breaks` (from `first` on) divides it, is allowed.
+bool lines_ok(const grouping& g, const segment& s, const std::vector<std::size_t>& breaks,
+              std::size_t first) {
+    std::size_t from = s.begin;
+    for (std::size_t b = first; b < breaks.size(); from = breaks[b++])
+        if (!s.line_ok(g, from, breaks[b])) return false;
+    return s.line_ok(g, from, s.end);
+}
+
+// The fewest lines: lines[y] = 1 + min lines[x] over the x whose line [x, y) is allowed, a
+// window that only moves forward, kept with a monotone queue.
+bool compact_breaks(const grouping& g, const segment& s, std::vector<std::size_t>& breaks) {
+    constexpr std::size_t unreachable = none;
+    const std::size_t n = s.end - s.begin;
+    std::vector<std::size_t> lines(n + 1, unreachable), from(n + 1, 0);
+    lines[0] = 0;
+    std::deque<std::size_t> window;  // candidate starts, lines increasing
+    std::size_t next = s.begin;
+    for (std::size_t y = s.begin + 1; y <= s.end; ++y) {
+        for (; next < y && g.visible_in(next, y); ++next) {
+            const std::size_t v = lines[next - s.begin];
+            if (v == unreachable) continue;
+            while (!window.empty() && lines[window.back() - s.begin] >= v) window.pop_back();
+            window.push_back(next);
+        }
+        while (!window.empty() && s.content(g, window.front(), y) > paragraph_line_limit)
+            window.pop_front();
+        if (window.empty()) continue;
+        lines[y - s.begin] = lines[window.front() - s.begin] + 1;
+        from[y - s.begin] = window.front();
+    }
+    if (lines[n] == unreachable) return false;
+    const std::size_t first = breaks.size();
+    for (std::size_t y = from[n]; y != s.begin; y = from[y - s.begin]) breaks.push_back(y);
+    std::reverse(breaks.begin() + static_cast<std::ptrdiff_t>(first), breaks.end());
+    return true;
+}
+
+bool carriable(const text& t, bool state) {
+    if (t.chars.size() > paragraph_capacity || t.highlight.size() != t.chars.size()) return false;
+    for (std::size_t i = 0; i < t.chars.size(); ++i) {
+        const bool h = t.highlight[i] == 1;
+        if ((t.highlight[i] != 0 && !h) || is_unwritable(static_cast<unsigned char>(t.chars[i])) ||
+            (needs_flip(t.chars[i]) && h == state))
+            return false;
+        state = h;
+    }
+    return true;
+}
+
+std::string paragraph_text(const grouping& g, const std::vector<std::size_t>& breaks) {
+    std::string out;
+    out.reserve(g.raw.back() + breaks.size() + 1);
+    auto b = breaks.begin();
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        if (b != breaks.end() && *b == i) {
+            out.push_back('\n');  // a line break that the caret pass deletes
+            ++b;
+        }
+        if (g.flip[i]) out.push_back('^');
+        out.push_back(g.t.chars[i]);
+    }
+    if (!g.t.chars.empty() && g.t.chars.back() != '\n') out.push_back('\n');
+    return out;
+}
+
+// Counts one kind of change over a text and reports it once, at its first character.
+struct tally {
+    std::string what;
+    std::size_t first = 0, count = 0;
+    void add(std::size_t character, std::string_view detail = {}) {
+        if (count++ == 0) {
+            first = character;
+            what += detail;
+        }
+    }
+    void report(std::vector<text_change>& changes) const {
+        if (count == 0) return;
+        std::string line = what;
+        if (count > 1) line += " (and " + std::to_string(count - 1) + " more)";
+        changes.push_back({first, line});
+    }
+};
+
+text prefix_of(const text& t, std::size_t length) {
+    return {t.chars.substr(0, length), t.highlight.substr(0, length)};
+}
+
+// Gives every run of groups with nothing visible a caret at least every blank_run_limit
+// characters, and the text's last line one: the highlight of a character in the run changes.
+void break_blank_runs(text& t, bool state, const std::vector<std::size_t>& file_index,
+                      std::vector<text_change>& changes) {
+    const grouping g(t, state);
+    std::vector<std::size_t> toggles;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= g.size(); ++i) {
+        const bool blank = i < g.size() && !g.visible_in(i, i + 1);
+        if (blank) continue;
+        for (std::size_t k = run + blank_run_limit - 1; k + 1 < i; k += blank_run_limit) toggles.push_back(k);
+        run = i + 1;
+    }
+    const auto segments = segments_of(g);
+    if (!segments.empty() && !segments.back().hard &&
+        !g.visible_in(segments.back().begin, segments.back().end))
+        toggles.push_back(segments.back().begin);
+    tally changed{"highlight changed: a paragraph line cannot be blank"};
+    for (const std::size_t k : toggles) {
+        t.highlight[k] = static_cast<char>(t.highlight[k] ^ 1);
+        changed.add(file_index[k]);
+    }
+    changed.report(changes);
+}
+
+}  // namespace
+
+bool state_after(const text& t, bool state) { return t.highlight.empty() ? state : t.highlight.back() != 0; }
+
+std::optional<std::string> paragraph_for(const text& t, bool state) {
+    if (!carriable(t, state)) return std::nullopt;
+    const grouping g(t, state);
+    const auto segments = segments_of(g);
+    for (const auto breaker : {readable_breaks, compact_breaks}) {
+        std::vector<std::size_t> breaks;
+        bool ok = true;
+        for (const auto& s : segments) {
+            const std::size_t first = breaks.size();
+            ok = ok && breaker(g, s, breaks) && lines_ok(g, s, breaks, first);
+        }
+        const std::size_t length = g.raw.back() + breaks.size() +
+                                   (!segments.empty() && !segments.back().hard ? 1 : 0);
+        if (ok && length <= paragraph_capacity) return paragraph_text(g, breaks);
+    }
+    return std::nullopt;
+}
+
+std::vector<text_change> fit_text(text& t, bool state) {
+    std::vector<text_change> changes;
+    text kept;
+    std::vector<std::size_t> file_index;  // where each kept character stands in the file's text
+    tally unwritable{"code "}, highlight{"highlight "}, flips{"highlight changed: a caret or newline needs a change of highlight"};
+    for (std::size_t i = 0; i < t.chars.size(); ++i) {
+        const auto c = static_cast<unsigned char>(t.chars[i]);
+        auto h = static_cast<unsigned char>(i < t.highlight.size() ? t.highlight[i] : 0);
+        if (is_unwritable(c)) {
+            unwritable.add(i, std::to_string(c));
+            continue;
+        }
+        if (h > 1) {
+            highlight.add(i, std::to_string(h));
+            h = 0;  // shown like 0: only a highlight byte of 1 is shown highlighted
+        }
+        kept.chars.push_back(static_cast<char>(c));
+        kept.highlight.push_back(static_cast<char>(h));
+        file_index.push_back(i);
+    }
+    bool s = state;
+    for (std::size_t i = 0; i < kept.chars.size(); ++i) {
+        if (needs_flip(kept.chars[i]) && (kept.highlight[i] != 0) == s) {
+            kept.highlight[i] = s ? 0 : 1;
+            flips.add(file_index[i]);
+        }
+        s = kept.highlight[i] != 0;
+    }
+    unwritable.report(changes);
+    highlight.report(changes);
+    flips.report(changes);
+    if (!paragraph_for(kept, state)) break_blank_runs(kept, state, file_index, changes);
+    if (!paragraph_for(kept, state)) {
+        std::size_t fits = 0, fails = kept.chars.size();  // the empty text always fits
+        while (fails - fits > 1) {
+            const std::size_t middle = fits + (fails - fits) / 2;
+            (paragraph_for(prefix_of(kept, middle), state) ? fits : fails) = middle;
+        }
+        changes.push_back({file_index[fits], "onward: a paragraph holds at most " +
+                                                 std::to_string(paragraph_capacity) + " characters"});
+        kept = prefix_of(kept, fits);
+    }
+    t = std::move(kept);
+    return changes;
+}
+
+}  // namespace debrief

@@ -1,0 +1,36 @@
+// Placing carets and line breaks so that a text section's caret pass rebuilds a text exactly.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mission.h"
+
+namespace debrief {
+
+// A paragraph brings at most this many characters, newlines included.
+constexpr std::size_t paragraph_capacity = 1023;
+// Characters a paragraph line may hold before its newline, so that one read takes it whole.
+constexpr std::size_t paragraph_line_limit = 252;
+
+// The paragraph's lines, each ending with its newline, that give `t` when the section's
+// highlight state is `state` as the text begins; nothing when no paragraph can. Lines break at
+// spaces near 70 columns where the rules allow, and as rarely as possible otherwise.
+std::optional<std::string> paragraph_for(const text& t, bool state);
+
+// The highlight state the section carries into the next text.
+bool state_after(const text& t, bool state);
+
+// A change fit_text made: the character (counted in the text as the file holds it) and what
+// was lost there.
+struct text_change {
+    std::size_t character;
+    std::string what;
+};
+
+// Makes the least changes to `t` after which paragraph_for succeeds, and reports each one.
+std::vector<text_change> fit_text(text& t, bool state);
+
+}  // namespace debrief

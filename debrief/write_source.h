@@ -1,0 +1,14 @@
+// A mission as briefing source text, laid out as an author would write it.
+#pragma once
+
+#include <string>
+
+#include "mission.h"
+
+namespace debrief {
+
+// Sections in the usual order, one key per line, an id line in every object block. Every value
+// of `m` must be one a source can carry (read_briefing makes them so).
+std::string write_source(const mission& m);
+
+}  // namespace debrief

@@ -21,6 +21,12 @@ std::string with_text(std::string_view format, std::string_view text) {
     return message;
 }
 
+// Equal texts; the first characters are compared before the call to compare the rest, since
+// most keys of a table differ there.
+bool same(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || a[0] == b[0]) && a == b;
+}
+
 [[noreturn]] void fail(std::string_view format, std::string_view text) {
     throw assembly_error(with_text(format, text));
 }
@@ -46,9 +52,9 @@ void read_block(source& in, target& into, std::ostream& messages, const block<ta
     while (!in.at_end) {
         const std::string key = read_keyword(in);
         if (b.skips_blank && is_blank(key)) continue;
-        if (key == b.closing) return;
+        if (same(key, b.closing)) return;
         const auto* action = std::find_if(b.keys.begin(), b.keys.end(),
-                                          [&](const auto& k) { return k.key == key; });
+                                          [&](const auto& k) { return same(k.key, key); });
         if (action == b.keys.end()) fail(b.unknown, key);
         action->act(in, into, messages);
     }
@@ -156,10 +162,11 @@ void read_commands(source& in, page_record& page, std::ostream&) {
     while (!in.at_end) {
         const std::string keyword = read_keyword(in);
         if (is_blank(keyword)) continue;
-        if (keyword == ":ecommands") return;
+        if (same(keyword, ":ecommands")) return;
         count_one(page.length);
-        const auto* entry = format::command_by_keyword(keyword);
-        if (!entry) fail(":command command: %s not recognized.\n", keyword);
+        const auto* entry = std::find_if(format::commands.begin(), format::commands.end(),
+                                         [&](const auto& c) { return same(c.keyword, keyword); });
+        if (entry == format::commands.end()) fail(":command command: %s not recognized.\n", keyword);
         auto& command = page.commands.emplace_back();
         command.op = entry->op;
         command.time = read_number(in);
@@ -243,8 +250,9 @@ text_record mark_highlights(std::string_view raw, bool& highlighted) {
     // i goes, then a caret at i goes and flips the state, and whatever then stands at i stays
     // with the state as its highlight, even a second caret or a newline.
     text_record text;
-    text.text.reserve(raw.size());
-    text.highlight.reserve(raw.size());
+    text.text.resize(raw.size());
+    text.highlight.resize(raw.size());
+    std::size_t kept = 0;
     for (std::size_t r = 0; r < raw.size();) {
         if (raw[r] == '\n') ++r;
         if (r < raw.size() && raw[r] == '^') {
@@ -252,9 +260,11 @@ text_record mark_highlights(std::string_view raw, bool& highlighted) {
             highlighted = !highlighted;
         }
         if (r == raw.size()) break;
-        text.text.push_back(raw[r++]);
-        text.highlight.push_back(highlighted ? 1 : 0);
+        text.text[kept] = raw[r++];
+        text.highlight[kept++] = highlighted ? 1 : 0;
     }
+    text.text.resize(kept);
+    text.highlight.resize(kept);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "source.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace assembler {
@@ -10,18 +11,56 @@ constexpr char carriage_return = 13;
 constexpr char end_of_file_mark = 26;  // Ctrl-Z ends a DOS text file
 constexpr int end_of_input = -1;
 
-// Bytes are compared unsigned: 128 to 255 are ordinary bytes that are never letters, digits
-// or printable characters.
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_keyword_char(int c) { return is_letter(c) || is_digit(c) || c == ':' || c == '_'; }
-bool is_printable(int c) { return c >= 32 && c <= 126; }
+// Character classes by byte value. Bytes are taken unsigned: 128 to 255 are ordinary bytes
+// that are never letters, digits or printable characters.
+enum : std::uint8_t {
+    digit = 1,
+    keyword_char = 2,  // letters, digits, ':' and '_'
+    printable = 4,     // 32 to 126
+    ends_keyword = 8,  // newline and '='
+    ends_line = 16,
+};
+
+constexpr std::array<std::uint8_t, 256> classes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 32; c <= 126; ++c) table[c] |= printable;
+    for (int c = '0'; c <= '9'; ++c) table[c] |= digit | keyword_char;
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] |= keyword_char;
+    for (int c = 'a'; c <= 'z'; ++c) table[c] |= keyword_char;
+    table[':'] |= keyword_char;
+    table['_'] |= keyword_char;
+    table['='] |= ends_keyword;
+    table['\n'] |= ends_keyword | ends_line;
+    return table;
+}();
+
+bool is_digit(int c) { return c != end_of_input && (classes[static_cast<std::size_t>(c)] & digit); }
 
 int next(source& in) {
     if (in.position < in.text.size())
         return static_cast<unsigned char>(in.text[in.position++]);
     in.at_end = true;
     return end_of_input;
+}
+
+// Reads up to the first byte of class `stop`, consuming it, or to the end of the input;
+// returns the bytes read before it that are of class `keep`. Works on the bytes in place, since
+// it is the scanner's hot path: mostly every byte is kept and the text is copied at once.
+std::string read_until(source& in, std::uint8_t stop, std::uint8_t keep) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(in.text.data()) + in.position;
+    const auto* const end = reinterpret_cast<const unsigned char*>(in.text.data()) + in.text.size();
+    const auto* at = begin;
+    std::uint8_t kept_classes = keep;
+    for (; at != end && !(classes[*at] & stop); ++at) kept_classes &= classes[*at];
+    in.position += static_cast<std::size_t>(at - begin);
+    if (at == end)
+        in.at_end = true;  // the read ran past the last byte
+    else
+        ++in.position;
+    if (kept_classes & keep) return std::string(begin, at);
+    std::string kept;
+    std::copy_if(begin, at, std::back_inserter(kept), [&](unsigned char c) { return classes[c] & keep; });
+    return kept;
 }
 
 }  // namespace
@@ -33,18 +72,15 @@ source load_source(std::string_view raw) {
         in.text = raw;
         return in;
     }
-    in.storage.reserve(raw.size());
-    std::copy_if(raw.begin(), raw.end(), std::back_inserter(in.storage),
-                 [](char c) { return c != carriage_return; });
+    in.storage.resize(raw.size());
+    in.storage.erase(std::remove_copy(raw.begin(), raw.end(), in.storage.begin(), carriage_return),
+                     in.storage.end());
     in.text = in.storage;
     return in;
 }
 
 std::string read_keyword(source& in) {
-    std::string keyword;
-    for (int c = next(in); c != end_of_input && c != '\n' && c != '='; c = next(in))
-        if (is_keyword_char(c)) keyword.push_back(static_cast<char>(c));
-    return keyword;
+    return read_until(in, ends_keyword, keyword_char);
 }
 
 format::word read_number(source& in) {
@@ -59,10 +95,7 @@ format::word read_number(source& in) {
 }
 
 std::string read_value(source& in) {
-    std::string value;
-    for (int c = next(in); c != end_of_input && c != '\n'; c = next(in))
-        if (is_printable(c)) value.push_back(static_cast<char>(c));
-    return value;
+    return read_until(in, ends_line, printable);
 }
 
 std::optional<std::string_view> read_line(source& in, std::size_t limit) {

@@ -57,9 +57,9 @@ protected:
     }
 
     // Runs drevolt in the folder. A file size limit makes every write past it fail; a file of
-    // the folder may be opened for it as descriptor 3.
+    // the folder may be opened for it as descriptor 3; an address space limit bounds its memory.
     result run(const std::vector<std::string>& args, long file_size_limit = -1,
-               const std::string& descriptor_3 = "") {
+               const std::string& descriptor_3 = "", long address_space = -1) {
         int pipe_ends[2];
         if (pipe(pipe_ends) != 0) return {"pipe failed", -1};
         const pid_t child = fork();
@@ -73,6 +73,11 @@ protected:
                 const auto size = static_cast<rlim_t>(file_size_limit);
                 const rlimit limit{size, size};
                 setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (address_space >= 0) {
+                const auto size = static_cast<rlim_t>(address_space);
+                const rlimit limit{size, size};
+                setrlimit(RLIMIT_AS, &limit);
             }
             if (!descriptor_3.empty()) {
                 const int fd = open(descriptor_3.c_str(), O_RDONLY);
@@ -223,6 +228,24 @@ TEST_F(Drevolt, AFolderThatTakesNoFilesGivesCouldNotCreate) {
     EXPECT_EQ(r.out, banner + "Could not create file /proc/self/fd/3RF\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(entries(), std::set<std::string>{"m.b"});
+}
+
+TEST_F(Drevolt, RunningOutOfMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+#endif
+    // About 45 MB of record and briefing file from a 5 MB source, with 24 MB to hold them.
+    std::string source = ":object_data\n";
+    for (int k = 0; k < 300000; ++k) source += ":object\n:eobject\n";
+    write("big.b", source);
+    const result r = run({"big.b"}, -1, "", 24L << 20);
+    EXPECT_EQ(r.out, banner + "Out of memory.\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(entries(), std::set<std::string>{"big.b"});
 }
 
 TEST_F(Drevolt, ALongPathGetsItsFileToo) {

@@ -59,6 +59,7 @@ TEST(AssemblerSections, UnknownKeysEndTheRunWithTheirSectionsMessage) {
         {read_pages, ":page\n:commands\nfade=0\n", ":command command: fade not recognized.\n"},
         {read_tags, "tags=x\n", ":tag_data command tags not recognized.\n"},
         {read_tags, "tag=a\n\ntag=b\n", ":tag_data command  not recognized.\n"},  // blank line
+        {read_tags, "tag=a\n", ":tag_data command  not recognized.\n"},  // and so is the end
         // A tag keeps at most 254 characters; the rest of its line is read as a keyword.
         {read_tags, "tag=" + std::string(260, 't') + "\n", ":tag_data command tttttt not recognized.\n"},
         {read_texts, "txt=a\n", ":text_data command txt not recognized.\n"},

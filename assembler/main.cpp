@@ -125,6 +125,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);  // every message goes through std::cout
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

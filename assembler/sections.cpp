@@ -1,5 +1,6 @@
 #include "sections.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 

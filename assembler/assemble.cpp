@@ -28,7 +28,7 @@ constexpr std::array<section_entry, 6> sections{{
 }  // namespace
 
 std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages) {
-    source in = load_source(raw);
+    source in(raw);
     mission_record mission;
     bool dump_requested = false;
     while (!in.at_end) {

@@ -65,18 +65,16 @@ std::string read_until(source& in, std::uint8_t stop, std::uint8_t keep) {
 
 }  // namespace
 
-source load_source(std::string_view raw) {
-    source in;
+source::source(std::string_view raw) {
     raw = raw.substr(0, std::min(raw.find(end_of_file_mark), raw.size()));
     if (raw.find(carriage_return) == std::string_view::npos) {
-        in.text = raw;
-        return in;
+        text = raw;
+        return;
     }
-    in.storage.resize(raw.size());
-    in.storage.erase(std::remove_copy(raw.begin(), raw.end(), in.storage.begin(), carriage_return),
-                     in.storage.end());
-    in.text = in.storage;
-    return in;
+    storage.resize(raw.size());
+    storage.erase(std::remove_copy(raw.begin(), raw.end(), storage.begin(), carriage_return),
+                  storage.end());
+    text = storage;
 }
 
 std::string read_keyword(source& in) {

@@ -13,14 +13,17 @@ namespace assembler {
 // The source after the DOS text rules (byte 13 dropped, byte 26 ends the input) and a read
 // position. `at_end` turns true once a read has run past the last byte, not when it reaches it.
 struct source {
+    // Keeps a view of `raw` when it needs no cleaning, so `raw` must outlive the source.
+    explicit source(std::string_view raw);
+    // `text` may point into `storage`, which a copy or a move would leave behind.
+    source(const source&) = delete;
+    source& operator=(const source&) = delete;
+
     std::string storage;  // holds the cleaned bytes when the raw ones held a byte 13
     std::string_view text;
     std::size_t position = 0;
     bool at_end = false;
 };
-
-// Keeps a view of `raw` when it needs no cleaning, so `raw` must outlive the source.
-source load_source(std::string_view raw);
 
 // Up to a newline, '=' or the end, which it consumes; keeps only letters, digits, ':' and '_'.
 std::string read_keyword(source& in);

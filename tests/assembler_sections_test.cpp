@@ -19,14 +19,14 @@ struct parsed {
 };
 
 parsed parse(reader read, const std::string& text, mission_record start = {}) {
-    source in = load_source(text);
+    source in(text);
     std::ostringstream messages;
     read(in, start, messages);
     return {std::move(start), messages.str()};
 }
 
 std::string error_of(reader read, const std::string& text) {
-    source in = load_source(text);
+    source in(text);
     mission_record mission;
     std::ostringstream messages;
     try {

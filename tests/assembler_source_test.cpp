@@ -34,7 +34,7 @@ TEST(AssemblerSource, LoadAppliesDosTextRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
-        const source in = load_source(c.raw);
+        const source in(c.raw);
         EXPECT_EQ(std::string(in.text), c.text);
         EXPECT_FALSE(in.at_end);
     }
@@ -59,7 +59,7 @@ TEST(AssemblerSource, ReadKeyword) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        source in = load_source(c.input);
+        source in(c.input);
         EXPECT_EQ(read_keyword(in), c.keyword);
         expect_after(in, c.left);
     }
@@ -93,7 +93,7 @@ TEST(AssemblerSource, ReadNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        source in = load_source(c.input);
+        source in(c.input);
         EXPECT_EQ(read_number(in), c.value);
         expect_after(in, c.left);
     }
@@ -113,7 +113,7 @@ TEST(AssemblerSource, ReadValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        source in = load_source(c.input);
+        source in(c.input);
         EXPECT_EQ(read_value(in), c.value);
         expect_after(in, c.left);
     }
@@ -136,7 +136,7 @@ TEST(AssemblerSource, ReadLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        source in = load_source(c.input);
+        source in(c.input);
         const auto line = read_line(in, c.limit);
         EXPECT_EQ(line ? std::optional<std::string>(*line) : std::nullopt, c.line);
         expect_after(in, c.left);

@@ -132,7 +132,10 @@ TEST_F(Drevolt, AssemblesBesideTheSourceAndExitsZero) {
 TEST_F(Drevolt, ASourceWithoutEfileOrWithTextAfterItAssembles) {
     write("open.b", small_mission);
     write("closed.b", small_mission + ":efile\n:garbage\n\x01\x02 anything\n");
-    for (const std::string name : {"open.b", "closed.b"}) {
+    std::string dos;  // carriage returns dropped, Ctrl-Z ends the file
+    for (const char c : small_mission) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    write("dos.b", dos + "\x1a:garbage\r\n");
+    for (const std::string name : {"open.b", "closed.b", "dos.b"}) {
         SCOPED_TRACE(name);
         const result r = run({name});
         EXPECT_EQ(r.out, banner + finished);

@@ -17,15 +17,19 @@ constexpr std::array<std::uint8_t, 4> text_mark{32, 0, 0, 0};  // the text secti
 constexpr word unknown_type = *format::code_of(format::object_types, "UNKNOWN");
 
 // What the assembler always writes in each word of an object record that holds no field.
+struct record_word {
+    bool constant = true;
+    word value = 0;
+};
 constexpr auto record_constants = [] {
-    std::array<std::optional<word>, format::object_record_size / 2> words{};
-    for (auto& w : words) w = word{0};
+    std::array<record_word, format::object_record_size / 2> words{};
     for (const int field : {format::record_type, format::record_reaction, format::record_appearing,
                             format::record_formation})
-        words[static_cast<std::size_t>(field / 2)].reset();
+        words[static_cast<std::size_t>(field / 2)].constant = false;
     for (int w = format::record_name / 2; w < (format::record_cargo + format::name_field_size) / 2; ++w)
-        words[static_cast<std::size_t>(w)].reset();
-    for (const auto& c : format::object_record_constants) words[static_cast<std::size_t>(c.word_index)] = c.value;
+        words[static_cast<std::size_t>(w)].constant = false;
+    for (const auto& c : format::object_record_constants)
+        words[static_cast<std::size_t>(c.word_index)].value = c.value;
     return words;
 }();
 
@@ -120,8 +124,8 @@ void read_objects(decoder& d, std::uint16_t count, word sets) {
         o.name = read_field(d, r + format::record_name, where + " name");
         o.cargo = read_field(d, r + format::record_cargo, where + " cargo");
         for (std::size_t w = 0; w < record_constants.size(); ++w)
-            if (record_constants[w])
-                d.expect(r + 2 * static_cast<offset>(w), *record_constants[w],
+            if (record_constants[w].constant)
+                d.expect(r + 2 * static_cast<offset>(w), record_constants[w].value,
                          where + " record word " + number(static_cast<offset>(w)));
     }
 }

@@ -106,33 +106,79 @@ bool lines_ok(const grouping& g, const segment& s, const std::vector<std::size_t
     return s.line_ok(g, from, s.end);
 }
 
-// The fewest lines: lines[y] = 1 + min lines[x] over the x whose line [x, y) is allowed, a
-// window that only moves forward, kept with a monotone queue.
-bool compact_breaks(const grouping& g, const segment& s, std::vector<std::size_t>& breaks) {
-    constexpr std::size_t unreachable = none;
-    const std::size_t n = s.end - s.begin;
-    std::vector<std::size_t> lines(n + 1, unreachable), from(n + 1, 0);
-    lines[0] = 0;
-    std::deque<std::size_t> window;  // candidate starts, lines increasing
-    std::size_t next = s.begin;
-    for (std::size_t y = s.begin + 1; y <= s.end; ++y) {
-        for (; next < y && g.visible_in(next, y); ++next) {
-            const std::size_t v = lines[next - s.begin];
-            if (v == unreachable) continue;
-            while (!window.empty() && lines[window.back() - s.begin] >= v) window.pop_back();
-            window.push_back(next);
-        }
-        while (!window.empty() && s.content(g, window.front(), y) > paragraph_line_limit)
-            window.pop_front();
-        if (window.empty()) continue;
-        lines[y - s.begin] = lines[window.front() - s.begin] + 1;
-        from[y - s.begin] = window.front();
+// Where newlines go: before these groups, and after the last one unless the paragraph ends on
+// a full piece (below) or with a newline character of the text.
+struct layout {
+    std::vector<std::size_t> breaks;
+    bool final_newline;
+};
+
+// The fewest added newlines. A line is read in pieces of at most 253 characters (the newline
+// included), and every piece needs something visible, so lines may run long. Over positions p
+// of the paragraph without its newlines, fewest[p] is the least number of newlines added before
+// a piece starting at p: a piece ends with an added newline at a group boundary (from a window of
+// starts, kept in a monotone queue), at a newline character, or after 253 characters. A last
+// piece of 253 characters leaves the line's newline alone for the next read, which is blank and
+// ends the paragraph without adding it: the way a paragraph ends without a newline.
+std::optional<layout> compact_breaks(const grouping& g) {
+    constexpr std::size_t piece = paragraph_line_limit + 1;
+    const std::size_t length = g.raw.back();
+    std::string raw;
+    std::vector<std::size_t> group_at(length + 1, none);
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        group_at[raw.size()] = i;
+        if (g.flip[i]) raw.push_back('^');
+        raw.push_back(g.t.chars[i]);
     }
-    if (lines[n] == unreachable) return false;
-    const std::size_t first = breaks.size();
-    for (std::size_t y = from[n]; y != s.begin; y = from[y - s.begin]) breaks.push_back(y);
-    std::reverse(breaks.begin() + static_cast<std::ptrdiff_t>(first), breaks.end());
-    return true;
+    group_at[length] = g.size();
+    std::vector<std::size_t> seen(length + 1), next_newline(length + 1, none);
+    for (std::size_t p = 0; p < length; ++p)
+        seen[p + 1] = seen[p] + is_visible(static_cast<unsigned char>(raw[p]));
+    for (std::size_t p = length; p-- > 0;) next_newline[p] = raw[p] == '\n' ? p : next_newline[p + 1];
+    auto visible = [&](std::size_t from, std::size_t to) { return seen[to] > seen[from]; };
+
+    enum class via { start, added_newline, newline, full_piece };
+    struct step {
+        std::size_t fewest = none, from = 0;
+        via how = via::start;
+    };
+    std::vector<step> steps(length + 1);
+    steps[0].fewest = 0;
+    std::deque<std::size_t> window;  // piece starts, fewest increasing
+    std::size_t next_start = 0, last_visible = none, after_newline = 0;
+    for (std::size_t q = 0; q <= length; ++q) {
+        if (q > 0) {
+            if (is_visible(static_cast<unsigned char>(raw[q - 1]))) last_visible = q - 1;
+            if (raw[q - 1] == '\n') after_newline = q;
+        }
+        if (q > 0 && group_at[q] != none && last_visible != none) {
+            for (; next_start <= last_visible; ++next_start) {
+                const std::size_t v = steps[next_start].fewest;
+                if (v == none) continue;
+                while (!window.empty() && steps[window.back()].fewest >= v) window.pop_back();
+                window.push_back(next_start);
+            }
+            const std::size_t lowest = std::max(after_newline, q >= piece - 1 ? q - (piece - 1) : 0);
+            while (!window.empty() && window.front() < lowest) window.pop_front();
+            if (!window.empty() && steps[window.front()].fewest + 1 < steps[q].fewest)
+                steps[q] = {steps[window.front()].fewest + 1, window.front(), via::added_newline};
+        }
+        if (steps[q].fewest == none || q == length) continue;
+        const std::size_t n = next_newline[q];
+        if (n != none && n - q + 1 <= piece) {
+            if (visible(q, n + 1) && steps[q].fewest < steps[n + 1].fewest)
+                steps[n + 1] = {steps[q].fewest, q, via::newline};
+        } else if (q + piece <= length && visible(q, q + piece) &&
+                   steps[q].fewest < steps[q + piece].fewest) {
+            steps[q + piece] = {steps[q].fewest, q, via::full_piece};
+        }
+    }
+    if (steps[length].fewest == none) return std::nullopt;
+    layout result{{}, steps[length].how == via::added_newline};
+    for (std::size_t q = length; q != 0; q = steps[q].from)
+        if (steps[q].how == via::added_newline && q != length) result.breaks.push_back(group_at[q]);
+    std::reverse(result.breaks.begin(), result.breaks.end());
+    return result;
 }
 
 bool carriable(const text& t, bool state) {
@@ -147,9 +193,11 @@ bool carriable(const text& t, bool state) {
     return true;
 }
 
-std::string paragraph_text(const grouping& g, const std::vector<std::size_t>& breaks) {
+// The paragraph's lines and the blank line that ends it.
+std::string paragraph_text(const grouping& g, const layout& l) {
+    const auto& breaks = l.breaks;
     std::string out;
-    out.reserve(g.raw.back() + breaks.size() + 1);
+    out.reserve(g.raw.back() + breaks.size() + 2);
     auto b = breaks.begin();
     for (std::size_t i = 0; i < g.size(); ++i) {
         if (b != breaks.end() && *b == i) {
@@ -159,7 +207,8 @@ std::string paragraph_text(const grouping& g, const std::vector<std::size_t>& br
         if (g.flip[i]) out.push_back('^');
         out.push_back(g.t.chars[i]);
     }
-    if (!g.t.chars.empty() && g.t.chars.back() != '\n') out.push_back('\n');
+    if (l.final_newline) out.push_back('\n');
+    out.push_back('\n');
     return out;
 }
 
@@ -218,17 +267,16 @@ std::optional<std::string> paragraph_for(const text& t, bool state) {
     if (!carriable(t, state)) return std::nullopt;
     const grouping g(t, state);
     const auto segments = segments_of(g);
-    for (const auto breaker : {readable_breaks, compact_breaks}) {
-        std::vector<std::size_t> breaks;
-        bool ok = true;
-        for (const auto& s : segments) {
-            const std::size_t first = breaks.size();
-            ok = ok && breaker(g, s, breaks) && lines_ok(g, s, breaks, first);
-        }
-        const std::size_t length = g.raw.back() + breaks.size() +
-                                   (!segments.empty() && !segments.back().hard ? 1 : 0);
-        if (ok && length <= paragraph_capacity) return paragraph_text(g, breaks);
+    layout readable{{}, !segments.empty() && !segments.back().hard};
+    bool ok = true;
+    for (const auto& s : segments) {
+        const std::size_t first = readable.breaks.size();
+        ok = ok && readable_breaks(g, s, readable.breaks) && lines_ok(g, s, readable.breaks, first);
     }
+    auto length = [&](const layout& l) { return g.raw.back() + l.breaks.size() + l.final_newline; };
+    if (ok && length(readable) <= paragraph_capacity) return paragraph_text(g, readable);
+    const auto fewest = compact_breaks(g);
+    if (fewest && length(*fewest) <= paragraph_capacity) return paragraph_text(g, *fewest);
     return std::nullopt;
 }
 

@@ -15,9 +15,9 @@ constexpr std::size_t paragraph_capacity = 1023;
 // Characters a paragraph line may hold before its newline, so that one read takes it whole.
 constexpr std::size_t paragraph_line_limit = 252;
 
-// The paragraph's lines, each ending with its newline, that give `t` when the section's
-// highlight state is `state` as the text begins; nothing when no paragraph can. Lines break at
-// spaces near 70 columns where the rules allow, and as rarely as possible otherwise.
+// The paragraph, up to and including the blank line that ends it, that gives `t` when the
+// section's highlight state is `state` as the text begins; nothing when no paragraph can. Lines
+// break at spaces near 70 columns where the rules allow, and as rarely as possible otherwise.
 std::optional<std::string> paragraph_for(const text& t, bool state);
 
 // The highlight state the section carries into the next text.

@@ -93,7 +93,7 @@ void write_texts(writer& w, const mission& m) {
     for (const text& t : m.texts) {
         const auto paragraph = paragraph_for(t, state);
         if (!paragraph) throw std::logic_error("a text that no paragraph can carry");
-        w << "text=" << *paragraph << "\n";
+        w << "text=" << *paragraph;
         state = state_after(t, state);
     }
     w << ":etext_data\n\n";

@@ -1,0 +1,128 @@
+// Reading briefing files back: one change at a time to a small file whose layout is worked out
+// below, each naming the one thing lost; files that cannot be read at all; and the cases where
+// the layout alone leaves a choice.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "assemble.h"
+#include "debrief.h"
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+bytes assembled(std::string_view source) {
+    std::ostringstream messages;
+    return assembler::assemble(source, messages);
+}
+
+// Two objects, two coordinate sets: coordinates 6 to 29, object records at 30 and 94, header
+// block at 158, page 1 at 264 (5 command words), page 2 at 280 (2 words), trailer at 292, zero
+// fill 300 to 671, tag section at 672 (tags at 674 and 681, fill 687 to 746), text mark at 747,
+// text 1 at 751 (21 characters at 753, highlight at 774), closing words 795 to 826.
+const std::string base_source =
+    ":setup\nnumber_of_coordinate_sets=2\nminutes=3\n:esetup\n"
+    ":object_data\n:object\nname=Red\ncargo=Food\ntype=tie fighter\n:eobject\n"
+    ":object\nname=Blue\n:eobject\n:eobject_data\n"
+    ":page_data\n:page\n:commands\nheader=0 1\nend_cmds=10\n:ecommands\n:epage\n"
+    ":page\nview_coord_set=1\n:commands\nend_cmds=5\n:ecommands\n:epage\n:epage_data\n"
+    ":tag_data\ntag=Alpha\ntag=Beta\n:etag_data\n"
+    ":text_data\ntext=Attack the ^convoy^ now\n\n:etext_data\n";
+
+struct patch_case {
+    const char* name;
+    std::function<void(bytes&)> patch;
+    std::vector<std::string> losses;
+    std::string closest = {};  // a line the source holds instead
+};
+
+std::function<void(bytes&)> set(std::size_t at, bytes values) {
+    return [=](bytes& file) { std::copy(values.begin(), values.end(), file.begin() + static_cast<std::ptrdiff_t>(at)); };
+}
+
+class debrief_damaged_file : public testing::TestWithParam<patch_case> {};
+
+TEST(debrief_damaged_file, layout_is_as_worked_out) {
+    const bytes file = assembled(base_source);
+    ASSERT_EQ(file.size(), 827u);
+    EXPECT_EQ(file[672], 32);
+    EXPECT_EQ(file[674], 5);
+    EXPECT_EQ(file[751], 21);
+    const auto back = debrief::decompile(file);
+    EXPECT_TRUE(back.losses.empty());
+    EXPECT_EQ(assembled(back.source), file);
+}
+
+TEST_P(debrief_damaged_file, names_the_one_thing_lost) {
+    const auto& c = GetParam();
+    bytes file = assembled(base_source);
+    c.patch(file);
+    const auto back = debrief::decompile(file);
+    EXPECT_EQ(back.losses, c.losses);
+    const bytes again = assembled(back.source);  // the closest source is a source
+    EXPECT_NE(again, file);
+    if (!c.closest.empty()) {
+        EXPECT_NE(back.source.find("\n" + c.closest + "\n"), std::string::npos) << back.source;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, debrief_damaged_file,
+    testing::Values(
+        patch_case{"file_head_word", set(0, {3}), {"file head word 0 (value 3)"}},
+        patch_case{"type_above_the_table", set(94, {60}), {"object 1 type code 60"}, "type=UNKNOWN"},
+        patch_case{"type_of_256_and_more", set(30, {4, 1}), {"object 0 type code 260"}, "type=tie fighter"},
+        patch_case{"reaction", set(32, {7}), {"object 0 reaction code 7"}, "reaction=default"},
+        patch_case{"name_character", set(39, {9}), {"object 0 name character 1 (code 9)"}, "name=Rd"},
+        patch_case{"name_byte_after_its_end", set(43, {'x'}), {"object 0 name byte 5 (code 120) after its end"}, "name=Red"},
+        patch_case{"record_constant", set(90, {0}), {"object 0 record word 30 (value 0)"}},
+        patch_case{"header_constant", set(158 + 92, {13}), {"header block word 46 (value 13)"}},
+        patch_case{"later_page_head", set(280, {5}), {"page 2 head word 0 (value 5)"}},
+        patch_case{"op_without_keyword", set(272, {14}), {"page 1 word 0 op 14: a command no source can give"}, "end_cmds=10"},
+        patch_case{"unknown_op", set(272, {99}), {"page 1 word 0 op 99: an unknown command, and the 3 words after it"}},
+        patch_case{"trailer_constant", set(294, {5}), {"trailer word 1 (value 5)"}},
+        patch_case{"map_style", set(298, {7}), {"map style code 7"}, "map_style=surface"},
+        patch_case{"zero_fill", set(317, {3}), {"zero fill byte 17 (value 3)"}},
+        patch_case{"tag_section_word", set(672, {33}), {"tag section word 0 (value 33)"}},
+        patch_case{"tag_character", set(677, {13}), {"tag 0 character 1 (code 13)"}, "tag=Apha"},
+        patch_case{"text_highlight", set(774, {7}), {"text 1 character 0 highlight 7"}},
+        patch_case{"byte_appended", [](bytes& f) { f.push_back(0x41); }, {"1 bytes from byte 827 after the text section"}},
+        patch_case{"last_byte_cut", [](bytes& f) { f.pop_back(); },
+                   {"everything from byte 826: the file ends inside the text section's closing words"}},
+        patch_case{"cut_inside_an_object", [](bytes& f) { f.resize(100); },
+                   {"everything from byte 100: the file ends inside object 1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(debrief_unreadable_file, is_an_error) {
+    for (const bytes& file : {bytes{2, 0, 0}, bytes{2, 0, 1, 0, 0, 0}, bytes{2, 0, 1, 0, 3, 0}})
+        EXPECT_THROW(debrief::decompile(file), debrief::unreadable_file);
+}
+
+// A page count of 0 goes with the default first page; any other first page is kept, and the
+// source then counts it.
+TEST(debrief_damaged_file, page_count_0_before_a_real_page_keeps_the_page) {
+    bytes file = assembled(":setup\n:esetup\n:page_data\n:page\n:commands\nheader=0 1\n:ecommands\n:epage\n:epage_data\n");
+    file[6 + 102] = 0;  // no objects: the header block begins at 6
+    const auto back = debrief::decompile(file);
+    EXPECT_EQ(back.losses,
+              std::vector<std::string>{"header block word 51 (value 0): the page is kept, so the source counts 1 page"});
+    EXPECT_NE(back.source.find("\nheader=0 1\n"), std::string::npos);
+}
+
+// Thirty-two empty tags are 64 zero bytes, just what the fill after no tags would be, and a
+// 33rd tag of 32 characters starting with two zero bytes puts the text mark behind them: the
+// texts that follow decide where the tags end.
+TEST(debrief_tag_list, ends_where_the_texts_close_exactly) {
+    std::string source = ":setup\n:esetup\n:tag_data\n";
+    for (int k = 0; k < 32; ++k) source += "tag=\n";
+    source += "tag=" + std::string(2, '\0') + std::string(30, 'z') + "\ntag=last\n:etag_data\n";
+    source += ":text_data\ntext=one\n\ntext=two\n\n:etext_data\n";
+    const bytes file = assembled(source);
+    const auto back = debrief::decompile(file);
+    EXPECT_TRUE(back.losses.empty());
+    EXPECT_EQ(assembled(back.source), file);
+}
+
+}  // namespace

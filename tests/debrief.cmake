@@ -6,3 +6,12 @@ if(TARGET debrief_core AND TARGET assembler_core)
   target_link_libraries(debrief_tests PRIVATE debrief_core assembler_core GTest::gtest_main)
   gtest_discover_tests(debrief_tests TEST_PREFIX "debrief.")
 endif()
+
+if(TARGET debrief AND TARGET drevolt)
+  add_executable(debrief_process_tests debrief_process_test.cpp)
+  target_compile_definitions(debrief_process_tests PRIVATE
+    DEBRIEF_BINARY="$<TARGET_FILE:debrief>" DREVOLT_BINARY="$<TARGET_FILE:drevolt>")
+  target_link_libraries(debrief_process_tests PRIVATE GTest::gtest_main)
+  add_dependencies(debrief_process_tests debrief drevolt)
+  gtest_discover_tests(debrief_process_tests TEST_PREFIX "debrief." PROPERTIES TIMEOUT 60)
+endif()

@@ -1,0 +1,180 @@
+// debrief as a user meets it: the program run on files in a temporary folder, judged by its
+// standard output and error, its exit status and what it leaves in the folder; the round trip
+// through both programs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct result {
+    std::string out, err;
+    int status;
+};
+
+const std::string mission =
+    ":setup\nnumber_of_coordinate_sets=2\nminutes=12\n:esetup\n"
+    ":briefing_setup\nmap_top=1 2 3\nmap_style=surface\nclock_period=5\n:ebriefing_setup\n"
+    ":object_data\n:object\nname=Red Leader\ncargo=Spice\ntype=corvette\ncoords0=-5 10 0\n"
+    "coords1=7 8 9\nreaction=foe\n:eobject\n:eobject_data\n"
+    ":page_data\n:page\n:commands\nheader=0 1\ncenter=0 100 -200\nend_cmds=10\n:ecommands\n:epage\n:epage_data\n"
+    ":tag_data\ntag=Convoy\n:etag_data\n"
+    ":text_data\ntext=Attack the ^convoy^ now.\n\n:etext_data\n:efile\n";
+
+class debrief_program : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "debrief-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        dir = root / "work";
+        fs::create_directory(dir);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::set<std::string> entries() {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    }
+
+    // Runs a program in the work folder; its output goes to files beside it, or to `stdout_path`.
+    result run(const std::string& program, const std::vector<std::string>& args,
+               const std::string& stdout_path = "") {
+        const fs::path out = stdout_path.empty() ? root / "out" : fs::path(stdout_path), err = root / "err";
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (o < 0 || e < 0) _exit(127);
+            dup2(o, STDOUT_FILENO);
+            dup2(e, STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {stdout_path.empty() ? read(out) : "", read(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+    result debrief(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+        return run(DEBRIEF_BINARY, args, stdout_path);
+    }
+    // The briefing file of `source`, by drevolt, as bytes.
+    std::string assemble(const std::string& name, const std::string& source) {
+        write(name, source);
+        EXPECT_EQ(run(DREVOLT_BINARY, {name}).status, 0);
+        return read(dir / (name + "RF"));
+    }
+
+    fs::path root, dir;
+};
+
+TEST_F(debrief_program, round_trip_through_both_programs) {
+    const std::string file = assemble("mission.b", mission);
+    const result to_stdout = debrief({"mission.bRF"});
+    EXPECT_EQ(to_stdout.status, 0);
+    EXPECT_EQ(to_stdout.err, "");
+    EXPECT_NE(to_stdout.out.find("\n:object\nid=0\nname=Red Leader\n"), std::string::npos);
+
+    const result to_file = debrief({"mission.bRF", "-o", "back.b"});
+    EXPECT_EQ(to_file.status, 0);
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(read(dir / "back.b"), to_stdout.out);
+    EXPECT_EQ(run(DREVOLT_BINARY, {"back.b"}).status, 0);
+    EXPECT_EQ(read(dir / "back.bRF"), file);
+    EXPECT_EQ(entries(), (std::set<std::string>{"mission.b", "mission.bRF", "back.b", "back.bRF"}));
+}
+
+TEST_F(debrief_program, reports_each_loss_and_exits_2) {
+    std::string file = assemble("m.b", mission);
+    file[6 + 12] = 60;            // object 0 type, after two coordinate sets of one object
+    file[6 + 12 + 64 + 92] = 13;  // header block word 46
+    write("lossy.brf", file);
+    const result r = debrief({"lossy.brf"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "lossy.brf: lost object 0 type code 60\nlossy.brf: lost header block word 46 (value 13)\n");
+    EXPECT_NE(r.out.find("\ntype=UNKNOWN\n"), std::string::npos);  // the closest source still comes
+}
+
+TEST_F(debrief_program, never_overwrites_and_leaves_nothing_behind) {
+    assemble("m.b", mission);
+    write("taken.b", "keep");
+    const result r = debrief({"m.bRF", "-o", "taken.b"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "debrief: taken.b already exists\n");
+    EXPECT_EQ(read(dir / "taken.b"), "keep");
+    EXPECT_EQ(entries(), (std::set<std::string>{"m.b", "m.bRF", "taken.b"}));
+
+    const result missing_dir = debrief({"m.bRF", "-o", "no/such/dir.b"});
+    EXPECT_EQ(missing_dir.status, 1);
+    EXPECT_EQ(missing_dir.err.rfind("debrief: cannot create a file beside no/such/dir.b: ", 0), 0u) << missing_dir.err;
+    EXPECT_EQ(entries(), (std::set<std::string>{"m.b", "m.bRF", "taken.b"}));
+}
+
+TEST_F(debrief_program, a_failed_write_to_standard_output_is_an_error) {
+    assemble("m.b", mission);
+    const result r = debrief({"m.bRF"}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "debrief: cannot write standard output: No space left on device\n");
+}
+
+TEST_F(debrief_program, help_and_version) {
+    const result help = debrief({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: debrief FILE [-o OUT]\n", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    const result version = debrief({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "debrief 1.0\n");
+}
+
+struct error_case {
+    std::vector<std::string> args;
+    std::string first_line;  // of standard error
+};
+
+TEST_F(debrief_program, errors_say_what_is_wrong_and_exit_1) {
+    write("short.brf", std::string("\x02\x00\x00", 3));
+    write("three_sets.brf", std::string("\x02\x00\x00\x00\x03\x00", 6));
+    fs::create_directory(dir / "folder.brf");
+    const std::vector<error_case> cases{
+        {{}, "debrief: no briefing file given"},
+        {{"a.brf", "b.brf"}, "debrief: more than one briefing file given"},
+        {{"-x", "a.brf"}, "debrief: unknown option -x"},
+        {{"a.brf", "-o"}, "debrief: -o needs a file name"},
+        {{"missing.brf"}, "debrief: cannot read missing.brf: No such file or directory"},
+        {{"folder.brf"}, "debrief: cannot read folder.brf: Is a directory"},
+        {{"short.brf"}, "debrief: short.brf: too short for a briefing file (3 bytes)"},
+        {{"three_sets.brf"}, "debrief: three_sets.brf: not a briefing file: its coordinate-set count is 3, not 1 or 2"},
+    };
+    for (const auto& c : cases) {
+        const result r = debrief(c.args);
+        EXPECT_EQ(r.status, 1) << c.first_line;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+        EXPECT_EQ(r.out, "") << c.first_line;
+    }
+}
+
+}  // namespace

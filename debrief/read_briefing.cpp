@@ -58,13 +58,16 @@ struct decoder {
         return {reinterpret_cast<const char*>(file.data()) + from, static_cast<std::size_t>(count)};
     }
     void lose(std::string what) { out.losses.push_back(std::move(what)); }
-    void expect(offset o, word value, const std::string& where) {
-        if (at(o) != value) lose(where + " (value " + number(at(o)) + ")");
+    // Names are made only for a loss: `where` gives the place as text.
+    template <typename place>
+    void expect(offset o, word value, place where) {
+        if (at(o) != value) lose(where() + " (value " + number(at(o)) + ")");
     }
     // Whether the file reaches `to`; when it does not, says where it ends and stops reading.
-    bool reaches(offset to, const std::string& inside) {
+    template <typename place>
+    bool reaches(offset to, place inside) {
         if (to <= size) return true;
-        lose("everything from byte " + number(size) + ": the file ends inside " + inside);
+        lose("everything from byte " + number(size) + ": the file ends inside " + inside());
         ended = true;
         return false;
     }
@@ -75,7 +78,8 @@ struct decoder {
 };
 
 // A name or cargo field: its characters up to the first zero byte, zero bytes after them.
-std::string read_field(decoder& d, offset at, const std::string& where) {
+template <typename place>
+std::string read_field(decoder& d, offset at, place where) {
     std::string chars;
     int k = 0;
     for (; k < format::name_field_size && d.byte(at + k) != 0; ++k) {
@@ -83,21 +87,21 @@ std::string read_field(decoder& d, offset at, const std::string& where) {
         if (c >= 32 && c <= 126)
             chars.push_back(static_cast<char>(c));
         else
-            d.lose(where + " character " + number(k) + " (code " + number(c) + ")");
+            d.lose(where() + " character " + number(k) + " (code " + number(c) + ")");
     }
     for (; k < format::name_field_size; ++k)
         if (d.byte(at + k) != 0)
-            d.lose(where + " byte " + number(k) + " (code " + number(d.byte(at + k)) + ") after its end");
+            d.lose(where() + " byte " + number(k) + " (code " + number(d.byte(at + k)) + ") after its end");
     return chars;
 }
 
 void read_objects(decoder& d, std::uint16_t count, word sets) {
     const offset set1 = format::file_head_size + offset{format::coordinate_size} * count;
     const offset records = format::file_head_size + offset{format::coordinate_size} * count * sets;
-    if (!d.reaches(records, "the coordinate table")) return;
+    if (!d.reaches(records, [] { return std::string("the coordinate table"); })) return;
     for (offset i = 0; i < count; ++i) {
         const offset r = records + offset{format::object_record_size} * i;
-        const std::string where = "object " + number(i);
+        const auto where = [i] { return "object " + number(i); };
         if (!d.reaches(r + format::object_record_size, where)) return;
         object& o = d.out.content.objects.emplace_back();
         for (int c = 0; c < 3; ++c) {
@@ -108,49 +112,49 @@ void read_objects(decoder& d, std::uint16_t count, word sets) {
         const word type = d.at(r + format::record_type);
         o.type = type;
         if (static_cast<std::uint16_t>(type) >= format::object_types.size()) {
-            d.lose(where + " type code " + number(type));
+            d.lose(where() + " type code " + number(type));
             const int low = type & 0xFF;
             o.type = low < static_cast<int>(format::object_types.size()) ? static_cast<word>(low) : unknown_type;
         }
         const word reaction = d.at(r + format::record_reaction);
         o.reaction = reaction;
         if (static_cast<std::uint16_t>(reaction) >= format::reactions.size()) {
-            d.lose(where + " reaction code " + number(reaction));
+            d.lose(where() + " reaction code " + number(reaction));
             const int low = reaction & 0xFF;
             o.reaction = low < static_cast<int>(format::reactions.size()) ? static_cast<word>(low) : 0;
         }
         o.appearing = d.at(r + format::record_appearing);
         o.formation = d.at(r + format::record_formation);
-        o.name = read_field(d, r + format::record_name, where + " name");
-        o.cargo = read_field(d, r + format::record_cargo, where + " cargo");
+        o.name = read_field(d, r + format::record_name, [&] { return where() + " name"; });
+        o.cargo = read_field(d, r + format::record_cargo, [&] { return where() + " cargo"; });
         for (std::size_t w = 0; w < record_constants.size(); ++w)
             if (record_constants[w].constant)
                 d.expect(r + 2 * static_cast<offset>(w), record_constants[w].value,
-                         where + " record word " + number(static_cast<offset>(w)));
+                         [&] { return where() + " record word " + number(static_cast<offset>(w)); });
     }
 }
 
 void read_commands(decoder& d, page& into, offset begin, offset end, const std::string& where) {
     for (offset q = begin; q < end;) {
-        const std::string at_word = where + " word " + number((q - begin) / 2);
+        const auto at_word = [&] { return where + " word " + number((q - begin) / 2); };
         if (q + 4 > end) {
-            d.lose(at_word + ": a word after the last command");
+            d.lose(at_word() + ": a word after the last command");
             return;
         }
         const word op = d.at(q + 2);
         const auto* entry = format::command_by_op(op);
         if (!entry) {
-            d.lose(at_word + " op " + number(op) + ": an unknown command, and the " +
+            d.lose(at_word() + " op " + number(op) + ": an unknown command, and the " +
                    number((end - q) / 2 - 2) + " words after it");
             return;
         }
         const offset next = q + 4 + 2 * offset{entry->arguments};
         if (next > end) {
-            d.lose(at_word + " op " + number(op) + ": a command running past the page's length");
+            d.lose(at_word() + " op " + number(op) + ": a command running past the page's length");
             return;
         }
         if (entry->keyword.empty()) {
-            d.lose(at_word + " op " + number(op) + ": a command no source can give");
+            d.lose(at_word() + " op " + number(op) + ": a command no source can give");
         } else {
             command& c = into.commands.emplace_back();
             c.time = d.at(q);
@@ -170,15 +174,15 @@ offset read_pages(decoder& d, offset p, std::uint16_t declared) {
         const bool first = k == 0;
         const std::string where = "page " + number(k + 1);
         const offset head = first ? 6 : 8;
-        if (!d.reaches(p + head, where)) return p;
-        if (!first) d.expect(p, 1, where + " head word 0");
+        if (!d.reaches(p + head, [&] { return where; })) return p;
+        if (!first) d.expect(p, 1, [&] { return where + " head word 0"; });
         const offset length_at = first ? p : p + 2;
         const auto length = static_cast<std::uint16_t>(d.at(length_at));
         page read;
         read.view_coord_set = d.at(length_at + 2);
-        d.expect(length_at + 4, first ? 0 : 1, where + " head word " + number(first ? 2 : 3));
+        d.expect(length_at + 4, first ? 0 : 1, [&] { return where + " head word " + number(first ? 2 : 3); });
         const offset end = p + head + 2 * offset{length};
-        if (!d.reaches(end, where)) return p;
+        if (!d.reaches(end, [&] { return where; })) return p;
         read_commands(d, read, p + head, end, where);
         p = end;
         if (declared == 0) {
@@ -196,11 +200,12 @@ offset read_pages(decoder& d, offset p, std::uint16_t declared) {
 // ends at the first place where the fill and mark stand and the texts after them close exactly.
 struct tail_reader {
     decoder& d;
-    std::vector<std::int8_t> closes;  // memo: texts from here close at the end (1), not (0)
+    offset base;                      // where the tags begin; every text lies behind
+    std::vector<std::int8_t> closes;  // memo from base: texts from here close at the end (1), not (0)
     bool closing_zero;
 
-    explicit tail_reader(decoder& of)
-        : d(of), closes(static_cast<std::size_t>(std::max<offset>(d.size - closing_size, 0)), -1),
+    tail_reader(decoder& of, offset tags)
+        : d(of), base(tags), closes(static_cast<std::size_t>(std::max<offset>(d.size - closing_size - tags, 0)), -1),
           closing_zero(d.size >= closing_size && d.zeros(d.size - closing_size, closing_size)) {}
 
     bool texts_close(offset q) {
@@ -212,8 +217,8 @@ struct tail_reader {
                 break;
             }
             if (q > d.size - closing_size) break;
-            if (closes[static_cast<std::size_t>(q)] >= 0) {
-                result = closes[static_cast<std::size_t>(q)] == 1;
+            if (closes[static_cast<std::size_t>(q - base)] >= 0) {
+                result = closes[static_cast<std::size_t>(q - base)] == 1;
                 break;
             }
             path.push_back(q);
@@ -221,7 +226,7 @@ struct tail_reader {
             if (k < 0) break;
             q += 2 + 2 * offset{k};
         }
-        for (const offset o : path) closes[static_cast<std::size_t>(o)] = result ? 1 : 0;
+        for (const offset o : path) closes[static_cast<std::size_t>(o - base)] = result ? 1 : 0;
         return result;
     }
 
@@ -259,13 +264,13 @@ void read_texts(decoder& d, offset q, bool exact) {
     for (offset id = 1;; ++id) {
         if (exact ? q == d.size - closing_size : d.at(q) == 0) break;
         const std::string where = "text " + number(id);
-        if (!d.reaches(q + 2, where)) return;
+        if (!d.reaches(q + 2, [&] { return where; })) return;
         const word k = d.at(q);
         if (k < 0) {
             d.lose("everything from byte " + number(q) + ": " + where + " has length " + number(k));
             return;
         }
-        if (!d.reaches(q + 2 + 2 * offset{k}, where)) return;
+        if (!d.reaches(q + 2 + 2 * offset{k}, [&] { return where; })) return;
         text t{d.chars(q + 2, k), d.chars(q + 2 + k, k)};
         for (const auto& change : fit_text(t, state))
             d.lose(where + " character " + number(static_cast<offset>(change.character)) + " " + change.what);
@@ -274,7 +279,7 @@ void read_texts(decoder& d, offset q, bool exact) {
         q += 2 + 2 * offset{k};
     }
     if (!exact) {
-        if (!d.reaches(q + closing_size, "the text section's closing words")) return;
+        if (!d.reaches(q + closing_size, [] { return std::string("the text section's closing words"); })) return;
         if (!d.zeros(q, closing_size))
             d.lose("the text section's closing words from byte " + number(q) + " (not all zero)");
     }
@@ -284,10 +289,10 @@ void read_texts(decoder& d, offset q, bool exact) {
 }
 
 void read_tags_and_texts(decoder& d, offset p) {
-    if (!d.reaches(p + 2, "the tag section")) return;
-    d.expect(p, format::tag_slots, "tag section word 0");
+    if (!d.reaches(p + 2, [] { return std::string("the tag section"); })) return;
+    d.expect(p, format::tag_slots, [] { return std::string("tag section word 0"); });
     p += 2;
-    tail_reader tail(d);
+    tail_reader tail(d, p);
     std::vector<std::string> raw;
     struct ending {
         offset texts;
@@ -341,7 +346,7 @@ reading read_briefing(std::span<const std::uint8_t> file) {
     mission& m = d.out.content;
     if (d.size < format::file_head_size)
         throw unreadable_file("too short for a briefing file (" + number(d.size) + " bytes)");
-    d.expect(0, format::file_head_word, "file head word 0");
+    d.expect(0, format::file_head_word, [] { return std::string("file head word 0"); });
     const auto count = static_cast<std::uint16_t>(d.at(2));
     const word sets = d.at(4);
     if (sets != 1 && sets != 2)
@@ -355,11 +360,12 @@ reading read_briefing(std::span<const std::uint8_t> file) {
     const offset h = format::file_head_size +
                      offset{format::coordinate_size + format::object_record_size} * count +
                      (sets == 2 ? offset{format::coordinate_size} * count : 0);
-    if (!d.reaches(h + format::header_block_size, "the header block")) return std::move(d.out);
+    if (!d.reaches(h + format::header_block_size, [] { return std::string("the header block"); }))
+        return std::move(d.out);
     for (int w = 0; w < format::header_block_words; ++w)
         if (!header_fields[static_cast<std::size_t>(w)])
             d.expect(h + 2 * w, format::header_template[static_cast<std::size_t>(w)],
-                     "header block word " + number(w));
+                     [w] { return "header block word " + number(w); });
     for (std::size_t t = 0; t < m.settings.size(); ++t)
         for (int c = 0; c < 3; ++c)
             m.settings[t][static_cast<std::size_t>(c)] = d.at(h + format::triple_offsets[t] + 2 * c);
@@ -367,10 +373,11 @@ reading read_briefing(std::span<const std::uint8_t> file) {
 
     offset p = read_pages(d, h + format::header_block_size,
                           static_cast<std::uint16_t>(d.at(h + format::header_page_count)));
-    if (d.ended || !d.reaches(p + format::trailer_size, "the trailer")) return std::move(d.out);
+    if (d.ended || !d.reaches(p + format::trailer_size, [] { return std::string("the trailer"); }))
+        return std::move(d.out);
     m.minutes = d.at(p);
-    d.expect(p + 2, 0, "trailer word 1");
-    d.expect(p + 4, 0, "trailer word 2");
+    d.expect(p + 2, 0, [] { return std::string("trailer word 1"); });
+    d.expect(p + 4, 0, [] { return std::string("trailer word 2"); });
     m.map_style = d.at(p + 6);
     if (m.map_style != 0 && m.map_style != 1) {
         d.lose("map style code " + number(m.map_style));
@@ -380,7 +387,7 @@ reading read_briefing(std::span<const std::uint8_t> file) {
 
     const offset fill = std::max<offset>(0, offset{format::zero_fill_per_object} * static_cast<word>(count) +
                                                 format::zero_fill_base);
-    if (!d.reaches(p + fill, "the zero fill")) return std::move(d.out);
+    if (!d.reaches(p + fill, [] { return std::string("the zero fill"); })) return std::move(d.out);
     const auto first = std::find_if(file.begin() + p, file.begin() + p + fill, [](std::uint8_t b) { return b != 0; });
     if (first != file.begin() + p + fill) {
         const auto others = std::count_if(first + 1, file.begin() + p + fill, [](std::uint8_t b) { return b != 0; });

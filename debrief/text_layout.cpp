@@ -193,14 +193,12 @@ bool carriable(const text& t, bool state) {
     return true;
 }
 
-// The paragraph's lines and the blank line that ends it.
-std::string paragraph_text(const grouping& g, const layout& l) {
-    const auto& breaks = l.breaks;
-    std::string out;
-    out.reserve(g.raw.back() + breaks.size() + 2);
-    auto b = breaks.begin();
+// Appends the paragraph's lines and the blank line that ends it.
+void append_paragraph(const grouping& g, const layout& l, std::string& out) {
+    out.reserve(out.size() + g.raw.back() + l.breaks.size() + 2);
+    auto b = l.breaks.begin();
     for (std::size_t i = 0; i < g.size(); ++i) {
-        if (b != breaks.end() && *b == i) {
+        if (b != l.breaks.end() && *b == i) {
             out.push_back('\n');  // a line break that the caret pass deletes
             ++b;
         }
@@ -209,8 +207,25 @@ std::string paragraph_text(const grouping& g, const layout& l) {
     }
     if (l.final_newline) out.push_back('\n');
     out.push_back('\n');
-    return out;
 }
+
+// The layout of a text that the paragraph can carry: readable when it fits, else compact.
+std::optional<layout> layout_for(const grouping& g) {
+    const auto segments = segments_of(g);
+    layout readable{{}, !segments.empty() && !segments.back().hard};
+    bool ok = true;
+    for (const auto& s : segments) {
+        const std::size_t first = readable.breaks.size();
+        ok = ok && readable_breaks(g, s, readable.breaks) && lines_ok(g, s, readable.breaks, first);
+    }
+    auto length = [&](const layout& l) { return g.raw.back() + l.breaks.size() + l.final_newline; };
+    if (ok && length(readable) <= paragraph_capacity) return readable;
+    auto fewest = compact_breaks(g);
+    if (fewest && length(*fewest) <= paragraph_capacity) return fewest;
+    return std::nullopt;
+}
+
+bool fits(const text& t, bool state) { return carriable(t, state) && layout_for(grouping(t, state)); }
 
 // Counts one kind of change over a text and reports it once, at its first character.
 struct tally {
@@ -263,25 +278,23 @@ void break_blank_runs(text& t, bool state, const std::vector<std::size_t>& file_
 
 bool state_after(const text& t, bool state) { return t.highlight.empty() ? state : t.highlight.back() != 0; }
 
-std::optional<std::string> paragraph_for(const text& t, bool state) {
-    if (!carriable(t, state)) return std::nullopt;
+bool append_paragraph(const text& t, bool state, std::string& out) {
+    if (!carriable(t, state)) return false;
     const grouping g(t, state);
-    const auto segments = segments_of(g);
-    layout readable{{}, !segments.empty() && !segments.back().hard};
-    bool ok = true;
-    for (const auto& s : segments) {
-        const std::size_t first = readable.breaks.size();
-        ok = ok && readable_breaks(g, s, readable.breaks) && lines_ok(g, s, readable.breaks, first);
-    }
-    auto length = [&](const layout& l) { return g.raw.back() + l.breaks.size() + l.final_newline; };
-    if (ok && length(readable) <= paragraph_capacity) return paragraph_text(g, readable);
-    const auto fewest = compact_breaks(g);
-    if (fewest && length(*fewest) <= paragraph_capacity) return paragraph_text(g, *fewest);
-    return std::nullopt;
+    const auto l = layout_for(g);
+    if (l) append_paragraph(g, *l, out);
+    return l.has_value();
+}
+
+std::optional<std::string> paragraph_for(const text& t, bool state) {
+    std::string out;
+    if (!append_paragraph(t, state, out)) return std::nullopt;
+    return out;
 }
 
 std::vector<text_change> fit_text(text& t, bool state) {
     std::vector<text_change> changes;
+    if (fits(t, state)) return changes;
     text kept;
     std::vector<std::size_t> file_index;  // where each kept character stands in the file's text
     tally unwritable{"code "}, highlight{"highlight "}, flips{"highlight changed: a caret or newline needs a change of highlight"};
@@ -311,16 +324,16 @@ std::vector<text_change> fit_text(text& t, bool state) {
     unwritable.report(changes);
     highlight.report(changes);
     flips.report(changes);
-    if (!paragraph_for(kept, state)) break_blank_runs(kept, state, file_index, changes);
-    if (!paragraph_for(kept, state)) {
-        std::size_t fits = 0, fails = kept.chars.size();  // the empty text always fits
-        while (fails - fits > 1) {
-            const std::size_t middle = fits + (fails - fits) / 2;
-            (paragraph_for(prefix_of(kept, middle), state) ? fits : fails) = middle;
+    if (!fits(kept, state)) break_blank_runs(kept, state, file_index, changes);
+    if (!fits(kept, state)) {
+        std::size_t kept_length = 0, fails = kept.chars.size();  // the empty text always fits
+        while (fails - kept_length > 1) {
+            const std::size_t middle = kept_length + (fails - kept_length) / 2;
+            (fits(prefix_of(kept, middle), state) ? kept_length : fails) = middle;
         }
-        changes.push_back({file_index[fits], "onward: a paragraph holds at most " +
+        changes.push_back({file_index[kept_length], "onward: a paragraph holds at most " +
                                                  std::to_string(paragraph_capacity) + " characters"});
-        kept = prefix_of(kept, fits);
+        kept = prefix_of(kept, kept_length);
     }
     t = std::move(kept);
     return changes;

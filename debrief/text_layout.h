@@ -19,6 +19,8 @@ constexpr std::size_t paragraph_line_limit = 252;
 // section's highlight state is `state` as the text begins; nothing when no paragraph can. Lines
 // break at spaces near 70 columns where the rules allow, and as rarely as possible otherwise.
 std::optional<std::string> paragraph_for(const text& t, bool state);
+// The same appended to `out`; false, and nothing appended, when no paragraph can.
+bool append_paragraph(const text& t, bool state, std::string& out);
 
 // The highlight state the section carries into the next text.
 bool state_after(const text& t, bool state);

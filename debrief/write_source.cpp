@@ -91,9 +91,8 @@ void write_texts(writer& w, const mission& m) {
     w << ":text_data\n";
     bool state = false;
     for (const text& t : m.texts) {
-        const auto paragraph = paragraph_for(t, state);
-        if (!paragraph) throw std::logic_error("a text that no paragraph can carry");
-        w << "text=" << *paragraph;
+        w << "text=";
+        if (!append_paragraph(t, state, w.out)) throw std::logic_error("a text that no paragraph can carry");
         state = state_after(t, state);
     }
     w << ":etext_data\n\n";
@@ -103,6 +102,11 @@ void write_texts(writer& w, const mission& m) {
 
 std::string write_source(const mission& m) {
     writer w;
+    // Roughly what each record takes as source, so the text grows without copying.
+    std::size_t estimate = 512 + 160 * m.objects.size() + 64 * m.tags.size();
+    for (const page& p : m.pages) estimate += 64 + 24 * p.commands.size();
+    for (const text& t : m.texts) estimate += 16 + t.chars.size() * 5 / 4;
+    w.out.reserve(estimate);
     write_setup(w, m);
     write_objects(w, m);
     write_pages(w, m);

@@ -34,13 +34,13 @@ struct writer {
 
 void write_setup(writer& w, const mission& m) {
     w << ":setup\n";
-    w.numbers("number_of_coordinate_sets", {m.coords_sets});
-    w.numbers("minutes", {m.minutes});
+    w.numbers("  number_of_coordinate_sets", {m.coords_sets});
+    w.numbers("  minutes", {m.minutes});
     w << ":esetup\n\n:briefing_setup\n";
     for (std::size_t t = 0; t < m.settings.size(); ++t)
-        w.numbers(format::triple_names[t], {m.settings[t][0], m.settings[t][1], m.settings[t][2]});
-    w << "map_style=" << format::map_styles[static_cast<std::size_t>(m.map_style)].keyword << "\n";
-    w.numbers("clock_period", {m.clock_period});
+        w.numbers("  " + std::string(format::triple_names[t]), {m.settings[t][0], m.settings[t][1], m.settings[t][2]});
+    w << "  map_style=" << format::map_styles[static_cast<std::size_t>(m.map_style)].keyword << "\n";
+    w.numbers("  clock_period", {m.clock_period});
     w << ":ebriefing_setup\n\n";
 }
 
@@ -48,15 +48,15 @@ void write_objects(writer& w, const mission& m) {
     w << ":object_data\n";
     for (std::size_t i = 0; i < m.objects.size(); ++i) {
         const object& o = m.objects[i];
-        w << ":object\nid=" << static_cast<std::int64_t>(i) << "\n";
-        w << "name=" << o.name << "\ncargo=" << o.cargo << "\n";
-        w << "type=" << format::object_types[static_cast<std::size_t>(o.type)].keyword << "\n";
-        w.numbers("coords0", {o.coords0[0], o.coords0[1], o.coords0[2]});
-        if (m.coords_sets == 2) w.numbers("coords1", {o.coords1[0], o.coords1[1], o.coords1[2]});
-        w << "reaction=" << format::reactions[static_cast<std::size_t>(o.reaction)].keyword << "\n";
-        w.numbers("appearing", {o.appearing});
-        w.numbers("formation", {o.formation});
-        w << ":eobject\n";
+        w << "  :object\n    id=" << static_cast<std::int64_t>(i) << "\n";
+        w << "    name=" << o.name << "\n    cargo=" << o.cargo << "\n";
+        w << "    type=" << format::object_types[static_cast<std::size_t>(o.type)].keyword << "\n";
+        w.numbers("    coords0", {o.coords0[0], o.coords0[1], o.coords0[2]});
+        if (m.coords_sets == 2) w.numbers("    coords1", {o.coords1[0], o.coords1[1], o.coords1[2]});
+        w << "    reaction=" << format::reactions[static_cast<std::size_t>(o.reaction)].keyword << "\n";
+        w.numbers("    appearing", {o.appearing});
+        w.numbers("    formation", {o.formation});
+        w << "  :eobject\n";
     }
     w << ":eobject_data\n\n";
 }
@@ -64,17 +64,17 @@ void write_objects(writer& w, const mission& m) {
 void write_pages(writer& w, const mission& m) {
     w << ":page_data\n";
     for (const page& p : m.pages) {
-        w << ":page\n";
-        w.numbers("view_coord_set", {p.view_coord_set});
-        w << ":commands\n";
+        w << "  :page\n";
+        w.numbers("    view_coord_set", {p.view_coord_set});
+        w << "    :commands\n";
         for (const command& c : p.commands) {
             const auto* entry = format::command_by_op(c.op);
-            w << entry->keyword << "=" << std::int64_t{c.time};
+            w << "      " << entry->keyword << "=" << std::int64_t{c.time};
             for (int a = 0; a < entry->arguments; ++a)
                 w << " " << std::int64_t{c.arguments[static_cast<std::size_t>(a)]};
             w << "\n";
         }
-        w << ":ecommands\n:epage\n";
+        w << "    :ecommands\n  :epage\n";
     }
     w << ":epage_data\n\n";
 }

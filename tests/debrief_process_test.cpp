@@ -96,7 +96,7 @@ TEST_F(debrief_program, round_trip_through_both_programs) {
     const result to_stdout = debrief({"mission.bRF"});
     EXPECT_EQ(to_stdout.status, 0);
     EXPECT_EQ(to_stdout.err, "");
-    EXPECT_NE(to_stdout.out.find("\n:object\nid=0\nname=Red Leader\n"), std::string::npos);
+    EXPECT_NE(to_stdout.out.find("\n  :object\n    id=0\n    name=Red Leader\n"), std::string::npos);
 
     const result to_file = debrief({"mission.bRF", "-o", "back.b"});
     EXPECT_EQ(to_file.status, 0);
@@ -115,7 +115,7 @@ TEST_F(debrief_program, reports_each_loss_and_exits_2) {
     const result r = debrief({"lossy.brf"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "lossy.brf: lost object 0 type code 60\nlossy.brf: lost header block word 46 (value 13)\n");
-    EXPECT_NE(r.out.find("\ntype=UNKNOWN\n"), std::string::npos);  // the closest source still comes
+    EXPECT_NE(r.out.find(" type=UNKNOWN\n"), std::string::npos);  // the closest source still comes
 }
 
 TEST_F(debrief_program, never_overwrites_and_leaves_nothing_behind) {

@@ -64,7 +64,7 @@ TEST_P(debrief_damaged_file, names_the_one_thing_lost) {
     const bytes again = assembled(back.source);  // the closest source is a source
     EXPECT_NE(again, file);
     if (!c.closest.empty()) {
-        EXPECT_NE(back.source.find("\n" + c.closest + "\n"), std::string::npos) << back.source;
+        EXPECT_NE(back.source.find(c.closest + "\n"), std::string::npos) << back.source;
     }
 }
 
@@ -108,7 +108,7 @@ TEST(debrief_damaged_file, page_count_0_before_a_real_page_keeps_the_page) {
     const auto back = debrief::decompile(file);
     EXPECT_EQ(back.losses,
               std::vector<std::string>{"header block word 51 (value 0): the page is kept, so the source counts 1 page"});
-    EXPECT_NE(back.source.find("\nheader=0 1\n"), std::string::npos);
+    EXPECT_NE(back.source.find(" header=0 1\n"), std::string::npos);
 }
 
 // Thirty-two empty tags are 64 zero bytes, just what the fill after no tags would be, and a

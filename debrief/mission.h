@@ -39,6 +39,9 @@ struct page {
 struct text {
     std::string chars;
     std::string highlight;
+    // The caret pass flips the highlight state once more after the last character (a caret
+    // ending the paragraph), which the next text's first character may need.
+    bool flip_after = false;
 };
 
 struct mission {

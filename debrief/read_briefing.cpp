@@ -260,7 +260,9 @@ void read_tag(decoder& d, const std::string& raw, std::size_t k) {
 }
 
 void read_texts(decoder& d, offset q, bool exact) {
+    auto& texts = d.out.content.texts;
     bool state = false;
+    std::optional<std::pair<std::size_t, bool>> last;  // the last text with characters, its state before
     for (offset id = 1;; ++id) {
         if (exact ? q == d.size - closing_size : d.at(q) == 0) break;
         const std::string where = "text " + number(id);
@@ -272,10 +274,21 @@ void read_texts(decoder& d, offset q, bool exact) {
         }
         if (!d.reaches(q + 2 + 2 * offset{k}, [&] { return where; })) return;
         text t{d.chars(q + 2, k), d.chars(q + 2 + k, k)};
+        // A caret or newline character that keeps the highlight needs the text before to end
+        // with one flip more.
+        if (last && wants_flip_before(t, state)) {
+            text& before = texts[last->first];
+            before.flip_after = true;
+            if (fits(before, last->second))
+                state = !state;
+            else
+                before.flip_after = false;
+        }
         for (const auto& change : fit_text(t, state))
             d.lose(where + " character " + number(static_cast<offset>(change.character)) + " " + change.what);
+        if (!t.chars.empty()) last = {texts.size(), state};
         state = state_after(t, state);
-        d.out.content.texts.push_back(std::move(t));
+        texts.push_back(std::move(t));
         q += 2 + 2 * offset{k};
     }
     if (!exact) {

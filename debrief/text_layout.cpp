@@ -120,17 +120,26 @@ struct layout {
 // starts, kept in a monotone queue), at a newline character, or after 253 characters. A last
 // piece of 253 characters leaves the line's newline alone for the next read, which is blank and
 // ends the paragraph without adding it: the way a paragraph ends without a newline.
+std::optional<layout> compact_breaks(const std::string& raw, const std::vector<std::size_t>& group_at);
+
 std::optional<layout> compact_breaks(const grouping& g) {
-    constexpr std::size_t piece = paragraph_line_limit + 1;
     const std::size_t length = g.raw.back();
     std::string raw;
-    std::vector<std::size_t> group_at(length + 1, none);
+    std::vector<std::size_t> group_at(length + 2, none);
     for (std::size_t i = 0; i < g.size(); ++i) {
         group_at[raw.size()] = i;
         if (g.flip[i]) raw.push_back('^');
         raw.push_back(g.t.chars[i]);
     }
     group_at[length] = g.size();
+    // A closing caret must end a full piece: behind it stands only the blank newline.
+    if (g.t.flip_after) raw.push_back('^');
+    return compact_breaks(raw, group_at);
+}
+
+std::optional<layout> compact_breaks(const std::string& raw, const std::vector<std::size_t>& group_at) {
+    constexpr std::size_t piece = paragraph_line_limit + 1;
+    const std::size_t length = raw.size();
     std::vector<std::size_t> seen(length + 1), next_newline(length + 1, none);
     for (std::size_t p = 0; p < length; ++p)
         seen[p + 1] = seen[p] + is_visible(static_cast<unsigned char>(raw[p]));
@@ -174,7 +183,7 @@ std::optional<layout> compact_breaks(const grouping& g) {
         }
     }
     if (steps[length].fewest == none) return std::nullopt;
-    layout result{{}, steps[length].how == via::added_newline};
+    layout result{{}, steps[length].how == via::added_newline};  // never with a closing caret
     for (std::size_t q = length; q != 0; q = steps[q].from)
         if (steps[q].how == via::added_newline && q != length) result.breaks.push_back(group_at[q]);
     std::reverse(result.breaks.begin(), result.breaks.end());
@@ -205,6 +214,7 @@ void append_paragraph(const grouping& g, const layout& l, std::string& out) {
         if (g.flip[i]) out.push_back('^');
         out.push_back(g.t.chars[i]);
     }
+    if (g.t.flip_after) out.push_back('^');
     if (l.final_newline) out.push_back('\n');
     out.push_back('\n');
 }
@@ -218,14 +228,15 @@ std::optional<layout> layout_for(const grouping& g) {
         const std::size_t first = readable.breaks.size();
         ok = ok && readable_breaks(g, s, readable.breaks) && lines_ok(g, s, readable.breaks, first);
     }
-    auto length = [&](const layout& l) { return g.raw.back() + l.breaks.size() + l.final_newline; };
-    if (ok && length(readable) <= paragraph_capacity) return readable;
+    auto length = [&](const layout& l) {
+        return g.raw.back() + l.breaks.size() + l.final_newline + g.t.flip_after;
+    };
+    if (ok && !g.t.flip_after && length(readable) <= paragraph_capacity) return readable;
     auto fewest = compact_breaks(g);
     if (fewest && length(*fewest) <= paragraph_capacity) return fewest;
     return std::nullopt;
 }
 
-bool fits(const text& t, bool state) { return carriable(t, state) && layout_for(grouping(t, state)); }
 
 // Counts one kind of change over a text and reports it once, at its first character.
 struct tally {
@@ -276,7 +287,22 @@ void break_blank_runs(text& t, bool state, const std::vector<std::size_t>& file_
 
 }  // namespace
 
-bool state_after(const text& t, bool state) { return t.highlight.empty() ? state : t.highlight.back() != 0; }
+bool state_after(const text& t, bool state) {
+    return (t.highlight.empty() ? state : t.highlight.back() != 0) != t.flip_after;
+}
+
+bool fits(const text& t, bool state) {
+    return carriable(t, state) && (!t.flip_after || !t.chars.empty()) && layout_for(grouping(t, state));
+}
+
+bool wants_flip_before(const text& t, bool state) {
+    for (std::size_t i = 0; i < t.chars.size(); ++i) {
+        if (is_unwritable(static_cast<unsigned char>(t.chars[i]))) continue;  // dropped
+        const bool highlighted = i < t.highlight.size() && t.highlight[i] == 1;
+        return needs_flip(t.chars[i]) && highlighted == state;
+    }
+    return false;
+}
 
 bool append_paragraph(const text& t, bool state, std::string& out) {
     if (!carriable(t, state)) return false;

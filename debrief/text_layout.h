@@ -25,6 +25,13 @@ bool append_paragraph(const text& t, bool state, std::string& out);
 // The highlight state the section carries into the next text.
 bool state_after(const text& t, bool state);
 
+// Whether a paragraph can carry `t` as it stands.
+bool fits(const text& t, bool state);
+
+// Whether the text, with the state `state` before it, begins with a caret or newline character
+// that keeps its highlight, which only a flip at the end of the text before can make.
+bool wants_flip_before(const text& t, bool state);
+
 // A change fit_text made: the character (counted in the text as the file holds it) and what
 // was lost there.
 struct text_change {

@@ -167,11 +167,12 @@ private:
         return out + ":etag_data\n";
     }
 
-    // A paragraph line with something visible in it, carets here and there, at most 252
-    // characters so that one read takes it whole.
+    // A paragraph line with something visible in it and carets here and there; now and then
+    // longer than one read takes (253 characters), so that it is read in pieces.
     std::string line() {
         const bool any = chance(15);
-        std::string l(static_cast<std::size_t>(chance(10) ? pick(150, 252) : pick(0, 60)), ' ');
+        const int length = chance(8) ? pick(253, 600) : chance(10) ? pick(150, 252) : pick(0, 60);
+        std::string l(static_cast<std::size_t>(length), ' ');
         for (auto& c : l) c = any ? any_line_byte() : word_char();
         if (chance(30) && l.size() < 252) l += '^';  // a caret before the line end keeps the newline
         const bool visible = std::any_of(l.begin(), l.end(), [](char c) {

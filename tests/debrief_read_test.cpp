@@ -125,4 +125,20 @@ TEST(debrief_tag_list, ends_where_the_texts_close_exactly) {
     EXPECT_EQ(assembled(back.source), file);
 }
 
+// The caret pass may flip the state once more after a text's last character, when that caret
+// ends a piece of 253 characters: the next text can then begin with a caret that keeps its
+// highlight. A text too short for that gives the closest source and says so.
+TEST(debrief_texts, a_flip_after_the_last_character_is_rebuilt_where_it_fits) {
+    const std::string tail = "^\ntext=^^b\n\n:etext_data\n";
+    const bytes file = assembled(":setup\n:esetup\n:text_data\ntext=" + std::string(252, 'a') + tail);
+    const auto back = debrief::decompile(file);
+    EXPECT_TRUE(back.losses.empty());
+    EXPECT_EQ(assembled(back.source), file);
+
+    bytes shorter = assembled(":setup\n:esetup\n:text_data\ntext=a\n\ntext=^^^b\n\n:etext_data\n");
+    shorter[shorter.size() - 32 - 2] = 0;  // the caret of text 2 keeps the highlight of text 1
+    EXPECT_EQ(debrief::decompile(shorter).losses,
+              std::vector<std::string>{"text 2 character 0 highlight changed: a caret or newline needs a change of highlight"});
+}
+
 }  // namespace

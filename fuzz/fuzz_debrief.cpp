@@ -1,9 +1,12 @@
 // Every input twice: as a source (assembled, turned back into source, assembled again: the
-// same bytes or abort) and as a briefing file (its source must assemble, to the same bytes when
+// same bytes, when its counts agree with its lists, or abort) and as a briefing file (its source must assemble, to the same bytes when
 // no loss is reported, and to a file that itself comes back exactly when losses are).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "assemble.h"
+#include "sections.h"
 #include "debrief.h"
 
 namespace {
@@ -26,6 +30,35 @@ std::optional<bytes> assembled(std::string_view source) {
     }
 }
 
+// Whether a source gives its sections as authors write them, the setup section before any other
+// and every section once, so that the file's counts describe its lists: the files debrief must
+// give back exactly. Sources that use the counters otherwise still get the closest source.
+bool counts_agree(std::string_view raw) {
+    using reader = void (*)(assembler::source&, assembler::mission_record&, std::ostream&);
+    static const std::map<std::string, reader, std::less<>> sections{
+        {":setup", assembler::read_setup},         {":object_data", assembler::read_objects},
+        {":briefing_setup", assembler::read_briefing_setup}, {":page_data", assembler::read_pages},
+        {":tag_data", assembler::read_tags},       {":text_data", assembler::read_texts}};
+    assembler::source in(raw);
+    assembler::mission_record m;
+    std::ostream nowhere(nullptr);
+    std::set<std::string> seen;
+    try {
+        while (!in.at_end) {
+            const std::string keyword = assembler::read_keyword(in);
+            if (assembler::is_blank(keyword) || keyword == ":dump_data") continue;
+            if (keyword == ":efile") break;
+            const auto section = sections.find(keyword);
+            if (section == sections.end() || !seen.insert(keyword).second) return false;
+            if (keyword == ":setup" && seen.size() > 1) return false;
+            section->second(in, m, nowhere);
+        }
+    } catch (const assembler::assembly_error&) {
+        return false;
+    }
+    return true;
+}
+
 // The source of `file` assembles back to it exactly.
 void require_exact(const bytes& file) {
     const auto back = debrief::decompile(file);
@@ -38,7 +71,15 @@ void require_exact(const bytes& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
-    if (const auto file = assembled({reinterpret_cast<const char*>(data), size})) require_exact(*file);
+    const std::string_view source(reinterpret_cast<const char*>(data), size);
+    if (const auto file = assembled(source)) {
+        if (counts_agree(source))
+            require_exact(*file);
+        else if (const auto closest = assembled(debrief::decompile(*file).source))
+            require_exact(*closest);
+        else
+            std::abort();
+    }
 
     debrief::decompiled back;
     try {

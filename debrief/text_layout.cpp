@@ -78,7 +78,7 @@ std::vector<segment> segments_of(const grouping& g) {
 }
 
 // Word wrap: break after the last space before the width; mid-word only past the line limit.
-bool readable_breaks(const grouping& g, const segment& s, std::vector<std::size_t>& breaks) {
+void readable_breaks(const grouping& g, const segment& s, std::vector<std::size_t>& breaks) {
     std::size_t line = s.begin;
     std::size_t chance = none;
     for (std::size_t j = s.begin + 1; j < s.end; ++j) {
@@ -94,7 +94,6 @@ bool readable_breaks(const grouping& g, const segment& s, std::vector<std::size_
             chance = none;
         }
     }
-    return true;
 }
 
 // Every line of the segment, as `breaks` (from `first` on) divides it, is allowed.
@@ -120,23 +119,7 @@ struct layout {
 // starts, kept in a monotone queue), at a newline character, or after 253 characters. A last
 // piece of 253 characters leaves the line's newline alone for the next read, which is blank and
 // ends the paragraph without adding it: the way a paragraph ends without a newline.
-std::optional<layout> compact_breaks(const std::string& raw, const std::vector<std::size_t>& group_at);
-
-std::optional<layout> compact_breaks(const grouping& g) {
-    const std::size_t length = g.raw.back();
-    std::string raw;
-    std::vector<std::size_t> group_at(length + 2, none);
-    for (std::size_t i = 0; i < g.size(); ++i) {
-        group_at[raw.size()] = i;
-        if (g.flip[i]) raw.push_back('^');
-        raw.push_back(g.t.chars[i]);
-    }
-    group_at[length] = g.size();
-    // A closing caret must end a full piece: behind it stands only the blank newline.
-    if (g.t.flip_after) raw.push_back('^');
-    return compact_breaks(raw, group_at);
-}
-
+// `raw` is the paragraph without added newlines; group_at[p] is the group that begins at p.
 std::optional<layout> compact_breaks(const std::string& raw, const std::vector<std::size_t>& group_at) {
     constexpr std::size_t piece = paragraph_line_limit + 1;
     const std::size_t length = raw.size();
@@ -190,6 +173,22 @@ std::optional<layout> compact_breaks(const std::string& raw, const std::vector<s
     return result;
 }
 
+// The paragraph without its added newlines: the groups, then a closing caret if any.
+std::optional<layout> compact_breaks(const grouping& g) {
+    const std::size_t length = g.raw.back();
+    std::string raw;
+    std::vector<std::size_t> group_at(length + 2, none);
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        group_at[raw.size()] = i;
+        if (g.flip[i]) raw.push_back('^');
+        raw.push_back(g.t.chars[i]);
+    }
+    group_at[length] = g.size();
+    // A closing caret must end a full piece: behind it stands only the blank newline.
+    if (g.t.flip_after) raw.push_back('^');
+    return compact_breaks(raw, group_at);
+}
+
 bool carriable(const text& t, bool state) {
     if (t.chars.size() > paragraph_capacity || t.highlight.size() != t.chars.size()) return false;
     for (std::size_t i = 0; i < t.chars.size(); ++i) {
@@ -226,7 +225,8 @@ std::optional<layout> layout_for(const grouping& g) {
     bool ok = true;
     for (const auto& s : segments) {
         const std::size_t first = readable.breaks.size();
-        ok = ok && readable_breaks(g, s, readable.breaks) && lines_ok(g, s, readable.breaks, first);
+        readable_breaks(g, s, readable.breaks);
+        ok = ok && lines_ok(g, s, readable.breaks, first);
     }
     auto length = [&](const layout& l) {
         return g.raw.back() + l.breaks.size() + l.final_newline + g.t.flip_after;

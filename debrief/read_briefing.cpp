@@ -261,36 +261,31 @@ void read_tag(decoder& d, const std::string& raw, std::size_t k) {
 
 void read_texts(decoder& d, offset q, bool exact) {
     auto& texts = d.out.content.texts;
-    bool state = false;
-    std::optional<std::pair<std::size_t, bool>> last;  // the last text with characters, its state before
+    const std::size_t losses_before = d.out.losses.size();
     for (offset id = 1;; ++id) {
         if (exact ? q == d.size - closing_size : d.at(q) == 0) break;
-        const std::string where = "text " + number(id);
-        if (!d.reaches(q + 2, [&] { return where; })) return;
+        const auto where = [id] { return "text " + number(id); };
+        if (!d.reaches(q + 2, where)) break;
         const word k = d.at(q);
         if (k < 0) {
-            d.lose("everything from byte " + number(q) + ": " + where + " has length " + number(k));
-            return;
+            d.lose("everything from byte " + number(q) + ": " + where() + " has length " + number(k));
+            d.ended = true;
+            break;
         }
-        if (!d.reaches(q + 2 + 2 * offset{k}, [&] { return where; })) return;
-        text t{d.chars(q + 2, k), d.chars(q + 2 + k, k)};
-        // A caret or newline character that keeps the highlight needs the text before to end
-        // with one flip more.
-        if (last && wants_flip_before(t, state)) {
-            text& before = texts[last->first];
-            before.flip_after = true;
-            if (fits(before, last->second))
-                state = !state;
-            else
-                before.flip_after = false;
-        }
-        for (const auto& change : fit_text(t, state))
-            d.lose(where + " character " + number(static_cast<offset>(change.character)) + " " + change.what);
-        if (!t.chars.empty()) last = {texts.size(), state};
-        state = state_after(t, state);
-        texts.push_back(std::move(t));
+        if (!d.reaches(q + 2 + 2 * offset{k}, where)) break;
+        texts.push_back({d.chars(q + 2, k), d.chars(q + 2 + k, k)});
         q += 2 + 2 * offset{k};
     }
+    // The texts' own losses come before where the section ends.
+    std::vector<std::string> ending(d.out.losses.begin() + static_cast<std::ptrdiff_t>(losses_before), d.out.losses.end());
+    d.out.losses.resize(losses_before);
+    const auto changes = fit_texts(texts);
+    for (std::size_t j = 0; j < changes.size(); ++j)
+        for (const auto& change : changes[j])
+            d.lose("text " + number(static_cast<offset>(j + 1)) + " character " +
+                   number(static_cast<offset>(change.character)) + " " + change.what);
+    for (auto& loss : ending) d.lose(std::move(loss));
+    if (d.ended) return;
     if (!exact) {
         if (!d.reaches(q + closing_size, [] { return std::string("the text section's closing words"); })) return;
         if (!d.zeros(q, closing_size))

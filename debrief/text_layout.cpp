@@ -1,9 +1,11 @@
 #include "text_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <utility>
 
 namespace debrief {
 namespace {
@@ -295,15 +297,6 @@ bool fits(const text& t, bool state) {
     return carriable(t, state) && (!t.flip_after || !t.chars.empty()) && layout_for(grouping(t, state));
 }
 
-bool wants_flip_before(const text& t, bool state) {
-    for (std::size_t i = 0; i < t.chars.size(); ++i) {
-        if (is_unwritable(static_cast<unsigned char>(t.chars[i]))) continue;  // dropped
-        const bool highlighted = i < t.highlight.size() && t.highlight[i] == 1;
-        return needs_flip(t.chars[i]) && highlighted == state;
-    }
-    return false;
-}
-
 bool append_paragraph(const text& t, bool state, std::string& out) {
     if (!carriable(t, state)) return false;
     const grouping g(t, state);
@@ -362,6 +355,49 @@ std::vector<text_change> fit_text(text& t, bool state) {
         kept = prefix_of(kept, kept_length);
     }
     t = std::move(kept);
+    return changes;
+}
+
+std::vector<std::vector<text_change>> fit_texts(std::vector<text>& texts) {
+    // Forward over the texts with the two states the section can be in before each: how each
+    // state was reached (from which state, with or without a closing flip); then back.
+    struct reached {
+        bool yes = false, from = false, flip = false;
+    };
+    std::vector<std::array<reached, 2>> before(texts.size() + 1);
+    before[0][0].yes = true;
+    std::vector<std::vector<text_change>> changes(texts.size());
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+        text& t = texts[j];
+        bool fitted = false;
+        for (const bool s : {false, true}) {
+            if (!before[j][s].yes) continue;
+            // A closing caret ends a full piece of 253 characters, which a short text cannot fill.
+            std::size_t length = t.chars.size() + 1;
+            bool h = s;
+            for (const char b : t.highlight) length += (b != 0) != std::exchange(h, b != 0);
+            const bool may_flip = length >= paragraph_line_limit + 1;
+            for (const bool flip : {false, true}) {
+                if (flip && !may_flip) continue;
+                t.flip_after = flip;
+                if (!fits(t, s)) continue;
+                auto& next = before[j + 1][state_after(t, s)];
+                if (!next.yes) next = {true, s, flip};
+                fitted = true;
+            }
+        }
+        t.flip_after = false;
+        if (!fitted) {
+            const bool s = !before[j][0].yes;
+            changes[j] = fit_text(t, s);
+            before[j + 1][state_after(t, s)] = {true, s, false};
+        }
+    }
+    bool s = !before.back()[0].yes;
+    for (std::size_t j = texts.size(); j-- > 0;) {
+        texts[j].flip_after = before[j + 1][s].flip;
+        s = before[j + 1][s].from;
+    }
     return changes;
 }
 

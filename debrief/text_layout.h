@@ -28,9 +28,6 @@ bool state_after(const text& t, bool state);
 // Whether a paragraph can carry `t` as it stands.
 bool fits(const text& t, bool state);
 
-// Whether the text, with the state `state` before it, begins with a caret or newline character
-// that keeps its highlight, which only a flip at the end of the text before can make.
-bool wants_flip_before(const text& t, bool state);
 
 // A change fit_text made: the character (counted in the text as the file holds it) and what
 // was lost there.
@@ -41,5 +38,10 @@ struct text_change {
 
 // Makes the least changes to `t` after which paragraph_for succeeds, and reports each one.
 std::vector<text_change> fit_text(text& t, bool state);
+
+// Fits every text of a section, in order: chooses for each whether the caret pass flips the
+// state once more after it (a text may need it to end, the next one to begin with a caret that
+// keeps its highlight), and changes the least where nothing fits. The changes, text by text.
+std::vector<std::vector<text_change>> fit_texts(std::vector<text>& texts);
 
 }  // namespace debrief

@@ -135,6 +135,12 @@ TEST(debrief_texts, a_flip_after_the_last_character_is_rebuilt_where_it_fits) {
     EXPECT_TRUE(back.losses.empty());
     EXPECT_EQ(assembled(back.source), file);
 
+    // Here the closing caret is the only visible character of the text's last piece.
+    const bytes spaces = assembled(":setup\n:esetup\n:text_data\ntext=x" + std::string(504, ' ') + tail);
+    const auto spaced = debrief::decompile(spaces);
+    EXPECT_TRUE(spaced.losses.empty());
+    EXPECT_EQ(assembled(spaced.source), spaces);
+
     bytes shorter = assembled(":setup\n:esetup\n:text_data\ntext=a\n\ntext=^^^b\n\n:etext_data\n");
     shorter[shorter.size() - 32 - 2] = 0;  // the caret of text 2 keeps the highlight of text 1
     EXPECT_EQ(debrief::decompile(shorter).losses,

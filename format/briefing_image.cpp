@@ -104,7 +104,9 @@ offset first_page_offset(const briefing_image& image) {
 
 offset pages_end(const briefing_image& image) {
     offset p = first_page_offset(image);
-    const int pages = static_cast<std::uint8_t>(page_count(image));  // the walk takes the low byte
+    // The walk takes the low byte of the count; a file always holds a first page block, even
+    // one that declares no page, so that block is stepped over too.
+    const int pages = std::max<int>(static_cast<std::uint8_t>(page_count(image)), 1);
     for (int k = 0; k < pages; ++k) p += 2 * offset{word_at(image, p)} + 8;
     return p;
 }

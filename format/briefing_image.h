@@ -45,6 +45,7 @@ word page_count(const briefing_image& image);
 word clock_period(const briefing_image& image);
 offset first_page_offset(const briefing_image& image);
 // The page walk: the offset 2 bytes past the last page's commands (the trailer's second word).
+// At least the first page is walked: the writer always writes it.
 offset pages_end(const briefing_image& image);
 word map_style(const briefing_image& image);
 

@@ -72,6 +72,24 @@ TEST(format_image, page_walk_lands_on_the_trailer) {
     EXPECT_EQ(format::map_style(image), 1);
 }
 
+// A mission without pages is written with an empty first page and a page count of 0; the walk
+// still steps over that page, so the trailer, tags and texts are found.
+TEST(format_image, page_count_zero_still_holds_the_first_page) {
+    briefing b;
+    b.map_style = 1;
+    b.page_count = 0;
+    b.pages.push_back({0, {}});
+    b.tags = {"Red"};
+    b.texts = {{"Go", "01"}};
+    const auto image = image_of(b);
+    EXPECT_EQ(format::pages_end(image), format::first_page_offset(image) + 8);
+    EXPECT_EQ(format::map_style(image), 1);
+    ASSERT_EQ(format::tags(image).size(), 1u);
+    EXPECT_EQ(format::tags(image)[0].length, 3);
+    ASSERT_EQ(format::texts(image).size(), 1u);
+    EXPECT_EQ(format::texts(image)[0].length, 2);
+}
+
 TEST(format_image, object_fields_and_labels) {
     briefing b;
     b.objects = {
@@ -116,7 +134,7 @@ TEST(format_image, reads_outside_the_image_are_zero) {
 
     const briefing_image empty{};
     EXPECT_EQ(format::name_text(empty, 0), "(No Name)");
-    EXPECT_EQ(format::pages_end(empty), format::first_page_offset(empty));
+    EXPECT_EQ(format::pages_end(empty), format::first_page_offset(empty) + 8);  // the first page is always walked
     EXPECT_TRUE(format::tags(empty).empty());
     EXPECT_TRUE(format::texts(empty).empty());
 }

@@ -1,10 +1,7 @@
 // debrief: turns a briefing file back into the briefing source that assembles to it.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "debrief.h"
+#include "whole_files.h"
 
 namespace {
 
@@ -31,69 +29,18 @@ struct arguments {
     bool to_file = false;
 };
 
-std::optional<std::vector<std::uint8_t>> read_whole(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            const int error = errno;
-            close(fd);
-            errno = error;
-            if (got < 0) return std::nullopt;
-            return bytes;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Moves `from` to `to` only when nothing stands at `to` (errno EEXIST otherwise); hard links
-// serve where the file system cannot rename that way.
-bool move_without_replacing(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-    if (link(from.c_str(), to.c_str()) != 0) return false;
-    unlink(from.c_str());
-    return true;
-}
-
-// The whole source appears at `path` at once or nothing does: it is written beside it under a
-// temporary name and moved into place without replacing anything. An error text, or nothing.
+// An error text for a failed write of `path`, or nothing.
 std::optional<std::string> write_new_file(const std::string& path, std::string_view bytes) {
-    std::string temporary = path.substr(0, path.rfind('/') + 1) + ".debrief-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return "cannot create a file beside " + path + ": " + std::strerror(errno);
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool complete = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
-    const int write_error = errno;
-    complete = close(fd) == 0 && complete;
-    if (!complete) {
-        unlink(temporary.c_str());
-        return "cannot write " + path + ": " + std::strerror(write_error);
+    const auto result = files::write_new_file(path, bytes);
+    switch (result.status) {
+        case files::write_status::done: return std::nullopt;
+        case files::write_status::exists: return path + " already exists";
+        case files::write_status::cannot_create:
+            return "cannot create a file beside " + path + ": " + std::strerror(result.error);
+        case files::write_status::cannot_write:
+            return "cannot write " + path + ": " + std::strerror(result.error);
     }
-    if (move_without_replacing(temporary, path)) return std::nullopt;
-    const int error = errno;
-    unlink(temporary.c_str());
-    return error == EEXIST ? path + " already exists" : "cannot write " + path + ": " + std::strerror(error);
-}
-
-bool entry_exists(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;  // dangling links count too
+    return std::nullopt;
 }
 
 int fail(const std::string& message) {
@@ -127,9 +74,9 @@ int run(int argc, char** argv) {
     }
     if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
     args.input = inputs.front();
-    if (args.to_file && entry_exists(args.output)) return fail(args.output + " already exists");
+    if (args.to_file && files::entry_exists(args.output)) return fail(args.output + " already exists");
 
-    const auto file = read_whole(args.input);
+    const auto file = files::read_whole_file(args.input);
     if (!file) return fail("cannot read " + args.input + ": " + std::strerror(errno));
     debrief::decompiled result;
     try {
@@ -141,7 +88,7 @@ int run(int argc, char** argv) {
 
     if (args.to_file) {
         if (const auto error = write_new_file(args.output, result.source)) return fail(*error);
-    } else if (!write_all(STDOUT_FILENO, result.source)) {
+    } else if (!files::write_all(STDOUT_FILENO, result.source)) {
         return fail(std::string("cannot write standard output: ") + std::strerror(errno));
     }
     return result.losses.empty() ? exact : lossy;

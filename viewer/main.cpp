@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 
 #include "console/terminal.h"
 #include "viewer/file_loop.h"
+#include "whole_files.h"
 
 namespace {
 
@@ -15,14 +15,7 @@ namespace {
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& name) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    return files::read_whole_file(name);
 }
 
 }  // namespace

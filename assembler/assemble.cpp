@@ -13,7 +13,7 @@ namespace {
 
 struct section_entry {
     std::string_view keyword;
-    void (*read)(source&, mission_record&, std::ostream&);
+    void (*read)(source&, format::mission&, std::ostream&);
 };
 
 constexpr std::array<section_entry, 6> sections{{
@@ -29,7 +29,7 @@ constexpr std::array<section_entry, 6> sections{{
 
 std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages) {
     source in(raw);
-    mission_record mission;
+    format::mission mission;
     bool dump_requested = false;
     while (!in.at_end) {
         const std::string keyword = read_keyword(in);

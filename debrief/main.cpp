@@ -81,10 +81,10 @@ int run(int argc, char** argv) {
     debrief::decompiled result;
     try {
         result = debrief::decompile(*file);
-    } catch (const debrief::unreadable_file& error) {
+    } catch (const format::unreadable_file& error) {
         return fail(args.input + ": " + error.what());
     }
-    for (const auto& loss : result.losses) std::cerr << args.input << ": lost " << loss << '\n';
+    for (const auto& loss : result.losses) std::cerr << args.input << ": lost " << format::describe(loss) << "\n";
 
     if (args.to_file) {
         if (const auto error = write_new_file(args.output, result.source)) return fail(*error);

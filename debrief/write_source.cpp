@@ -7,7 +7,15 @@
 namespace debrief {
 namespace {
 
-constexpr std::size_t longest_tag = 254;  // the line's newline is then left for the next read
+using format::command;
+using format::mission;
+using format::object;
+using format::page;
+using format::text;
+using format::word;
+
+// A tag of the longest length leaves its line's newline for the next read.
+constexpr std::size_t longest_tag = format::tag_limit;
 
 struct writer {
     std::string out;

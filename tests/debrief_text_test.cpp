@@ -10,7 +10,7 @@
 
 namespace {
 
-using debrief::text;
+using format::text;
 
 // Highlight written as a string of '0' and '1'.
 text make(std::string chars, std::string_view highlight) {

@@ -7,7 +7,7 @@ deps:
 	@tools/install-deps
 
 build: deps
-	cmake --preset default >/dev/null
+	cmake --preset default -DBRIEFING_WERROR=ON >/dev/null
 	cmake --build --preset default
 
 # Assembles the bundled example mission (its source asks for the dump) into build/example/.

@@ -1,12 +1,12 @@
-#include "assemble.h"
+#include "assembler/assemble.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "dump.h"
-#include "sections.h"
-#include "writer.h"
+#include "assembler/dump.h"
+#include "assembler/sections.h"
+#include "assembler/writer.h"
 
 namespace assembler {
 namespace {

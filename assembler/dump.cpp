@@ -1,4 +1,4 @@
-#include "dump.h"
+#include "assembler/dump.h"
 
 namespace assembler {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "mission.h"
+#include "format/mission.h"
 
 namespace assembler {
 

@@ -1,11 +1,11 @@
-#include "sections.h"
+#include "assembler/sections.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "assemble.h"
-#include "source_rules.h"
+#include "assembler/assemble.h"
+#include "format/source_rules.h"
 
 namespace assembler {
 namespace {

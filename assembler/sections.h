@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "mission.h"
-#include "source.h"
+#include "format/mission.h"
+#include "assembler/source.h"
 
 namespace assembler {
 

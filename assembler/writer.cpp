@@ -1,4 +1,4 @@
-#include "writer.h"
+#include "assembler/writer.h"
 
 #include <algorithm>
 #include <cstring>

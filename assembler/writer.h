@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mission.h"
+#include "format/mission.h"
 
 namespace assembler {
 

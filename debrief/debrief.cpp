@@ -1,7 +1,7 @@
-#include "debrief.h"
+#include "debrief/debrief.h"
 
-#include "text_layout.h"
-#include "write_source.h"
+#include "debrief/text_layout.h"
+#include "debrief/write_source.h"
 
 namespace debrief {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "read_mission.h"
+#include "format/read_mission.h"
 
 namespace debrief {
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "debrief.h"
-#include "whole_files.h"
+#include "debrief/debrief.h"
+#include "files/whole_files.h"
+#include "project_info.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int run(int argc, char** argv) {
             return std::cout.flush() ? exact : failed;
         }
         if (a == "--version") {
-            std::cout << "debrief 1.0\n";
+            std::cout << "debrief " << project::version << "\n";
             return std::cout.flush() ? exact : failed;
         }
         if (a == "-o") {

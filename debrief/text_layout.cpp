@@ -1,4 +1,4 @@
-#include "text_layout.h"
+#include "debrief/text_layout.h"
 
 #include <algorithm>
 #include <array>

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "mission.h"
-#include "source_rules.h"
+#include "format/mission.h"
+#include "format/source_rules.h"
 
 namespace debrief {
 

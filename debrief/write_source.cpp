@@ -1,8 +1,8 @@
-#include "write_source.h"
+#include "debrief/write_source.h"
 
 #include <stdexcept>
 
-#include "text_layout.h"
+#include "debrief/text_layout.h"
 
 namespace debrief {
 namespace {

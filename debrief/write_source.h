@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "mission.h"
+#include "format/mission.h"
 
 namespace debrief {
 

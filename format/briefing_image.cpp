@@ -1,4 +1,4 @@
-#include "briefing_image.h"
+#include "format/briefing_image.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "briefing_format.h"
-#include "byte_reader.h"
+#include "format/briefing_format.h"
+#include "format/byte_reader.h"
 
 namespace format {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "briefing_format.h"
+#include "format/briefing_format.h"
 
 namespace format {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "briefing_format.h"
+#include "format/briefing_format.h"
 
 namespace format {
 

@@ -1,11 +1,11 @@
-#include "read_mission.h"
+#include "format/read_mission.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "byte_reader.h"
-#include "source_rules.h"
+#include "format/byte_reader.h"
+#include "format/source_rules.h"
 
 namespace format {
 namespace {
@@ -88,7 +88,7 @@ std::string read_field(decoder& d, offset at, place where) {
 
 // A code the source cannot name becomes the code whose label the viewer shows for it.
 template <std::size_t n>
-word known_code(decoder& d, word code, const std::array<type_entry, n>& table, word otherwise,
+word known_code(decoder& d, word code, const std::array<type_entry, n>&, word otherwise,
                 const std::string& where, const char* what) {
     if (static_cast<std::uint16_t>(code) < n) return code;
     d.lose(where, std::string(what) + " code " + number(code));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mission.h"
+#include "format/mission.h"
 
 namespace format {
 

@@ -1,4 +1,4 @@
-#include "source_rules.h"
+#include "format/source_rules.h"
 
 namespace format {
 

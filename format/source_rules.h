@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "mission.h"
+#include "format/mission.h"
 
 namespace format {
 

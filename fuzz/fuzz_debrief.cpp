@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "assemble.h"
-#include "sections.h"
-#include "debrief.h"
+#include "assembler/assemble.h"
+#include "assembler/sections.h"
+#include "debrief/debrief.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "assemble.h"
+#include "assembler/assemble.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "assemble.h"
-#include "sections.h"
-#include "source_rules.h"
+#include "assembler/assemble.h"
+#include "assembler/sections.h"
+#include "format/source_rules.h"
 
 namespace assembler {
 namespace {

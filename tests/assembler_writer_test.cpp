@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dump.h"
-#include "writer.h"
+#include "assembler/dump.h"
+#include "assembler/writer.h"
 
 namespace assembler {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "terminal.h"
+#include "console/terminal.h"
 
 #include <curses.h>  // for the KEY_ codes only; nothing here opens a terminal
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <sstream>
 
-#include "assemble.h"
-#include "debrief.h"
+#include "assembler/assemble.h"
+#include "debrief/debrief.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "assemble.h"
-#include "debrief.h"
-#include "debrief_random_source.h"
+#include "assembler/assemble.h"
+#include "debrief/debrief.h"
+#include "tests/debrief_random_source.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "assemble.h"
-#include "briefing_image.h"
-#include "text_layout.h"
+#include "assembler/assemble.h"
+#include "format/briefing_image.h"
+#include "debrief/text_layout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "format/briefing_image.h"
-#include "format_builder.h"
+#include "tests/format_builder.h"
 
 namespace {
 

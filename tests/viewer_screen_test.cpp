@@ -8,11 +8,11 @@
 #include <map>
 #include <sstream>
 
-#include "format_builder.h"
+#include "tests/format_builder.h"
 #include "viewer/file_loop.h"
 #include "viewer/map_screens.h"
-#include "viewer/scripted_keys.h"
-#include "viewer_screen_dump.h"
+#include "tests/scripted_keys.h"
+#include "tests/viewer_screen_dump.h"
 
 namespace {
 

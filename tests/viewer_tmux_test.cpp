@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "format_builder.h"
+#include "tests/format_builder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "file_loop.h"
+#include "viewer/file_loop.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "console/line_input.h"
-#include "menu.h"
+#include "viewer/menu.h"
 
 namespace viewer {
 namespace {

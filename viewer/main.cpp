@@ -6,7 +6,7 @@
 
 #include "console/terminal.h"
 #include "viewer/file_loop.h"
-#include "whole_files.h"
+#include "files/whole_files.h"
 
 namespace {
 

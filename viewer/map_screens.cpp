@@ -1,10 +1,10 @@
-#include "map_screens.h"
+#include "viewer/map_screens.h"
 
 #include <array>
 #include <cstdio>
 #include <string>
 
-#include "program_end.h"
+#include "viewer/program_end.h"
 
 namespace viewer {
 namespace {

@@ -27,7 +27,7 @@ constexpr std::array<section_entry, 6> sections{{
 
 }  // namespace
 
-std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages) {
+format::mission read_source(std::string_view raw, std::ostream& messages) {
     source in(raw);
     format::mission mission;
     bool dump_requested = false;
@@ -46,7 +46,11 @@ std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages)
         section->read(in, mission, messages);
     }
     if (dump_requested) dump(mission, messages);
-    return write_briefing(mission);
+    return mission;
+}
+
+std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages) {
+    return write_briefing(read_source(raw, messages));
 }
 
 }  // namespace assembler

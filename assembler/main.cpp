@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "assembler/assemble.h"
+#include "assembler/writer.h"
 #include "files/whole_files.h"
 #include "project_info.h"
 
@@ -19,7 +19,7 @@ int run(int argc, char** argv) {
     const std::string source_path = argv[1];
     const std::string output_path = source_path + "RF";
 
-    const auto source = files::read_whole_file(source_path);
+    const auto source = files::read_whole_file(source_path, true);
     if (!source) {
         std::cout << "Cannot open file " << source_path << '\n';
         return 1;
@@ -31,17 +31,17 @@ int run(int argc, char** argv) {
 
     std::cout << "**\n** X-Wing briefing file assembler.\n** Rebuilt for today's systems " << project::credit
               << ".\n** 8/30/93 Version 1.0b\n**\n";
-    std::vector<std::uint8_t> briefing;
+    format::mission mission;
     try {
-        briefing = assembler::assemble(
-            std::string_view(reinterpret_cast<const char*>(source->data()), source->size()), std::cout);
+        mission = assembler::read_source(source->text(), std::cout);
     } catch (const assembler::assembly_error& error) {
         std::cout << error.what();
         return 1;
     }
 
-    const std::string_view bytes(reinterpret_cast<const char*>(briefing.data()), briefing.size());
-    switch (files::write_new_file(output_path, bytes).status) {
+    files::new_file output(output_path);
+    if (output.created()) assembler::write_briefing(mission, [&](std::string_view bytes) { output.write(bytes); });
+    switch (output.finish().status) {
         case files::write_status::done: break;
         case files::write_status::exists: std::cout << "File " << output_path << " already exists\n"; return 1;
         case files::write_status::cannot_create: std::cout << "Could not create file " << output_path << '\n'; return 1;

@@ -1,8 +1,8 @@
 #include "assembler/writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <stdexcept>
 
 namespace assembler {
 namespace {
@@ -11,51 +11,49 @@ using format::mission;
 using format::offset;
 using format::word;
 
-// Writes into a buffer sized beforehand for the whole file. Every write checks the room left,
-// so a fault in the size computation is an exception, never a write out of bounds.
+// Gathers the bytes in a fixed-size buffer and hands them to the sink whenever it fills.
 struct cursor {
-    std::uint8_t* at;
-    std::uint8_t* end;
+    static constexpr std::size_t capacity = 1 << 16;
+    explicit cursor(const byte_sink& to) : sink(to) {}
 
-    std::uint8_t* take(std::size_t n) {
-        if (static_cast<std::size_t>(end - at) < n) throw std::logic_error("briefing file size");
-        std::uint8_t* const here = at;
-        at += n;
-        return here;
+    const byte_sink& sink;
+    std::array<char, capacity> buffer;
+    std::size_t used = 0;
+
+    void flush() {
+        if (used > 0) sink({buffer.data(), used});
+        used = 0;
     }
-    void put(word w) {  // little-endian, byte by byte
+    void put(word w) {  // little-endian
+        if (capacity - used < 2) flush();
         const auto u = static_cast<std::uint16_t>(w);
-        std::uint8_t* p = take(2);
-        p[0] = static_cast<std::uint8_t>(u & 0xFF);
-        p[1] = static_cast<std::uint8_t>(u >> 8);
+        buffer[used] = static_cast<char>(u & 0xFF);
+        buffer[used + 1] = static_cast<char>(u >> 8);
+        used += 2;
     }
     void zeros(offset n) {
-        if (n > 0) std::memset(take(static_cast<std::size_t>(n)), 0, static_cast<std::size_t>(n));
+        for (auto left = static_cast<std::size_t>(std::max<offset>(n, 0)); left > 0;) {
+            if (used == capacity) flush();
+            const std::size_t k = std::min(left, capacity - used);
+            std::memset(buffer.data() + used, 0, k);
+            used += k;
+            left -= k;
+        }
     }
     void chars(std::string_view text) {
-        if (!text.empty()) std::memcpy(take(text.size()), text.data(), text.size());
+        if (text.size() > capacity - used) {
+            flush();
+            if (text.size() >= capacity) {  // large enough to go out as it is
+                sink(text);
+                return;
+            }
+        }
+        std::memcpy(buffer.data() + used, text.data(), text.size());
+        used += text.size();
     }
 };
 
 bool writes_second_set(const mission& m) { return m.coords_sets == 2; }
-
-std::size_t file_size(const mission& m) {
-    const std::size_t objects = m.objects.size();
-    std::size_t size = format::file_head_size +
-                       format::coordinate_size * objects * (writes_second_set(m) ? 2 : 1) +
-                       format::object_record_size * objects + format::header_block_size;
-    size += format::first_page_head_size;
-    if (m.pages.size() > 1) size += format::later_page_head_size * (m.pages.size() - 1);
-    for (const auto& page : m.pages)
-        for (const auto& command : page.commands)
-            size += 2 * static_cast<std::size_t>(format::command_words(format::arguments_of(command.op)));
-    size += format::trailer_size + static_cast<std::size_t>(std::max<offset>(format::zero_fill_size(m.counts.objects), 0));
-    size += format::tag_section_head + static_cast<std::size_t>(std::max<offset>(format::tag_fill_size(m.counts.tags), 0));
-    for (const auto& tag : m.tags) size += 2 + tag.size();
-    size += format::text_mark.size() + format::text_closing_size;
-    for (const auto& text : m.texts) size += 2 + 2 * text.chars.size();
-    return size;
-}
 
 void put_field(cursor& out, const std::string& text) {
     const auto kept = std::string_view(text).substr(0, format::name_field_size);
@@ -92,8 +90,8 @@ void put_commands(cursor& out, const format::page& page) {
     for (const auto& command : page.commands) {
         out.put(command.time);
         out.put(command.op);
-        for (int k = 0; k < format::arguments_of(command.op); ++k)
-            out.put(command.arguments[static_cast<std::size_t>(k)]);
+        const int arguments = format::arguments_of(command.op);
+        for (int k = 0; k < arguments; ++k) out.put(command.arguments[static_cast<std::size_t>(k)]);
     }
 }
 
@@ -115,9 +113,8 @@ void put_pages(cursor& out, const mission& m) {
 
 }  // namespace
 
-std::vector<std::uint8_t> write_briefing(const mission& m) {
-    std::vector<std::uint8_t> file(file_size(m));
-    cursor out{file.data(), file.data() + file.size()};
+void write_briefing(const mission& m, const byte_sink& sink) {
+    cursor out(sink);
 
     out.put(format::file_head_word);
     out.put(m.counts.objects);
@@ -152,7 +149,12 @@ std::vector<std::uint8_t> write_briefing(const mission& m) {
         out.zeros(static_cast<offset>(text.chars.size() - marks.size()));
     }
     out.zeros(format::text_closing_size);
-    if (out.at != out.end) throw std::logic_error("briefing file size");
+    out.flush();
+}
+
+std::vector<std::uint8_t> write_briefing(const mission& m) {
+    std::vector<std::uint8_t> file;
+    write_briefing(m, [&](std::string_view bytes) { file.insert(file.end(), bytes.begin(), bytes.end()); });
     return file;
 }
 

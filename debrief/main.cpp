@@ -81,7 +81,7 @@ int run(int argc, char** argv) {
     if (!file) return fail("cannot read " + args.input + ": " + std::strerror(errno));
     debrief::decompiled result;
     try {
-        result = debrief::decompile(*file);
+        result = debrief::decompile(file->bytes());
     } catch (const format::unreadable_file& error) {
         return fail(args.input + ": " + error.what());
     }

@@ -1,14 +1,39 @@
 #include "files/whole_files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace files {
 namespace {
+
+// Closes the descriptor, keeping the errno of what failed before.
+void close_keeping_errno(int fd) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+}
+
+// Reads to the end of the input into `bytes`, growing it as it goes.
+bool read_to_end(int fd, std::vector<std::uint8_t>& bytes) {
+    std::size_t used = 0;
+    for (;;) {
+        if (bytes.size() - used < (1 << 16)) bytes.resize(std::max<std::size_t>(2 * bytes.size(), 1 << 16));
+        const ssize_t got = read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    bytes.shrink_to_fit();
+    return true;
+}
 
 // Sets errno to EEXIST when `to` exists; hard links serve where the file system cannot rename
 // without replacing.
@@ -20,11 +45,78 @@ bool move_without_replacing(const std::string& from, const std::string& to) {
     return true;
 }
 
+std::string directory_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
 }  // namespace
+
+file_bytes::file_bytes(file_bytes&& other) noexcept { *this = std::move(other); }
+
+file_bytes& file_bytes::operator=(file_bytes&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    mapped_ = std::exchange(other.mapped_, false);
+    size_ = std::exchange(other.size_, 0);
+    read_ = std::move(other.read_);
+    data_ = mapped_ ? std::exchange(other.data_, nullptr) : read_.data();
+    other.data_ = nullptr;
+    return *this;
+}
+
+file_bytes::~file_bytes() { release(); }
+
+void file_bytes::release() {
+    if (mapped_) munmap(const_cast<std::uint8_t*>(data_), size_);
+    mapped_ = false;
+    data_ = nullptr;
+    size_ = 0;
+    read_.clear();
+}
+
+std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only) {
+    // Without a writer a pipe would hold up the opening itself.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        close_keeping_errno(fd);
+        return std::nullopt;
+    }
+    const bool regular = S_ISREG(st.st_mode);
+    if (regular_only && !regular) {
+        close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    file_bytes file;
+    // A regular file of no size may still have contents to read (as files of /proc do).
+    if (regular && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* const at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at != MAP_FAILED) {
+            close(fd);
+            file.data_ = static_cast<const std::uint8_t*>(at);
+            file.size_ = size;
+            file.mapped_ = true;
+            return file;
+        }
+        file.read_.reserve(size + 1);
+    }
+    if (!read_to_end(fd, file.read_)) {
+        close_keeping_errno(fd);
+        return std::nullopt;
+    }
+    close(fd);
+    file.data_ = file.read_.data();
+    file.size_ = file.read_.size();
+    return file;
+}
 
 bool write_all(int fd, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += static_cast<std::size_t>(put);
@@ -32,52 +124,83 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            const int error = errno;
-            close(fd);
-            errno = error;
-            if (got < 0) return std::nullopt;
-            return bytes;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-}
-
 bool entry_exists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
-write_result write_new_file(const std::string& path, std::string_view bytes) {
-    std::string temporary = path.substr(0, path.rfind('/') + 1) + ".new-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return {write_status::cannot_create, errno};
+new_file::new_file(const std::string& path) : path_(path) {
+    // The mode as open gives it: 0666 less the umask.
+    fd_ = open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+    error_ = errno;
+    temporary_ = path.substr(0, path.rfind('/') + 1) + ".new-XXXXXX";
+    fd_ = mkstemp(temporary_.data());
+    if (fd_ < 0) {
+        error_ = errno;
+        temporary_.clear();
+        return;
+    }
     const mode_t mask = umask(0);
     umask(mask);
-    bool complete = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
-    int error = complete ? 0 : errno;
-    if (close(fd) != 0 && complete) {
-        complete = false;
-        error = errno;
+    if (fchmod(fd_, 0666 & ~mask) != 0) {
+        error_ = errno;
+        abandon();
+        return;
     }
-    if (!complete) {
-        unlink(temporary.c_str());
-        return {write_status::cannot_write, error};
+    error_ = 0;
+}
+
+new_file::~new_file() { abandon(); }
+
+void new_file::abandon() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+void new_file::write(std::string_view bytes) {
+    if (fd_ < 0 || failed_) return;
+    if (!write_all(fd_, bytes)) {
+        failed_ = true;
+        error_ = errno;
     }
-    if (move_without_replacing(temporary, path)) return {write_status::done, 0};
-    error = errno;
-    unlink(temporary.c_str());
+}
+
+write_result new_file::finish() {
+    if (fd_ < 0) return {write_status::cannot_create, error_};
+    const auto fail = [this] {
+        failed_ = true;
+        error_ = errno;
+    };
+    if (!failed_ && fsync(fd_) != 0) fail();
+    if (!failed_ && !temporary_.empty() && close(std::exchange(fd_, -1)) != 0) fail();
+    if (failed_) {
+        abandon();
+        return {write_status::cannot_write, error_};
+    }
+    const bool named = temporary_.empty() ? name_unnamed() : move_without_replacing(temporary_, path_);
+    const int error = named ? 0 : errno;
+    if (named) temporary_.clear();
+    abandon();
+    if (named) return {write_status::done, 0};
     return {error == EEXIST ? write_status::exists : write_status::cannot_create, error};
+}
+
+// linkat through /proc needs no privilege; AT_EMPTY_PATH serves where /proc is missing. Either
+// fails when the name exists.
+bool new_file::name_unnamed() const {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != ENOENT || entry_exists("/proc/self/fd")) return false;
+    return linkat(fd_, "", AT_FDCWD, path_.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+write_result write_new_file(const std::string& path, std::string_view bytes) {
+    new_file file(path);
+    file.write(bytes);
+    return file.finish();
 }
 
 }  // namespace files

@@ -4,14 +4,39 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace files {
 
-// Every byte of the file; nullopt (errno set) when it cannot be opened or read.
-std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
+// Every byte of a file, mapped into memory where the file allows, else read into it. The
+// bytes stay valid for as long as the object lives.
+class file_bytes {
+public:
+    file_bytes() = default;
+    file_bytes(file_bytes&& other) noexcept;
+    file_bytes& operator=(file_bytes&& other) noexcept;
+    ~file_bytes();
+
+    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+    std::string_view text() const { return {reinterpret_cast<const char*>(data_), size_}; }
+
+private:
+    friend std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only);
+    void release();
+
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+    std::vector<std::uint8_t> read_;  // the bytes when they could not be mapped
+};
+
+// The file's bytes; nullopt (errno set) when it cannot be opened or read. With `regular_only`
+// anything but a regular file (a directory, a pipe, a device) counts as a file that cannot be
+// opened, and opening one never waits.
+std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only = false);
 
 // Writes every byte to an open descriptor, going on after interruptions.
 bool write_all(int fd, std::string_view bytes);
@@ -25,8 +50,36 @@ struct write_result {
     int error;  // errno of the failure, 0 when done
 };
 
-// Writes the bytes under a temporary name beside `path`, then moves them into place only when
-// nothing stands there, so a failure or a kill never leaves a partial file at `path`.
+// A file being written that appears at its path only when finished, and never replaces what
+// stands there. Where the file system allows it is written without a name and named at the
+// end, so a kill leaves nothing behind; elsewhere it is written under a temporary name beside
+// the path, which a failure removes. Destroyed unfinished, it leaves nothing.
+class new_file {
+public:
+    explicit new_file(const std::string& path);
+    ~new_file();
+    new_file(const new_file&) = delete;
+    new_file& operator=(const new_file&) = delete;
+
+    // Whether the file could be created; when not, finish() tells why.
+    bool created() const { return fd_ >= 0; }
+    // Appends the bytes; after a failure nothing more is written and finish() reports it.
+    void write(std::string_view bytes);
+    // Syncs the bytes and gives the file its name.
+    write_result finish();
+
+private:
+    void abandon();
+    bool name_unnamed() const;
+
+    std::string path_;
+    std::string temporary_;  // empty when the file has no name yet
+    int fd_ = -1;
+    int error_ = 0;
+    bool failed_ = false;
+};
+
+// A new file of these bytes at `path`, as new_file writes it.
 write_result write_new_file(const std::string& path, std::string_view bytes);
 
 }  // namespace files

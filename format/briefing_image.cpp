@@ -115,7 +115,7 @@ std::vector<entry_ref> texts(const briefing_image& image) {
     std::vector<entry_ref> list;
     const offset first = texts_offset(image);
     if (first < 0) return list;
-    const offset size = static_cast<offset>(image.bytes.size());
+    const offset size = image.reader().size();
     for (offset p = first; p < size;) {
         const word k = word_at(image, p);
         if (k == 0) break;

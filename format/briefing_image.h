@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,21 @@
 
 namespace format {
 
+// Holds its bytes, or views bytes that another object keeps alive (a mapped file), so that a
+// large file is never copied.
 struct briefing_image {
-    std::vector<std::uint8_t> bytes;
+    briefing_image() = default;
+    briefing_image(std::vector<std::uint8_t> own) : bytes(std::move(own)) {}  // any bytes are an image
+    briefing_image(std::span<const std::uint8_t> viewed, std::shared_ptr<const void> keeper)
+        : viewed_(viewed), keeper_(std::move(keeper)) {}
 
-    byte_reader reader() const { return {bytes}; }
+    std::vector<std::uint8_t> bytes;  // the image's own bytes; unused while it views others
+
+    byte_reader reader() const { return {keeper_ ? viewed_ : std::span<const std::uint8_t>(bytes)}; }
+
+private:
+    std::span<const std::uint8_t> viewed_;
+    std::shared_ptr<const void> keeper_;
 };
 
 std::uint8_t byte_at(const briefing_image& image, offset at);

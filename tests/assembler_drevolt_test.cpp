@@ -2,6 +2,8 @@
 // prints, its exit status and what it leaves in the folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -88,7 +90,10 @@ TEST_F(Drevolt, WarningsAndTheDumpComeBetweenBannerAndEnd) {
 
 TEST_F(Drevolt, AMissingSourceCannotBeOpened) {
     fs::create_directory(dir / "folder.b");
-    for (const std::string name : {"missing.b", "folder.b"}) {
+    // Only regular files are sources: a pipe without a writer would wait, a device never end.
+    ASSERT_EQ(mkfifo((dir / "fifo.b").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.b");
+    for (const std::string name : {"missing.b", "folder.b", "fifo.b", "zero.b"}) {
         SCOPED_TRACE(name);
         const result r = run({name});
         EXPECT_EQ(r.out, "Cannot open file " + name + "\n");

@@ -84,15 +84,15 @@ program_end run_viewer(console::screen& s, console::key_source& keys, const file
                 name = console::read_line(s, keys, name_limit);
             }
             show_file_name(s, name);
-            auto bytes = open(file_name_for(name, given.has_value()));
+            auto opened = open(file_name_for(name, given.has_value()));
             given.reset();
-            if (!bytes) {
+            if (!opened) {
                 console::clear_window(s);
                 console::go_to(s, 1, cannot_open_row);
                 console::print(s, "Cannot open file.");
                 continue;
             }
-            const format::briefing_image image{std::move(*bytes)};
+            const format::briefing_image image = std::move(*opened);
             console::clear_window(s);
             run_menu(s, keys, image);
         }

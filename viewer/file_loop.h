@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "format/briefing_image.h"
 #include "viewer/program_end.h"
 
 namespace viewer {
 
-// Opens a file by name and returns all of its bytes, or nothing when it cannot be opened.
-using file_opener = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)>;
+// Opens a file by name and returns it as an image, or nothing when it cannot be opened.
+using file_opener = std::function<std::optional<format::briefing_image>(const std::string& name)>;
 
 // The file opened for a typed name: the name with ".brf" appended. A name given on the command
 // line that already ends in ".brf" (any case) is taken as it is.

@@ -2,7 +2,7 @@
 // line, the file system, the terminal's lifetime and the exit status.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
+#include <memory>
 
 #include "console/terminal.h"
 #include "viewer/file_loop.h"
@@ -11,11 +11,12 @@
 namespace {
 
 // Only regular files are read: a directory, a pipe or a device is a file that cannot be opened
-// (reading one could wait or run on for ever).
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& name) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
-    return files::read_whole_file(name);
+// (reading one could wait or run on for ever). The image views the file's mapped bytes.
+std::optional<format::briefing_image> read_file(const std::string& name) {
+    auto file = files::read_whole_file(name, true);
+    if (!file) return std::nullopt;
+    const auto held = std::make_shared<const files::file_bytes>(std::move(*file));
+    return format::briefing_image(held->bytes(), held);
 }
 
 }  // namespace

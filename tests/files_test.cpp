@@ -1,0 +1,127 @@
+// Whole files in and out: what the programs' shells read and how a new file appears.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "files/whole_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class files_test : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "files-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(files_test, ReadsEveryByteOfARegularFile) {
+    std::string bytes(300000, '\0');
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k * 7 % 251);
+    write("big", bytes);
+    write("empty", "");
+    for (const bool regular_only : {false, true}) {
+        const auto big = files::read_whole_file(path("big"), regular_only);
+        ASSERT_TRUE(big);
+        EXPECT_EQ(big->text(), bytes);
+        const auto empty = files::read_whole_file(path("empty"), regular_only);
+        ASSERT_TRUE(empty);
+        EXPECT_TRUE(empty->bytes().empty());
+    }
+    // The bytes move with the object that holds them.
+    auto moved = std::move(*files::read_whole_file(path("big")));
+    EXPECT_EQ(moved.text(), bytes);
+}
+
+TEST_F(files_test, ReadsWhatCannotBeMappedWhereThatIsAllowed) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "through a pipe", 14), 14);
+    close(ends[1]);
+    const std::string through_proc = "/proc/self/fd/" + std::to_string(ends[0]);
+    if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc";
+    const auto piped = files::read_whole_file(through_proc);
+    close(ends[0]);
+    ASSERT_TRUE(piped);
+    EXPECT_EQ(piped->text(), "through a pipe");
+    // A regular file that tells no size still has its contents read.
+    const auto status = files::read_whole_file("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->text().find("Name:"), std::string_view::npos);
+}
+
+TEST_F(files_test, OnlyRegularFilesWhenAskedAndOpeningNeverWaits) {
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);  // no writer: an open for reading would wait
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("/dev/zero", dir / "zero");  // reading it would never end
+    for (const std::string name : {"fifo", "folder", "zero", "missing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(files::read_whole_file(path(name), true));
+    }
+}
+
+TEST_F(files_test, ANewFileAppearsWholeAndNeverReplaces) {
+    EXPECT_EQ(files::write_new_file(path("out"), "first").status, files::write_status::done);
+    EXPECT_EQ(read("out"), "first");
+    EXPECT_EQ(files::write_new_file(path("out"), "second").status, files::write_status::exists);
+    EXPECT_EQ(read("out"), "first");
+    fs::create_symlink("nowhere", dir / "link");
+    EXPECT_EQ(files::write_new_file(path("link"), "x").status, files::write_status::exists);
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    EXPECT_EQ(files::write_new_file(path("no/such/folder"), "x").status, files::write_status::cannot_create);
+    EXPECT_EQ(entries(), (std::set<std::string>{"link", "out"}));  // nothing temporary left
+
+    const mode_t mask = umask(022);
+    ASSERT_EQ(files::write_new_file(path("mode"), "m").status, files::write_status::done);
+    umask(mask);
+    EXPECT_EQ(fs::status(dir / "mode").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(files_test, ANewFileWrittenInPiecesHasNoNameUntilFinished) {
+    {
+        files::new_file out(path("pieces"));
+        ASSERT_TRUE(out.created());
+        out.write("one ");
+        out.write("two");
+        // Where the file system writes unnamed files, a kill now leaves nothing behind.
+        if (!entries().empty()) GTEST_SKIP() << "this file system names the file while it is written";
+        EXPECT_EQ(out.finish().status, files::write_status::done);
+    }
+    EXPECT_EQ(read("pieces"), "one two");
+    {
+        files::new_file dropped(path("dropped"));
+        dropped.write("never finished");
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"pieces"});
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""Whole-process benchmark: what a user waits for, beside copying the same bytes.
+
+Runs drevolt, debrief (to standard output and with -o) and briefview's start-up to its menu on
+generated realistic inputs, and, as floors, cp and dd conv=fsync of the same bytes (cat for the
+viewer). Warm cache; every command of a group runs in turn, RUNS times, and the median counts.
+Peak memory is the process's maximum resident set (getrusage of the child).
+
+usage: bench/whole_process.py [--build build/default] [--sizes 1,4,16] [--runs 7]
+                              [--crafted] [--viewer-mb 61]
+"""
+import argparse
+import fcntl
+import os
+import select
+import shutil
+import signal
+import statistics
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MB = 1_000_000
+
+
+def spawn_and_wait(argv, stdout=None):
+    """Seconds of one run; fails loudly on an exit status above 2."""
+    actions = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0)]
+    target = stdout or os.devnull
+    actions.append((os.POSIX_SPAWN_OPEN, 1, target, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644))
+    actions.append((os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0))
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
+    _, status = os.waitpid(pid, 0)
+    elapsed = time.perf_counter() - start
+    code = os.waitstatus_to_exitcode(status)
+    if code not in (0, 2):
+        sys.exit(f"{' '.join(argv)} exited with {code}")
+    return elapsed
+
+
+def peak_of(argv, stdout=None):
+    """Peak resident kilobytes of one run, as /usr/bin/time counts them. (The spawning process's
+    own count would include this interpreter's, which the child shares until its exec.)"""
+    with tempfile.NamedTemporaryFile("r") as report:
+        spawn_and_wait(["/usr/bin/time", "-f", "%M", "-o", report.name] + argv, stdout)
+        return int(report.read().split()[-1])
+
+
+def viewer_to_menu(viewer, path):
+    """Seconds from start until the menu's last item is on the screen, and the peak resident
+    kilobytes until then."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
+    actions = [(os.POSIX_SPAWN_DUP2, slave, 0), (os.POSIX_SPAWN_DUP2, slave, 1),
+               (os.POSIX_SPAWN_DUP2, slave, 2), (os.POSIX_SPAWN_CLOSE, master)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(viewer, [viewer, path], env, file_actions=actions, setsid=True)
+    os.close(slave)
+    seen, elapsed = b"", None
+    deadline = start + 30
+    while elapsed is None and time.perf_counter() < deadline:
+        ready, _, _ = select.select([master], [], [], 1)
+        if not ready:
+            continue
+        try:
+            seen += os.read(master, 65536)
+        except OSError:
+            break
+        if b"Another briefing" in seen:
+            elapsed = time.perf_counter() - start
+            with open(f"/proc/{pid}/status") as status:
+                peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+    os.kill(pid, signal.SIGTERM)
+    while True:  # drain what the terminal's restoration writes, until the child has gone
+        try:
+            if not os.read(master, 65536):
+                break
+        except OSError:
+            break
+    os.waitpid(pid, 0)
+    os.close(master)
+    if elapsed is None:
+        sys.exit(f"briefview showed no menu for {path}")
+    return elapsed, peak
+
+
+class command:
+    """run() gives seconds, or seconds and peak kilobytes; peak() the peak kilobytes."""
+    def __init__(self, label, run, peak=None, prepare=lambda: None):
+        self.label, self.run, self.peak, self.prepare = label, run, peak, prepare
+        self.times, self.peaks = [], []
+
+    def median(self):
+        return statistics.median(self.times)
+
+
+def remove(path):
+    return lambda: os.path.exists(path) and os.unlink(path)
+
+
+def measure(group, runs):
+    for c in group:  # a warm-up run of each: warm cache, pages of the programs loaded
+        c.prepare()
+        c.run()
+    for _ in range(runs):
+        for c in group:
+            c.prepare()
+            result = c.run()
+            if isinstance(result, tuple):
+                result, peak = result
+                c.peaks.append(peak)
+            c.times.append(result)
+    for c in group:
+        c.prepare()
+        if c.peak:
+            c.peaks.append(c.peak())
+            c.prepare()
+
+
+def tool(label, argv, stdout=None, prepare=lambda: None):
+    return command(label, lambda: spawn_and_wait(argv, stdout), lambda: peak_of(argv, stdout), prepare)
+
+
+def make_inputs(build, work, sizes, viewer_mb):
+    maker = os.path.join(build, "bench", "make_mission")
+    inputs = {}
+    for mb in sorted(set(sizes) | ({viewer_mb, 1} if viewer_mb else set())):
+        source = os.path.join(work, f"mission{mb}.b")
+        briefing = os.path.join(work, f"mission{mb}.brf")
+        for kind, path in (("source", source), ("briefing", briefing)):
+            spawn_and_wait([maker, kind, str(mb * MB), path])
+        inputs[mb] = (source, briefing)
+    return inputs
+
+
+def crafted_inputs(work, mb):
+    """A tag section of nothing but empty tags, and pages of op-1 commands that are all lost."""
+    def word(*ws):
+        return b"".join(struct.pack("<h", w) for w in ws)
+    header = [2, 0, 0, 0, 212, 1, 0, 0, 0, 212, 1] + [0] * 10 + [0, 0, 0, 212, 1] * 3 + [0] * 10
+    header += [12, 0, 24, 212, 0]
+
+    def briefing(pages, tag_fill):
+        out = word(2, 0, 1) + word(*header, len(pages), 250)
+        for k, commands in enumerate(pages):
+            head = word(len(commands), 0, 0) if k == 0 else word(1, len(commands), 0, 1)
+            out += head + word(*commands)
+        out += word(0, 0, 0, 0) + bytes(192) + word(32) + bytes(tag_fill)
+        return out + word(32, 0) + bytes(32)
+
+    fill = os.path.join(work, f"tag_fill{mb}.brf")
+    with open(fill, "wb") as f:
+        f.write(briefing([[0, 41]], mb * MB))
+    lost = os.path.join(work, f"lost_commands{mb}.brf")
+    per_page = 32766 // 2 * 2  # words: op-1 commands (time, op), then the end command
+    page = [0, 1] * ((per_page - 2) // 2) + [0, 41]
+    with open(lost, "wb") as f:
+        f.write(briefing([page] * max(1, mb * MB // (2 * len(page))), 0))
+    return fill, lost
+
+
+def report_row(label, mb, c, floors):
+    t = c.median()
+    peak = max(c.peaks) / 1024
+    cells = [label, f"{mb:.1f} MB", f"{t * 1000:8.1f} ms", f"{mb / t:7.0f} MB/s"]
+    cells += [f"{t / f.median():5.1f}x {f.label}" for f in floors]
+    cells.append(f"peak {peak:6.1f} MB ({peak / mb:4.2f}x input)")
+    print(" | ".join(cells), flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "default"))
+    parser.add_argument("--sizes", default="1,4,16")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--viewer-mb", type=int, default=61, help="0: no viewer run")
+    parser.add_argument("--crafted", default="", help="sizes of the crafted inputs, e.g. 1,16")
+    args = parser.parse_args()
+    sizes = [int(s) for s in args.sizes.split(",")]
+    drevolt = os.path.join(args.build, "assembler", "drevolt")
+    debrief = os.path.join(args.build, "debrief", "debrief")
+    briefview = os.path.join(args.build, "viewer", "briefview")
+    cp, dd, cat = shutil.which("cp"), shutil.which("dd"), shutil.which("cat")
+
+    work = tempfile.mkdtemp(prefix="whole_process.", dir=os.environ.get("BENCH_DIR"))
+    try:
+        inputs = make_inputs(args.build, work, sizes, args.viewer_mb)
+        copy, out = os.path.join(work, "copy"), os.path.join(work, "out.b")
+
+        def floors_for(path):
+            return (tool("cp", [cp, path, copy], prepare=remove(copy)),
+                    tool("dd conv=fsync", [dd, f"if={path}", f"of={copy}", "bs=1M", "conv=fsync",
+                                           "status=none"], prepare=remove(copy)))
+
+        example = os.path.join(work, "mission.b")
+        shutil.copy(os.path.join(ROOT, "examples", "mission.b"), example)
+        small = tool("drevolt", [drevolt, example], prepare=remove(example + "RF"))
+        small_cp, _ = floors_for(example)
+        measure([small, small_cp], args.runs)
+        size = os.path.getsize(example) / MB
+        print(f"bundled example ({os.path.getsize(example)} bytes): drevolt {small.median() * 1000:.2f} ms, "
+              f"{small.median() / small_cp.median():.2f}x cp", flush=True)
+
+        medians = {}
+        for mb in sizes:
+            source, briefing = inputs[mb]
+            cp_s, dd_s = floors_for(source)
+            run = tool("drevolt", [drevolt, source], prepare=remove(source + "RF"))
+            measure([run, cp_s, dd_s], args.runs)
+            report_row("drevolt", os.path.getsize(source) / MB, run, [cp_s, dd_s])
+            medians[("drevolt", mb)] = run.median()
+
+            cp_b, dd_b = floors_for(briefing)
+            to_stdout = tool("debrief", [debrief, briefing], out, remove(out))
+            to_file = tool("debrief -o", [debrief, briefing, "-o", out], prepare=remove(out))
+            measure([to_stdout, to_file, cp_b, dd_b], args.runs)
+            size = os.path.getsize(briefing) / MB
+            report_row("debrief", size, to_stdout, [cp_b, dd_b])
+            report_row("debrief -o", size, to_file, [cp_b, dd_b])
+            medians[("debrief", mb)] = to_stdout.median()
+
+        for name in ("drevolt", "debrief"):
+            for small_mb, large_mb in zip(sizes, sizes[1:]):
+                ratio = medians[(name, large_mb)] / medians[(name, small_mb)]
+                print(f"{name}: {large_mb / small_mb:g}x the input takes {ratio:.2f}x the time", flush=True)
+
+        if args.viewer_mb:
+            views = {}
+            for mb in (1, args.viewer_mb):
+                briefing = inputs[mb][1]
+                view = command("briefview", lambda b=briefing: viewer_to_menu(briefview, b))
+                floor = tool("cat", [cat, briefing])
+                measure([view, floor], args.runs)
+                report_row("briefview to menu", os.path.getsize(briefing) / MB, view, [floor])
+                views[mb] = view.median()
+            print(f"briefview: the menu on {args.viewer_mb} MB takes {views[args.viewer_mb] / views[1]:.2f}x "
+                  "the time on 1 MB", flush=True)
+
+        if args.crafted:
+            for mb in [int(s) for s in args.crafted.split(",")]:
+                fill, lost = crafted_inputs(work, mb)
+                for label, path in (("debrief tag fill", fill), ("debrief lost commands", lost)):
+                    run = tool(label, [debrief, path], out, remove(out))
+                    cp_f, _ = floors_for(path)
+                    measure([run, cp_f], max(1, args.runs // 2))
+                    report_row(label, os.path.getsize(path) / MB, run, [cp_f])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

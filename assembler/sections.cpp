@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assembler/assemble.h"
+#include "assembler/keyword_table.h"
 #include "format/source_rules.h"
 
 namespace assembler {
@@ -51,6 +52,7 @@ struct block {
     std::string_view unknown;
     bool skips_blank;  // the tag section takes a blank line for an unknown key
     std::array<key_action<target>, n> keys;
+    keyword_table<n> index{keys, &key_action<target>::key};
 };
 
 template <typename target, std::size_t n>
@@ -59,10 +61,9 @@ void read_block(source& in, target& into, std::ostream& messages, const block<ta
         const std::string key = read_keyword(in);
         if (b.skips_blank && is_blank(key)) continue;
         if (same(key, b.closing)) return;
-        const auto* action = std::find_if(b.keys.begin(), b.keys.end(),
-                                          [&](const auto& k) { return same(k.key, key); });
-        if (action == b.keys.end()) fail(b.unknown, key);
-        action->act(in, into, messages);
+        const auto action = b.index.find(key);
+        if (!action) fail(b.unknown, key);
+        b.keys[*action].act(in, into, messages);
     }
 }
 
@@ -106,7 +107,7 @@ constexpr block<mission, 7> briefing_setup_block{
       {"map_style",
        [](source& in, mission& m, std::ostream& messages) {
            const std::string style = read_keyword(in);
-           const auto code = format::code_of(format::map_styles, style);
+           const auto code = code_of<format::map_styles>(style);
            if (!code)
                messages << with_text("Map style %s not recognized, defaulting to space.\n", style);
            m.map_style = code.value_or(0);
@@ -128,7 +129,7 @@ constexpr block<format::object, 9> object_block{
       {"type",
        [](source& in, format::object& o, std::ostream& messages) {
            const std::string type = read_value(in);
-           const auto code = format::code_of(format::object_types, type);
+           const auto code = code_of<format::object_types>(type);
            if (code)
                o.type = *code;
            else
@@ -139,7 +140,7 @@ constexpr block<format::object, 9> object_block{
       {"reaction",
        [](source& in, format::object& o, std::ostream& messages) {
            const std::string reaction = read_keyword(in);
-           const auto code = format::code_of(format::reactions, reaction);
+           const auto code = code_of<format::reactions>(reaction);
            if (code)
                o.reaction = *code;
            else
@@ -169,9 +170,8 @@ void read_commands(source& in, format::page& page, std::ostream&) {
         const std::string keyword = read_keyword(in);
         if (is_blank(keyword)) continue;
         if (same(keyword, ":ecommands")) return;
-        const auto* entry = std::find_if(format::commands.begin(), format::commands.end(),
-                                         [&](const auto& c) { return same(c.keyword, keyword); });
-        if (entry == format::commands.end()) fail(":command command: %s not recognized.\n", keyword);
+        const auto* entry = entry_of<format::commands>(keyword);
+        if (!entry) fail(":command command: %s not recognized.\n", keyword);
         auto& command = page.commands.emplace_back();
         command.op = entry->op;
         command.time = read_number(in);

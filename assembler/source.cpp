@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace assembler {
 namespace {
 
 constexpr char carriage_return = 13;
 constexpr char end_of_file_mark = 26;  // Ctrl-Z ends a DOS text file
-constexpr int end_of_input = -1;
 
 // Character classes by byte value. Bytes are taken unsigned: 128 to 255 are ordinary bytes
 // that are never letters, digits or printable characters.
@@ -33,15 +33,6 @@ constexpr std::array<std::uint8_t, 256> classes = [] {
     table['\n'] |= ends_keyword | ends_line;
     return table;
 }();
-
-bool is_digit(int c) { return c != end_of_input && (classes[static_cast<std::size_t>(c)] & digit); }
-
-int next(source& in) {
-    if (in.position < in.text.size())
-        return static_cast<unsigned char>(in.text[in.position++]);
-    in.at_end = true;
-    return end_of_input;
-}
 
 // Reads up to the first byte of class `stop`, consuming it, or to the end of the input;
 // returns the bytes read before it that are of class `keep`. Works on the bytes in place, since
@@ -82,13 +73,25 @@ std::string read_keyword(source& in) {
 }
 
 format::word read_number(source& in) {
-    int c = next(in);
-    while (c != end_of_input && !is_digit(c) && c != '-') c = next(in);
-    if (c == end_of_input) return -1;
-    const bool negative = c == '-';
-    std::uint32_t value = negative ? 0 : static_cast<std::uint32_t>(c - '0');
-    for (c = next(in); is_digit(c); c = next(in))
-        value = (value * 10 + static_cast<std::uint32_t>(c - '0')) % 65536;
+    // Over the bytes in place: skip to a digit or '-', then take the digits behind it.
+    const auto* const begin = reinterpret_cast<const unsigned char*>(in.text.data());
+    const auto* const end = begin + in.text.size();
+    const auto* at = begin + in.position;
+    while (at != end && !(classes[*at] & digit) && *at != '-') ++at;
+    if (at == end) {
+        in.position = in.text.size();
+        in.at_end = true;
+        return -1;
+    }
+    const bool negative = *at == '-';
+    std::uint32_t value = negative ? 0 : static_cast<std::uint32_t>(*at - '0');
+    for (++at; at != end && (classes[*at] & digit); ++at)
+        value = (value * 10 + static_cast<std::uint32_t>(*at - '0')) % 65536;
+    if (at == end)
+        in.at_end = true;  // the digits ran to the last byte: the read ran past it
+    else
+        ++at;  // the first non-digit is consumed
+    in.position = static_cast<std::size_t>(at - begin);
     return static_cast<format::word>(static_cast<std::uint16_t>(negative ? 0u - value : value));
 }
 
@@ -98,10 +101,17 @@ std::string read_value(source& in) {
 
 std::optional<std::string_view> read_line(source& in, std::size_t limit) {
     const std::size_t start = in.position;
-    for (std::size_t count = 0; count + 1 < limit; ++count) {
-        const int c = next(in);
-        if (c == end_of_input && count == 0) return std::nullopt;
-        if (c == end_of_input || c == '\n') break;
+    if (limit <= 1) return in.text.substr(start, 0);
+    const std::size_t left = in.text.size() - start;
+    const std::size_t window = std::min(limit - 1, left);
+    const void* const newline = std::memchr(in.text.data() + start, '\n', window);
+    if (newline) {
+        in.position = static_cast<std::size_t>(static_cast<const char*>(newline) - in.text.data()) + 1;
+    } else {
+        in.position = start + window;
+        // Short of the limit the read runs past the last byte.
+        if (window < limit - 1) in.at_end = true;
+        if (window == 0) return std::nullopt;
     }
     return in.text.substr(start, in.position - start);
 }

@@ -5,19 +5,32 @@
 
 namespace debrief {
 
-decompiled decompile(std::span<const std::uint8_t> file) {
-    format::mission_reading read = format::read_mission(file);
+bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost,
+               const std::function<void(std::string_view)>& out) {
+    bool any = false;
+    const format::loss_sink counted = [&](const format::loss& l) {
+        any = true;
+        lost(l);
+    };
+    format::mission_reading read = format::read_mission(file, counted);
     // Texts no paragraph can carry as they stand are changed the least; each change is a loss,
-    // among the file's losses where the texts stand.
-    std::vector<format::loss> changes;
+    // after the file's losses before the texts and before those where the text section ends.
     const auto fitted = fit_texts(read.content.texts);
     for (std::size_t j = 0; j < fitted.size(); ++j)
         for (const auto& change : fitted[j])
-            changes.push_back({"text " + std::to_string(j + 1),
-                               "character " + std::to_string(change.character) + " " + change.what, ""});
-    auto& losses = read.losses;
-    losses.insert(losses.begin() + static_cast<std::ptrdiff_t>(read.texts_end), changes.begin(), changes.end());
-    return {write_source(read.content), std::move(losses)};
+            counted({"text " + std::to_string(j + 1),
+                     "character " + std::to_string(change.character) + " " + change.what, ""});
+    for (const auto& l : read.losses) counted(l);
+    write_source(read.content, out);
+    return any;
+}
+
+decompiled decompile(std::span<const std::uint8_t> file) {
+    decompiled result;
+    decompile(
+        file, [&](const format::loss& l) { result.losses.push_back(l); },
+        [&](std::string_view piece) { result.source += piece; });
+    return result;
 }
 
 }  // namespace debrief

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/read_mission.h"
@@ -17,5 +19,11 @@ struct decompiled {
 
 // Throws format::unreadable_file for bytes that cannot be read as a briefing file at all.
 decompiled decompile(std::span<const std::uint8_t> file);
+
+// The same streamed: each loss to `lost` in the same order as soon as its place is known, then
+// the source to `out` in pieces. Throws, before anything is reported, as decompile does.
+// Returns whether anything was lost.
+bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost,
+               const std::function<void(std::string_view)>& out);
 
 }  // namespace debrief

@@ -31,8 +31,7 @@ struct arguments {
 };
 
 // An error text for a failed write of `path`, or nothing.
-std::optional<std::string> write_new_file(const std::string& path, std::string_view bytes) {
-    const auto result = files::write_new_file(path, bytes);
+std::optional<std::string> error_of(const files::write_result& result, const std::string& path) {
     switch (result.status) {
         case files::write_status::done: return std::nullopt;
         case files::write_status::exists: return path + " already exists";
@@ -43,6 +42,22 @@ std::optional<std::string> write_new_file(const std::string& path, std::string_v
     }
     return std::nullopt;
 }
+
+// Standard error through a buffer: a file may have millions of losses to report.
+struct loss_lines {
+    std::string buffer;
+    void add(const std::string& input, const format::loss& l) {
+        buffer += input;
+        buffer += ": lost ";
+        buffer += format::describe(l);
+        buffer += '\n';
+        if (buffer.size() >= (1 << 16)) flush();
+    }
+    void flush() {
+        files::write_all(STDERR_FILENO, buffer);
+        buffer.clear();
+    }
+};
 
 int fail(const std::string& message) {
     std::cerr << "debrief: " << message << '\n';
@@ -79,20 +94,31 @@ int run(int argc, char** argv) {
 
     const auto file = files::read_whole_file(args.input);
     if (!file) return fail("cannot read " + args.input + ": " + std::strerror(errno));
-    debrief::decompiled result;
+    loss_lines losses;
+    const format::loss_sink lost = [&](const format::loss& l) { losses.add(args.input, l); };
+    // The source streams out as it is written: into the new file, or to standard output.
+    std::optional<files::new_file> output;
+    if (args.to_file) output.emplace(args.output);
+    int stdout_error = 0;
+    const auto out = [&](std::string_view piece) {
+        if (output)
+            output->write(piece);
+        else if (stdout_error == 0 && !files::write_all(STDOUT_FILENO, piece))
+            stdout_error = errno;
+    };
+    bool lossy_source = false;
     try {
-        result = debrief::decompile(file->bytes());
+        lossy_source = debrief::decompile(file->bytes(), lost, out);
     } catch (const format::unreadable_file& error) {
         return fail(args.input + ": " + error.what());
     }
-    for (const auto& loss : result.losses) std::cerr << args.input << ": lost " << format::describe(loss) << "\n";
-
-    if (args.to_file) {
-        if (const auto error = write_new_file(args.output, result.source)) return fail(*error);
-    } else if (!files::write_all(STDOUT_FILENO, result.source)) {
-        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+    losses.flush();
+    if (output) {
+        if (const auto error = error_of(output->finish(), args.output)) return fail(*error);
+    } else if (stdout_error != 0) {
+        return fail(std::string("cannot write standard output: ") + std::strerror(stdout_error));
     }
-    return result.losses.empty() ? exact : lossy;
+    return lossy_source ? lossy : exact;
 }
 
 }  // namespace

@@ -378,9 +378,10 @@ std::vector<std::vector<text_change>> fit_texts(std::vector<text>& texts) {
             for (const bool flip : {false, true}) {
                 if (flip && !may_flip) continue;
                 t.flip_after = flip;
-                if (!fits(t, s)) continue;
+                // A state already reached keeps the way it was reached first: no layout to try.
                 auto& next = before[j + 1][state_after(t, s)];
-                if (!next.yes) next = {true, s, flip};
+                if (next.yes || !fits(t, s)) continue;
+                next = {true, s, flip};
                 fitted = true;
             }
         }

@@ -17,8 +17,20 @@ using format::word;
 // A tag of the longest length leaves its line's newline for the next read.
 constexpr std::size_t longest_tag = format::tag_limit;
 
+// Gathers the text and hands it to the sink whenever a record leaves it past its capacity.
 struct writer {
+    static constexpr std::size_t capacity = 1 << 16;
+    const text_sink& sink;
     std::string out;
+
+    explicit writer(const text_sink& to) : sink(to) { out.reserve(capacity + 2048); }
+    void record_done() {
+        if (out.size() >= capacity) flush();
+    }
+    void flush() {
+        if (!out.empty()) sink(out);
+        out.clear();
+    }
 
     writer& operator<<(std::string_view s) {
         out += s;
@@ -65,6 +77,7 @@ void write_objects(writer& w, const mission& m) {
         w.numbers("    appearing", {o.appearing});
         w.numbers("    formation", {o.formation});
         w << "  :eobject\n";
+        w.record_done();
     }
     w << ":eobject_data\n\n";
 }
@@ -81,6 +94,7 @@ void write_pages(writer& w, const mission& m) {
             for (int a = 0; a < entry->arguments; ++a)
                 w << " " << std::int64_t{c.arguments[static_cast<std::size_t>(a)]};
             w << "\n";
+            w.record_done();
         }
         w << "    :ecommands\n  :epage\n";
     }
@@ -91,7 +105,10 @@ void write_tags(writer& w, const mission& m) {
     w << ":tag_data\n";
     // A tag of the longest length leaves its newline unread, and the tag section takes an empty
     // line for an unknown keyword: the next keyword follows it on the same line.
-    for (const std::string& tag : m.tags) w << "tag=" << tag << (tag.size() == longest_tag ? "" : "\n");
+    for (const std::string& tag : m.tags) {
+        w << "tag=" << tag << (tag.size() == longest_tag ? "" : "\n");
+        w.record_done();
+    }
     w << ":etag_data\n\n";
 }
 
@@ -102,26 +119,28 @@ void write_texts(writer& w, const mission& m) {
         w << "text=";
         if (!append_paragraph(t, state, w.out)) throw std::logic_error("a text that no paragraph can carry");
         state = state_after(t, state);
+        w.record_done();
     }
     w << ":etext_data\n\n";
 }
 
 }  // namespace
 
-std::string write_source(const mission& m) {
-    writer w;
-    // Roughly what each record takes as source, so the text grows without copying.
-    std::size_t estimate = 512 + 160 * m.objects.size() + 64 * m.tags.size();
-    for (const page& p : m.pages) estimate += 64 + 24 * p.commands.size();
-    for (const text& t : m.texts) estimate += 16 + t.chars.size() * 5 / 4;
-    w.out.reserve(estimate);
+void write_source(const mission& m, const text_sink& out) {
+    writer w(out);
     write_setup(w, m);
     write_objects(w, m);
     write_pages(w, m);
     write_tags(w, m);
     write_texts(w, m);
     w << ":efile\n";
-    return std::move(w.out);
+    w.flush();
+}
+
+std::string write_source(const mission& m) {
+    std::string text;
+    write_source(m, [&](std::string_view piece) { text += piece; });
+    return text;
 }
 
 }  // namespace debrief

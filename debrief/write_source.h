@@ -1,7 +1,9 @@
 // A mission as briefing source text, laid out as an author would write it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "format/mission.h"
 
@@ -11,5 +13,9 @@ namespace debrief {
 // tag and text lines, which keep them, stand at the left), an id line in every object block.
 // Every value of `m` must be one a source can carry (debrief's reading makes them so).
 std::string write_source(const format::mission& m);
+
+// The same handed to `out` in pieces of a bounded size, in order.
+using text_sink = std::function<void(std::string_view text)>;
+void write_source(const format::mission& m, const text_sink& out);
 
 }  // namespace debrief

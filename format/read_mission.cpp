@@ -45,13 +45,19 @@ struct decoder {
     byte_reader file;
     offset size;
     mission_reading out;
+    const loss_sink& early;
     bool ended = false;       // the file ended inside a part: nothing after it is read
     bool texts_begun = false;  // texts_end is set
+    bool holding = false;      // losses are kept in `out`, for the texts' changes to go before them
 
     word at(offset o) const { return file.word_at(o); }
     std::string chars(offset from, offset count) const { return std::string(file.view(from, count)); }
     void lose(std::string where, std::string what, std::string detail = {}) {
-        out.losses.push_back({std::move(where), std::move(what), std::move(detail)});
+        loss l{std::move(where), std::move(what), std::move(detail)};
+        if (early && !holding)
+            early(l);
+        else
+            out.losses.push_back(std::move(l));
     }
     // Names are made only for a loss: `where` gives the place as text.
     template <typename place>
@@ -225,9 +231,10 @@ struct tail_reader {
         return result;
     }
 
-    // Where the texts begin when the tag list ends at `p` after `count` tags.
+    // Where the texts begin when the tag list ends at `p` after `count` tags. Past 32 tags no
+    // fill stands before the mark, however many tags there are.
     std::optional<offset> mark_after(std::size_t count, offset p) const {
-        const offset fill = std::max<offset>(0, tag_fill_size(static_cast<word>(count)));
+        const offset fill = std::max<offset>(0, tag_fill_size(static_cast<offset>(count)));
         const offset texts = p + fill + static_cast<offset>(text_mark.size());
         if (texts > d.size || !d.file.zeros(p, fill)) return std::nullopt;
         const auto mark = d.file.view(p + fill, static_cast<offset>(text_mark.size()));
@@ -238,7 +245,13 @@ struct tail_reader {
     }
 };
 
-void read_tag(decoder& d, const std::string& raw, std::size_t k) {
+// A tag as it stands in the file: where its characters begin and how many there are.
+struct tag_place {
+    offset at;
+    word length;
+};
+
+void read_tag(decoder& d, std::string_view raw, std::size_t k) {
     const std::string where = "tag " + number(static_cast<offset>(k));
     std::string tag;
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -258,6 +271,7 @@ void read_tag(decoder& d, const std::string& raw, std::size_t k) {
 
 void read_texts(decoder& d, offset q, bool exact) {
     auto& texts = d.out.content.texts;
+    d.holding = true;
     const std::size_t losses_before = d.out.losses.size();
     for (offset id = 1;; ++id) {
         if (exact ? q == d.size - text_closing_size : d.at(q) == 0) break;
@@ -290,7 +304,7 @@ void read_tags_and_texts(decoder& d, offset p) {
     d.expect(p, tag_slots, [] { return std::string("tag section word 0"); });
     p += tag_section_head;
     tail_reader tail(d, p);
-    std::vector<std::string> raw;
+    std::vector<tag_place> raw;
     struct ending {
         offset texts;
         std::size_t tags;
@@ -309,7 +323,7 @@ void read_tags_and_texts(decoder& d, offset p) {
         const word t = d.at(p);
         if (t < 0 || p + 2 + t > d.size) break;
         if (t == 0 && !first_empty) first_empty = {p, raw.size()};
-        raw.push_back(d.chars(p + 2, t));
+        raw.push_back({p + 2, t});
         p += 2 + t;
     }
     // Without an exact ending: the first place where fill and mark stand, else, as the viewer
@@ -331,7 +345,8 @@ void read_tags_and_texts(decoder& d, offset p) {
             d.lose("tag section bytes " + number(end) + " to " + number(found - 1), "", "they fit no tag list");
         }
     }
-    for (std::size_t k = 0; k < raw.size(); ++k) read_tag(d, raw[k], k);
+    d.out.content.tags.reserve(raw.size());
+    for (std::size_t k = 0; k < raw.size(); ++k) read_tag(d, d.file.view(raw[k].at, raw[k].length), k);
     if (!d.ended) read_texts(d, texts, exact.has_value());
 }
 
@@ -344,16 +359,16 @@ std::string describe(const loss& l) {
     return text;
 }
 
-mission_reading read_mission(std::span<const std::uint8_t> bytes) {
-    decoder d{{bytes}, static_cast<offset>(bytes.size()), {}};
+mission_reading read_mission(std::span<const std::uint8_t> bytes, const loss_sink& early) {
+    decoder d{{bytes}, static_cast<offset>(bytes.size()), {}, early};
     mission& m = d.out.content;
     if (d.size < file_head_size)
         throw unreadable_file("too short for a briefing file (" + number(d.size) + " bytes)");
-    d.expect(0, file_head_word, [] { return std::string("file head word 0"); });
     const auto count = static_cast<std::uint16_t>(d.at(head_object_count));
     const word sets = d.at(head_coordinate_sets);
     if (sets != 1 && sets != 2)
         throw unreadable_file("not a briefing file: its coordinate-set count is " + number(sets) + ", not 1 or 2");
+    d.expect(0, file_head_word, [] { return std::string("file head word 0"); });
     m.coords_sets = sets;
     m.counts.objects = static_cast<word>(count);
 

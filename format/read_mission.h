@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -39,9 +40,13 @@ struct mission_reading {
     std::size_t texts_end = 0;
 };
 
+using loss_sink = std::function<void(const loss&)>;
+
 // Objects, pages, tags and texts are read by the file's own counts and as the writer lays them
-// out; the counts are kept in `content.counts`. Throws unreadable_file for a file too short for a
-// file head or whose coordinate-set count is neither 1 nor 2.
-mission_reading read_mission(std::span<const std::uint8_t> file);
+// out; the counts are kept in `content.counts`. Throws unreadable_file, before any loss is
+// reported, for a file too short for a file head or whose coordinate-set count is neither 1
+// nor 2. When `early` is given, every loss found before the texts goes to it at once instead
+// of into `losses` (and texts_end is 0), so that however many there are they take no memory.
+mission_reading read_mission(std::span<const std::uint8_t> file, const loss_sink& early = {});
 
 }  // namespace format

@@ -131,6 +131,42 @@ TEST(debrief_tag_list, ends_where_the_texts_close_exactly) {
     EXPECT_EQ(assembled(back.source), file);
 }
 
+// Past 32767 empty tags a count kept in 16 bits would turn negative and take a fill of zero
+// bytes to stand before the text mark; any number of tags is one list, read back exactly.
+TEST(debrief_tag_list, any_number_of_empty_tags_is_read_back) {
+    std::string source = ":setup\n:esetup\n:tag_data\n";
+    for (int k = 0; k < 40000; ++k) source += "tag=\n";
+    source += ":etag_data\n:text_data\ntext=after the tags\n\n:etext_data\n";
+    const bytes file = assembled(source);
+    const auto back = debrief::decompile(file);
+    EXPECT_TRUE(back.losses.empty());
+    EXPECT_EQ(assembled(back.source), file);
+}
+
+// Streamed, the losses come in the same order, and a file that cannot be read reports none.
+TEST(debrief_damaged_file, streamed_losses_come_in_file_order) {
+    bytes file = assembled(base_source);
+    file[0] = 3;          // file head word 0, before the texts
+    file[774] = 7;        // a highlight byte of text 1
+    file.push_back(0x41);  // after the text section
+    std::vector<std::string> streamed;
+    std::string source;
+    const bool lossy = debrief::decompile(
+        file, [&](const format::loss& l) { streamed.push_back(format::describe(l)); },
+        [&](std::string_view piece) { source += piece; });
+    EXPECT_TRUE(lossy);
+    EXPECT_EQ(streamed, (std::vector<std::string>{"file head word 0 (value 3)", "text 1 character 0 highlight 7",
+                                                  "1 bytes from byte 827 after the text section"}));
+    EXPECT_EQ(source, debrief::decompile(file).source);
+
+    std::vector<std::string> none;
+    EXPECT_THROW(debrief::decompile(
+                     bytes{3, 0, 1, 0, 3, 0}, [&](const format::loss& l) { none.push_back(format::describe(l)); },
+                     [](std::string_view) {}),
+                 format::unreadable_file);
+    EXPECT_TRUE(none.empty());
+}
+
 // The caret pass may flip the state once more after a text's last character, when that caret
 // ends a piece of 253 characters: the next text can then begin with a caret that keeps its
 // highlight. A text too short for that gives the closest source and says so.

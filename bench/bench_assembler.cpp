@@ -1,4 +1,4 @@
-// Assembling the generated source of several megabytes. Reports bytes of source per second.
+// Assembling a generated realistic source of 16 MB in memory. Reports bytes of source per second.
 #include <benchmark/benchmark.h>
 
 #include <ostream>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "assembler/assemble.h"
-#include "bench/large_source.h"
+#include "bench/realistic_source.h"
 
 namespace {
 
@@ -23,11 +23,16 @@ void assemble_source(benchmark::State& state, const std::string& source) {
     state.counters["source_MB"] = static_cast<double>(source.size()) / 1e6;
 }
 
-void BM_assemble(benchmark::State& state) { assemble_source(state, bench::large_source()); }
+const std::string& source_16mb() {
+    static const std::string source = bench::realistic_source(16'000'000);
+    return source;
+}
+
+void BM_assemble(benchmark::State& state) { assemble_source(state, source_16mb()); }
 
 // The same with ":dump_data": every record is also printed (to a discarding stream).
 void BM_assemble_with_dump(benchmark::State& state) {
-    assemble_source(state, ":dump_data\n" + bench::large_source());
+    assemble_source(state, ":dump_data\n" + source_16mb());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Turning a large briefing file, assembled once from the generated source, back into source.
+// Turning a briefing file of about 16 MB, assembled once from a generated realistic source with
+// texts of about 1000 characters, back into source.
 // Reports bytes of briefing file per second.
 #include <benchmark/benchmark.h>
 
@@ -7,13 +8,13 @@
 
 #include "assembler/assemble.h"
 #include "debrief/debrief.h"
-#include "bench/large_source.h"
+#include "bench/realistic_source.h"
 
 namespace {
 
 void BM_decompile(benchmark::State& state) {
     std::ostream nowhere(nullptr);
-    const auto file = assembler::assemble(bench::large_source(), nowhere);
+    const auto file = assembler::assemble(bench::realistic_source(14'000'000), nowhere);
     std::size_t source_size = 0;
     for (auto _ : state) {
         const auto back = debrief::decompile(file);

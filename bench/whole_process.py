@@ -155,12 +155,12 @@ def crafted_inputs(work, mb):
 
     fill = os.path.join(work, f"tag_fill{mb}.brf")
     with open(fill, "wb") as f:
-        f.write(briefing([[0, 41]], mb * MB))
+        f.write(briefing([[0, 41]], int(mb * MB)))
     lost = os.path.join(work, f"lost_commands{mb}.brf")
     per_page = 32766 // 2 * 2  # words: op-1 commands (time, op), then the end command
     page = [0, 1] * ((per_page - 2) // 2) + [0, 41]
     with open(lost, "wb") as f:
-        f.write(briefing([page] * max(1, mb * MB // (2 * len(page))), 0))
+        f.write(briefing([page] * max(1, int(mb * MB) // (2 * len(page))), 0))
     return fill, lost
 
 

@@ -231,12 +231,22 @@ struct tail_reader {
         return result;
     }
 
-    // Where the texts begin when the tag list ends at `p` after `count` tags. Past 32 tags no
-    // fill stands before the mark, however many tags there are.
-    std::optional<offset> mark_after(std::size_t count, offset p) const {
-        const offset fill = std::max<offset>(0, tag_fill_size(static_cast<offset>(count)));
+    // The first byte at or after `p` that is not zero (or the end). The tag walk only moves
+    // forward, so every byte is looked at once however long the fills it asks about.
+    offset nonzero = -1;
+    offset next_nonzero(offset p) {
+        if (nonzero >= p) return nonzero;
+        const auto rest = d.file.view(p, d.size - p);
+        nonzero = p + (std::find_if(rest.begin(), rest.end(), [](char c) { return c != 0; }) - rest.begin());
+        return nonzero;
+    }
+
+    // Where the texts begin when the tag list ends at `p` after `count` tags. The writer counts
+    // tags in a word: past 32767 the count is negative and the fill is long.
+    std::optional<offset> mark_after(std::size_t count, offset p) {
+        const offset fill = std::max<offset>(0, tag_fill_size(static_cast<word>(count)));
         const offset texts = p + fill + static_cast<offset>(text_mark.size());
-        if (texts > d.size || !d.file.zeros(p, fill)) return std::nullopt;
+        if (texts > d.size || next_nonzero(p) < p + fill) return std::nullopt;
         const auto mark = d.file.view(p + fill, static_cast<offset>(text_mark.size()));
         if (!std::equal(text_mark.begin(), text_mark.end(), mark.begin(),
                         [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))

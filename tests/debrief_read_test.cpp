@@ -131,8 +131,8 @@ TEST(debrief_tag_list, ends_where_the_texts_close_exactly) {
     EXPECT_EQ(assembled(back.source), file);
 }
 
-// Past 32767 empty tags a count kept in 16 bits would turn negative and take a fill of zero
-// bytes to stand before the text mark; any number of tags is one list, read back exactly.
+// Past 32767 tags the writer's tag count is negative and the zero fill after the tags grows
+// with every tag; the tag list is still found, in one pass over the zeros.
 TEST(debrief_tag_list, any_number_of_empty_tags_is_read_back) {
     std::string source = ":setup\n:esetup\n:tag_data\n";
     for (int k = 0; k < 40000; ++k) source += "tag=\n";

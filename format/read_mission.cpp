@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 #include "format/byte_reader.h"
 #include "format/source_rules.h"
@@ -199,15 +200,11 @@ offset read_pages(decoder& d, offset p, std::uint16_t declared) {
 // ends at the first place where the fill and mark stand and the texts after them close exactly.
 struct tail_reader {
     decoder& d;
-    offset base;                      // where the tags begin; every text lies behind
-    std::vector<std::int8_t> closes;  // memo from base: texts from here close at the end (1), not (0)
+    std::unordered_map<offset, bool> closes;  // memo: whether the texts from here close at the end
     bool closing_zero;
 
-    tail_reader(decoder& of, offset tags)
-        : d(of),
-          base(tags),
-          closes(static_cast<std::size_t>(std::max<offset>(d.size - text_closing_size - tags, 0)), -1),
-          closing_zero(d.size >= text_closing_size && d.file.zeros(d.size - text_closing_size, text_closing_size)) {}
+    tail_reader(decoder& of)
+        : d(of), closing_zero(d.size >= text_closing_size && d.file.zeros(d.size - text_closing_size, text_closing_size)) {}
 
     bool texts_close(offset q) {
         std::vector<offset> path;
@@ -218,8 +215,8 @@ struct tail_reader {
                 break;
             }
             if (q > d.size - text_closing_size) break;
-            if (closes[static_cast<std::size_t>(q - base)] >= 0) {
-                result = closes[static_cast<std::size_t>(q - base)] == 1;
+            if (const auto known = closes.find(q); known != closes.end()) {
+                result = known->second;
                 break;
             }
             path.push_back(q);
@@ -227,7 +224,7 @@ struct tail_reader {
             if (k < 0) break;
             q += 2 + 2 * offset{k};
         }
-        for (const offset o : path) closes[static_cast<std::size_t>(o - base)] = result ? 1 : 0;
+        for (const offset o : path) closes[o] = result;
         return result;
     }
 
@@ -313,7 +310,7 @@ void read_tags_and_texts(decoder& d, offset p) {
     if (!d.reaches(p + tag_section_head, [] { return std::string("the tag section"); })) return;
     d.expect(p, tag_slots, [] { return std::string("tag section word 0"); });
     p += tag_section_head;
-    tail_reader tail(d, p);
+    tail_reader tail(d);
     std::vector<tag_place> raw;
     struct ending {
         offset texts;

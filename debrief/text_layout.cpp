@@ -105,12 +105,7 @@ bool lines_ok(const grouping& g, const segment& s, const std::vector<std::size_t
     return s.line_ok(g, from, s.end);
 }
 
-// Where newlines go: before these groups, and after the last one unless the paragraph ends on
-// a full piece (below) or with a newline character of the text.
-struct layout {
-    std::vector<std::size_t> breaks;
-    bool final_newline;
-};
+using layout = paragraph_layout;
 
 // The fewest added newlines. A line is read in pieces of at most 253 characters (the newline
 // included), and every piece needs something visible, so lines may run long. Over positions p
@@ -291,8 +286,15 @@ bool state_after(const text& t, bool state) {
     return (t.highlight.empty() ? state : t.highlight.back() != 0) != t.flip_after;
 }
 
-bool fits(const text& t, bool state) {
-    return carriable(t, state) && (!t.flip_after || !t.chars.empty()) && layout_for(grouping(t, state));
+std::optional<paragraph_layout> layout_of(const text& t, bool state) {
+    if (!carriable(t, state) || (t.flip_after && t.chars.empty())) return std::nullopt;
+    return layout_for(grouping(t, state));
+}
+
+bool fits(const text& t, bool state) { return layout_of(t, state).has_value(); }
+
+void append_paragraph(const text& t, bool state, const paragraph_layout& l, std::string& out) {
+    append_paragraph(grouping(t, state), l, out);
 }
 
 bool append_paragraph(const text& t, bool state, std::string& out) {
@@ -356,48 +358,139 @@ std::vector<text_change> fit_text(text& t, bool state) {
     return changes;
 }
 
-std::vector<std::vector<text_change>> fit_texts(std::vector<text>& texts) {
-    // Forward over the texts with the two states the section can be in before each: how each
-    // state was reached (from which state, with or without a closing flip); then back.
-    struct reached {
-        bool yes = false, from = false, flip = false;
+namespace {
+
+// The closing flips of a section. Before each text the section may be in either state; each
+// state is reached by the first way, in a fixed order, that fits: from state 0 before from
+// state 1, without a closing flip before with one. A way is tried only when the choice needs
+// it: a text that fits plainly settles the state it leads to, while the state that only a
+// closing flip reaches (a layout that needs the slow search) stays open until a later text, or
+// the section's end, asks for it. Every level keeps one state reached, or both settled, so an
+// open state that no way reaches is not reached.
+class section_fit {
+public:
+    explicit section_fit(std::vector<text>& texts)
+        : texts_(texts), before_(texts.size() + 1), fits_(texts.size(), {{{-1, -1}, {-1, -1}}}),
+          layouts_(texts.size()), changes_(texts.size()) {
+        before_[0][0].status = known::yes;
+        before_[0][1].status = known::no;
+    }
+
+    fitted_section run() {
+        for (std::size_t j = 0; j < texts_.size(); ++j) step(j);
+        resolve(texts_.size(), 0);
+        int s = before_.back()[0].status == known::yes ? 0 : 1;
+        std::vector<paragraph_layout> chosen(texts_.size());
+        for (std::size_t j = texts_.size(); j-- > 0;) {
+            const way by = before_[j + 1][static_cast<std::size_t>(s)].by;
+            texts_[j].flip_after = by.flip;
+            chosen[j] = std::move(layouts_[j][static_cast<std::size_t>(by.from)][by.flip]);
+            s = by.from;
+        }
+        return {std::move(changes_), std::move(chosen)};
+    }
+
+private:
+    enum class known : std::int8_t { open, yes, no };
+    struct way {
+        int from = 0;
+        bool flip = false;
     };
-    std::vector<std::array<reached, 2>> before(texts.size() + 1);
-    before[0][0].yes = true;
-    std::vector<std::vector<text_change>> changes(texts.size());
-    for (std::size_t j = 0; j < texts.size(); ++j) {
-        text& t = texts[j];
-        bool fitted = false;
-        for (const bool s : {false, true}) {
-            if (!before[j][s].yes) continue;
+    struct state_before {
+        known status = known::open;
+        way by;
+        std::uint8_t next = 0;  // the next way of `ways` to try
+    };
+    static constexpr std::array<way, 4> ways{{{0, false}, {0, true}, {1, false}, {1, true}}};
+
+    // The state after text j from state s, with or without a closing flip.
+    int target(std::size_t j, way w) const {
+        return state_after(texts_[j], w.from != 0) != w.flip ? 1 : 0;
+    }
+
+    bool fits_with(std::size_t j, way w) {
+        std::int8_t& known_fit = fits_[j][static_cast<std::size_t>(w.from)][w.flip];
+        if (known_fit < 0) {
+            text& t = texts_[j];
+            const bool s = w.from != 0;
             // A closing caret ends a full piece of 253 characters, which a short text cannot fill.
             std::size_t length = t.chars.size() + 1;
             bool h = s;
             for (const char b : t.highlight) length += (b != 0) != std::exchange(h, b != 0);
-            const bool may_flip = length >= format::text_piece;
-            for (const bool flip : {false, true}) {
-                if (flip && !may_flip) continue;
-                t.flip_after = flip;
-                // A state already reached keeps the way it was reached first: no layout to try.
-                auto& next = before[j + 1][state_after(t, s)];
-                if (next.yes || !fits(t, s)) continue;
-                next = {true, s, flip};
-                fitted = true;
+            if (w.flip && length < format::text_piece) {
+                known_fit = 0;
+            } else {
+                t.flip_after = w.flip;
+                auto found = layout_of(t, s);
+                t.flip_after = false;
+                known_fit = found ? 1 : 0;
+                if (found) layouts_[j][static_cast<std::size_t>(w.from)][w.flip] = std::move(*found);
             }
         }
-        t.flip_after = false;
-        if (!fitted) {
-            const bool s = !before[j][0].yes;
-            changes[j] = fit_text(t, s);
-            before[j + 1][state_after(t, s)] = {true, s, false};
+        return known_fit == 1;
+    }
+
+    // Tries the ways into state `x` after text j from its next one on. Returns false, leaving
+    // it open, at a way from an open state or, when `lazily`, at an untried closing flip.
+    bool settle(std::size_t j, int x, bool lazily, std::vector<std::pair<std::size_t, int>>* blocked) {
+        state_before& e = before_[j + 1][static_cast<std::size_t>(x)];
+        for (; e.next < ways.size(); ++e.next) {
+            const way w = ways[e.next];
+            if (target(j, w) != x) continue;
+            const known from = before_[j][static_cast<std::size_t>(w.from)].status;
+            if (from == known::no) continue;
+            if (from == known::open) {
+                if (blocked) blocked->push_back({j, w.from});
+                return false;
+            }
+            if (lazily && w.flip && fits_[j][static_cast<std::size_t>(w.from)][1] < 0) return false;
+            if (fits_with(j, w)) {
+                e = {known::yes, w, e.next};
+                return true;
+            }
+        }
+        e.status = known::no;
+        return true;
+    }
+
+    // Settles the state `x` before text `level` (after text level - 1), and every open state
+    // it depends on, without recursion.
+    void resolve(std::size_t level, int x) {
+        std::vector<std::pair<std::size_t, int>> pending{{level, x}};
+        while (!pending.empty()) {
+            const auto [l, y] = pending.back();
+            if (before_[l][static_cast<std::size_t>(y)].status != known::open) {
+                pending.pop_back();
+                continue;
+            }
+            settle(l - 1, y, false, &pending);
         }
     }
-    bool s = !before.back()[0].yes;
-    for (std::size_t j = texts.size(); j-- > 0;) {
-        texts[j].flip_after = before[j + 1][s].flip;
-        s = before[j + 1][s].from;
+
+    void step(std::size_t j) {
+        for (const int x : {0, 1}) settle(j, x, true, nullptr);
+        auto& next = before_[j + 1];
+        if (next[0].status == known::yes || next[1].status == known::yes) return;
+        resolve(j + 1, 0);
+        resolve(j + 1, 1);
+        if (next[0].status == known::yes || next[1].status == known::yes) return;
+        // No way fits: the text is changed the least, from the state the section prefers.
+        resolve(j, 0);
+        const bool s = before_[j][0].status != known::yes;
+        changes_[j] = fit_text(texts_[j], s);
+        layouts_[j][s][0] = layout_of(texts_[j], s).value();  // what fit_text leaves always fits
+        next[static_cast<std::size_t>(state_after(texts_[j], s))] = {known::yes, {s ? 1 : 0, false}, 0};
     }
-    return changes;
-}
+
+    std::vector<text>& texts_;
+    std::vector<std::array<state_before, 2>> before_;
+    std::vector<std::array<std::array<std::int8_t, 2>, 2>> fits_;  // -1 untried, 0 no, 1 yes
+    std::vector<std::array<std::array<paragraph_layout, 2>, 2>> layouts_;  // of the ways that fit
+    std::vector<std::vector<text_change>> changes_;
+};
+
+}  // namespace
+
+fitted_section fit_texts(std::vector<text>& texts) { return section_fit(texts).run(); }
 
 }  // namespace debrief

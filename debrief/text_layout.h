@@ -29,6 +29,18 @@ constexpr std::size_t paragraph_capacity = format::text_raw_limit;
 // Characters a paragraph line may hold before its newline, so that one read takes it whole.
 constexpr std::size_t paragraph_line_limit = format::text_line_limit;
 
+// Where a paragraph's added newlines go: before these groups, and after the last one unless the
+// paragraph ends on a full piece or with a newline character of the text.
+struct paragraph_layout {
+    std::vector<std::size_t> breaks;
+    bool final_newline = false;
+};
+
+// The layout of the paragraph that carries `t`, or nothing when none can.
+std::optional<paragraph_layout> layout_of(const text& t, bool state);
+// Appends the paragraph that `layout_of(t, state)` laid out.
+void append_paragraph(const text& t, bool state, const paragraph_layout& l, std::string& out);
+
 // The paragraph, up to and including the blank line that ends it, that gives `t` when the
 // section's highlight state is `state` as the text begins; nothing when no paragraph can. Lines
 // break at spaces near 70 columns where the rules allow, and as rarely as possible otherwise.
@@ -55,7 +67,12 @@ std::vector<text_change> fit_text(text& t, bool state);
 
 // Fits every text of a section, in order: chooses for each whether the caret pass flips the
 // state once more after it (a text may need it to end, the next one to begin with a caret that
-// keeps its highlight), and changes the least where nothing fits. The changes, text by text.
-std::vector<std::vector<text_change>> fit_texts(std::vector<text>& texts);
+// keeps its highlight), and changes the least where nothing fits. The changes, text by text,
+// and each text's layout as found, to be written as it is.
+struct fitted_section {
+    std::vector<std::vector<text_change>> changes;
+    std::vector<paragraph_layout> layouts;
+};
+fitted_section fit_texts(std::vector<text>& texts);
 
 }  // namespace debrief

@@ -112,29 +112,40 @@ void write_tags(writer& w, const mission& m) {
     w << ":etag_data\n\n";
 }
 
-void write_texts(writer& w, const mission& m) {
+void write_texts(writer& w, const mission& m, const std::vector<paragraph_layout>* layouts) {
     w << ":text_data\n";
     bool state = false;
-    for (const text& t : m.texts) {
+    for (std::size_t j = 0; j < m.texts.size(); ++j) {
+        const text& t = m.texts[j];
         w << "text=";
-        if (!append_paragraph(t, state, w.out)) throw std::logic_error("a text that no paragraph can carry");
+        if (layouts)
+            append_paragraph(t, state, (*layouts)[j], w.out);
+        else if (!append_paragraph(t, state, w.out))
+            throw std::logic_error("a text that no paragraph can carry");
         state = state_after(t, state);
         w.record_done();
     }
     w << ":etext_data\n\n";
 }
 
-}  // namespace
-
-void write_source(const mission& m, const text_sink& out) {
+void write_all(const mission& m, const std::vector<paragraph_layout>* layouts, const text_sink& out) {
     writer w(out);
     write_setup(w, m);
     write_objects(w, m);
     write_pages(w, m);
     write_tags(w, m);
-    write_texts(w, m);
+    write_texts(w, m, layouts);
     w << ":efile\n";
     w.flush();
+}
+
+}  // namespace
+
+void write_source(const mission& m, const text_sink& out) { write_all(m, nullptr, out); }
+
+void write_source(const mission& m, const std::vector<paragraph_layout>& layouts, const text_sink& out) {
+    if (layouts.size() != m.texts.size()) throw std::logic_error("a layout for each text");
+    write_all(m, &layouts, out);
 }
 
 std::string write_source(const mission& m) {

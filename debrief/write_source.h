@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "debrief/text_layout.h"
 #include "format/mission.h"
 
 namespace debrief {
@@ -17,5 +18,7 @@ std::string write_source(const format::mission& m);
 // The same handed to `out` in pieces of a bounded size, in order.
 using text_sink = std::function<void(std::string_view text)>;
 void write_source(const format::mission& m, const text_sink& out);
+// With each text's paragraph laid out as `layouts` says (one for each text, as fit_texts gives).
+void write_source(const format::mission& m, const std::vector<paragraph_layout>& layouts, const text_sink& out);
 
 }  // namespace debrief

@@ -27,8 +27,9 @@ constexpr std::array<section_entry, 6> sections{{
 
 }  // namespace
 
-format::mission read_source(std::string_view raw, std::ostream& messages) {
-    source in(raw);
+format::mission read_source(std::string_view raw, std::ostream& messages,
+                            const std::function<void(std::size_t)>& consumed) {
+    source in(raw, consumed);
     format::mission mission;
     bool dump_requested = false;
     while (!in.at_end) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -18,7 +19,10 @@ struct assembly_error : std::runtime_error {
 
 // Reads a source held in memory (the file's raw bytes) into its mission. Warnings and the dump
 // go to `messages` as they arise; an error throws assembly_error.
-format::mission read_source(std::string_view source, std::ostream& messages);
+// `consumed(n)`, when given, hears now and then that the first n bytes of `source` will not be
+// read again, so that the caller may let their memory go.
+format::mission read_source(std::string_view source, std::ostream& messages,
+                            const std::function<void(std::size_t)>& consumed = {});
 
 // The same, laid out as a briefing file.
 std::vector<std::uint8_t> assemble(std::string_view source, std::ostream& messages);

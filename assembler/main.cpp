@@ -33,7 +33,8 @@ int run(int argc, char** argv) {
               << ".\n** 8/30/93 Version 1.0b\n**\n";
     format::mission mission;
     try {
-        mission = assembler::read_source(source->text(), std::cout);
+        mission = assembler::read_source(source->text(), std::cout,
+                                         [&](std::size_t read) { source->release_before(read); });
     } catch (const assembler::assembly_error& error) {
         std::cout << error.what();
         return 1;

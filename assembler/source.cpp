@@ -54,25 +54,37 @@ std::string read_until(source& in, std::uint8_t stop, std::uint8_t keep) {
     return kept;
 }
 
+// Tells the source's owner, a megabyte at a time, that what lies behind the reads is done with.
+// Called as a read begins: the views earlier reads returned are no longer in use.
+void note_progress(source& in) {
+    constexpr std::size_t step = 1 << 20;
+    if (in.consumed && in.position >= in.released + step) in.consumed(in.released = in.position);
+}
+
 }  // namespace
 
-source::source(std::string_view raw) {
+source::source(std::string_view raw, std::function<void(std::size_t)> on_consumed) {
+    const std::size_t raw_size = raw.size();
     raw = raw.substr(0, std::min(raw.find(end_of_file_mark), raw.size()));
     if (raw.find(carriage_return) == std::string_view::npos) {
         text = raw;
+        consumed = std::move(on_consumed);
         return;
     }
     storage.resize(raw.size());
     storage.erase(std::remove_copy(raw.begin(), raw.end(), storage.begin(), carriage_return),
                   storage.end());
     text = storage;
+    if (on_consumed) on_consumed(raw_size);  // the cleaned copy is all that is read
 }
 
 std::string read_keyword(source& in) {
+    note_progress(in);
     return read_until(in, ends_keyword, keyword_char);
 }
 
 format::word read_number(source& in) {
+    note_progress(in);
     // Over the bytes in place: skip to a digit or '-', then take the digits behind it.
     const auto* const begin = reinterpret_cast<const unsigned char*>(in.text.data());
     const auto* const end = begin + in.text.size();
@@ -96,10 +108,12 @@ format::word read_number(source& in) {
 }
 
 std::string read_value(source& in) {
+    note_progress(in);
     return read_until(in, ends_line, printable);
 }
 
 std::optional<std::string_view> read_line(source& in, std::size_t limit) {
+    note_progress(in);
     const std::size_t start = in.position;
     if (limit <= 1) return in.text.substr(start, 0);
     const std::size_t left = in.text.size() - start;

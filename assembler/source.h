@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,9 @@ namespace assembler {
 // position. `at_end` turns true once a read has run past the last byte, not when it reaches it.
 struct source {
     // Keeps a view of `raw` when it needs no cleaning, so `raw` must outlive the source.
-    explicit source(std::string_view raw);
+    // `consumed(n)`, when given, hears now and then that the first n bytes of `raw` will not be
+    // read again.
+    explicit source(std::string_view raw, std::function<void(std::size_t)> consumed = {});
     // `text` may point into `storage`, which a copy or a move would leave behind.
     source(const source&) = delete;
     source& operator=(const source&) = delete;
@@ -23,6 +26,8 @@ struct source {
     std::string_view text;
     std::size_t position = 0;
     bool at_end = false;
+    std::function<void(std::size_t)> consumed;
+    std::size_t released = 0;  // what `consumed` last heard
 };
 
 // Up to a newline, '=' or the end, which it consumes; keeps only letters, digits, ':' and '_'.

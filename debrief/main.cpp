@@ -108,7 +108,8 @@ int run(int argc, char** argv) {
     };
     bool lossy_source = false;
     try {
-        lossy_source = debrief::decompile(file->bytes(), lost, out);
+        lossy_source = debrief::decompile(file->bytes(), lost, out,
+                                          [&](std::size_t read) { file->release_before(read); });
     } catch (const format::unreadable_file& error) {
         return fail(args.input + ": " + error.what());
     }

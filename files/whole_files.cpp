@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -73,6 +74,13 @@ void file_bytes::release() {
     data_ = nullptr;
     size_ = 0;
     read_.clear();
+}
+
+void file_bytes::release_before(std::size_t count) const {
+    if (!mapped_) return;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t whole = std::min(count, size_) / page * page;
+    if (whole > 0) madvise(const_cast<std::uint8_t*>(data_), whole, MADV_DONTNEED);
 }
 
 std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only) {

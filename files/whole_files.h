@@ -22,6 +22,9 @@ public:
 
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
     std::string_view text() const { return {reinterpret_cast<const char*>(data_), size_}; }
+    // The first `count` bytes will not be read again soon: a mapping lets their memory go (they
+    // read the same if they are read after all).
+    void release_before(std::size_t count) const;
 
 private:
     friend std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only);

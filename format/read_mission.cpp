@@ -47,6 +47,8 @@ struct decoder {
     offset size;
     mission_reading out;
     const loss_sink& early;
+    const std::function<void(std::size_t)>& consumed;
+    offset released = 0;
     bool ended = false;       // the file ended inside a part: nothing after it is read
     bool texts_begun = false;  // texts_end is set
     bool holding = false;      // losses are kept in `out`, for the texts' changes to go before them
@@ -64,6 +66,10 @@ struct decoder {
     template <typename place>
     void expect(offset o, word value, place where) {
         if (at(o) != value) lose(where(), value_of(at(o)));
+    }
+    // Nothing before `at` is read again: the caller hears of it a megabyte at a time.
+    void done_before(offset at) {
+        if (consumed && at >= released + (1 << 20)) consumed(static_cast<std::size_t>(released = at));
     }
     // Whether the file reaches `to`; when it does not, says where it ends and stops reading.
     template <typename place>
@@ -293,6 +299,7 @@ void read_texts(decoder& d, offset q, bool exact) {
         if (!d.reaches(q + 2 + 2 * offset{k}, where)) break;
         texts.push_back({d.chars(q + 2, k), d.chars(q + 2 + k, k)});
         q += 2 + 2 * offset{k};
+        d.done_before(q);
     }
     d.out.texts_end = losses_before;
     d.texts_begun = true;
@@ -366,8 +373,9 @@ std::string describe(const loss& l) {
     return text;
 }
 
-mission_reading read_mission(std::span<const std::uint8_t> bytes, const loss_sink& early) {
-    decoder d{{bytes}, static_cast<offset>(bytes.size()), {}, early};
+mission_reading read_mission(std::span<const std::uint8_t> bytes, const loss_sink& early,
+                             const std::function<void(std::size_t)>& consumed) {
+    decoder d{{bytes}, static_cast<offset>(bytes.size()), {}, early, consumed};
     mission& m = d.out.content;
     if (d.size < file_head_size)
         throw unreadable_file("too short for a briefing file (" + number(d.size) + " bytes)");
@@ -384,6 +392,7 @@ mission_reading read_mission(std::span<const std::uint8_t> bytes, const loss_sin
         return std::move(d.out);
     };
     read_objects(d, count, sets);
+    d.done_before(header_block_at(count, sets));
     if (d.ended) return finish();
 
     const offset h = header_block_at(count, sets);
@@ -398,6 +407,7 @@ mission_reading read_mission(std::span<const std::uint8_t> bytes, const loss_sin
     m.counts.pages = d.at(h + header_page_count);
 
     offset p = read_pages(d, first_page_at(h), static_cast<std::uint16_t>(m.counts.pages));
+    d.done_before(p);
     if (d.ended || !d.reaches(p + trailer_size, [] { return std::string("the trailer"); })) return finish();
     m.minutes = d.at(p + trailer_minutes);
     d.expect(p + 2, 0, [] { return std::string("trailer word 1"); });

@@ -47,6 +47,9 @@ using loss_sink = std::function<void(const loss&)>;
 // reported, for a file too short for a file head or whose coordinate-set count is neither 1
 // nor 2. When `early` is given, every loss found before the texts goes to it at once instead
 // of into `losses` (and texts_end is 0), so that however many there are they take no memory.
-mission_reading read_mission(std::span<const std::uint8_t> file, const loss_sink& early = {});
+// `consumed(n)`, when given, hears now and then that the first n bytes of the file will not be
+// read again, so that the caller may let their memory go.
+mission_reading read_mission(std::span<const std::uint8_t> file, const loss_sink& early = {},
+                             const std::function<void(std::size_t)>& consumed = {});
 
 }  // namespace format

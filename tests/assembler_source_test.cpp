@@ -1,8 +1,10 @@
 // The scanner's reading operations on sources held in memory, with the traps of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "assembler/source.h"
 
@@ -155,6 +157,33 @@ TEST(AssemblerSource, IsBlank) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(is_blank(c.text), c.blank);
     }
+}
+
+}  // namespace
+}  // namespace assembler
+
+namespace assembler {
+namespace {
+
+// The owner of the raw bytes hears, a megabyte at a time, how far the reads have gone: never
+// past the read position, and at once all of it when a cleaned copy is read instead.
+TEST(AssemblerSource, TellsHowMuchOfTheRawBytesIsDoneWith) {
+    const std::string raw = std::string(3 << 20, 'x') + "\n7\n";
+    std::vector<std::size_t> heard;
+    source in(raw, [&](std::size_t n) { heard.push_back(n); });
+    while (!in.at_end) {
+        const std::size_t before = in.position;
+        read_line(in, 1 << 19);
+        EXPECT_TRUE(heard.empty() || heard.back() <= before);
+    }
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_LE(heard.back(), raw.size());
+
+    const std::string dos = "a\r\nb\r\n";
+    std::vector<std::size_t> cleaned;
+    source copy(dos, [&](std::size_t n) { cleaned.push_back(n); });
+    EXPECT_EQ(cleaned, std::vector<std::size_t>{dos.size()});
 }
 
 }  // namespace

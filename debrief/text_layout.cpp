@@ -78,21 +78,46 @@ std::vector<segment> segments_of(const grouping& g) {
 }
 
 // Word wrap: break after the last space before the width; mid-word only past the line limit.
+// Until a line passes the width only the last chance to break matters, so the width is found
+// by bisection and the chance by a look back from it; character by character only past it.
 void readable_breaks(const grouping& g, const segment& s, std::vector<std::size_t>& breaks) {
+    const auto is_chance = [&](std::size_t line, std::size_t j) {
+        return g.t.chars[j - 1] == ' ' && s.may_break(g, line, j);
+    };
     std::size_t line = s.begin;
-    std::size_t chance = none;
-    for (std::size_t j = s.begin + 1; j < s.end; ++j) {
-        if (g.t.chars[j - 1] == ' ' && s.may_break(g, line, j)) chance = j;
-        const std::size_t prefix = line == 0 ? first_line_prefix : 0;
-        if (s.content(g, line, j + 1) + prefix > readable_width && chance != none) {
-            breaks.push_back(chance);
-            line = chance;
-            chance = none;
-        } else if (s.content(g, line, j + 1) > paragraph_line_limit && s.may_break(g, line, j)) {
-            breaks.push_back(j);
-            line = j;
-            chance = none;
+    for (std::size_t j = s.begin + 1; j < s.end;) {
+        const std::size_t width = readable_width - (line == 0 ? first_line_prefix : 0);
+        // The first y from j + 1 on where the line [line, y) is wider than `width`.
+        std::size_t low = j + 1, high = s.end + 1;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (s.content(g, line, middle) > width)
+                high = middle;
+            else
+                low = middle + 1;
         }
+        const std::size_t past = std::min(low - 1, s.end);
+        std::size_t chance = none;
+        for (std::size_t k = past; k-- > j;) {
+            if (!g.visible_in(line, k)) break;  // nothing before it can end the line either
+            if (is_chance(line, k)) {
+                chance = k;
+                break;
+            }
+        }
+        // From there on the line ends at the first place it may.
+        for (j = past; j < s.end; ++j) {
+            if (is_chance(line, j)) chance = j;
+            if (chance != none) {
+                breaks.push_back(line = chance);
+                break;
+            }
+            if (s.content(g, line, j + 1) > paragraph_line_limit && s.may_break(g, line, j)) {
+                breaks.push_back(line = j);
+                break;
+            }
+        }
+        ++j;
     }
 }
 

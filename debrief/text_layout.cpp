@@ -68,11 +68,8 @@ struct segment {
 std::vector<segment> segments_of(const grouping& g) {
     std::vector<segment> list;
     std::size_t begin = 0;
-    for (std::size_t i = 0; i < g.size(); ++i)
-        if (g.t.chars[i] == '\n') {
-            list.push_back({begin, i + 1, true});
-            begin = i + 1;
-        }
+    for (std::size_t i; (i = g.t.chars.find('\n', begin)) != std::string::npos; begin = i + 1)
+        list.push_back({begin, i + 1, true});
     if (begin < g.size()) list.push_back({begin, g.size(), false});
     return list;
 }

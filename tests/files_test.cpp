@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -122,6 +124,30 @@ TEST_F(files_test, ANewFileWrittenInPiecesHasNoNameUntilFinished) {
         dropped.write("never finished");
     }
     EXPECT_EQ(entries(), std::set<std::string>{"pieces"});
+}
+
+// Killed at any moment while writing, a writer leaves the whole file or nothing at all.
+TEST_F(files_test, AKillWhileWritingLeavesNothingBehind) {
+    const std::string piece(1 << 20, 'k');
+    for (const int delay_us : {0, 2000, 5000, 10000, 20000}) {
+        SCOPED_TRACE(delay_us);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            files::new_file out(path("killed"));
+            for (int k = 0; k < 64; ++k) out.write(piece);
+            _exit(out.finish().status == files::write_status::done ? 0 : 1);
+        }
+        usleep(static_cast<useconds_t>(delay_us));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const auto left = entries();
+        if (left.empty()) continue;
+        EXPECT_EQ(left, std::set<std::string>{"killed"});
+        EXPECT_EQ(fs::file_size(dir / "killed"), 64u * piece.size());
+        fs::remove(dir / "killed");
+    }
 }
 
 }  // namespace

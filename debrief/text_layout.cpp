@@ -219,18 +219,22 @@ bool carriable(const text& t, bool state) {
 }
 
 // Appends the paragraph's lines and the blank line that ends it.
-void append_paragraph(const grouping& g, const layout& l, std::string& out) {
-    out.reserve(out.size() + g.raw.back() + l.breaks.size() + 2);
+// Appends the paragraph's lines and the blank line that ends it: each character with a caret
+// in front where the highlight changes, and the layout's added newlines.
+void write_paragraph(const text& t, bool state, const layout& l, std::string& out) {
+    out.reserve(out.size() + 2 * t.chars.size() + l.breaks.size() + 3);
     auto b = l.breaks.begin();
-    for (std::size_t i = 0; i < g.size(); ++i) {
+    for (std::size_t i = 0; i < t.chars.size(); ++i) {
         if (b != l.breaks.end() && *b == i) {
             out.push_back('\n');  // a line break that the caret pass deletes
             ++b;
         }
-        if (g.flip[i]) out.push_back('^');
-        out.push_back(g.t.chars[i]);
+        const bool h = t.highlight[i] != 0;
+        if (h != state) out.push_back('^');
+        state = h;
+        out.push_back(t.chars[i]);
     }
-    if (g.t.flip_after) out.push_back('^');
+    if (t.flip_after) out.push_back('^');
     if (l.final_newline) out.push_back('\n');
     out.push_back('\n');
 }
@@ -316,14 +320,13 @@ std::optional<paragraph_layout> layout_of(const text& t, bool state) {
 bool fits(const text& t, bool state) { return layout_of(t, state).has_value(); }
 
 void append_paragraph(const text& t, bool state, const paragraph_layout& l, std::string& out) {
-    append_paragraph(grouping(t, state), l, out);
+    write_paragraph(t, state, l, out);
 }
 
 bool append_paragraph(const text& t, bool state, std::string& out) {
     if (!carriable(t, state)) return false;
-    const grouping g(t, state);
-    const auto l = layout_for(g);
-    if (l) append_paragraph(g, *l, out);
+    const auto l = layout_for(grouping(t, state));
+    if (l) write_paragraph(t, state, *l, out);
     return l.has_value();
 }
 

@@ -82,8 +82,9 @@ inline std::string realistic_source(std::size_t target) {
                     l += words[r % 28];
             }
             s += l;
-            // A caret-kept line end now and then: the newline stays in the text.
-            s += (line == 6 && t % 5 == 0) ? "^\n^\n" : " \n";
+            // A caret-kept line end now and then: the newline stays in the text (after a space,
+            // so that the caret cannot close a highlighted word).
+            s += (line == 6 && t % 5 == 0) ? " ^\n^\n" : " \n";
         }
         s += "\n";
     }

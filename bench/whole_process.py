@@ -227,7 +227,8 @@ def main():
         for name in ("drevolt", "debrief"):
             for small_mb, large_mb in zip(sizes, sizes[1:]):
                 ratio = medians[(name, large_mb)] / medians[(name, small_mb)]
-                print(f"{name}: {large_mb / small_mb:g}x the input takes {ratio:.2f}x the time", flush=True)
+                print(f"{name}: {large_mb / small_mb:g}x the input ({small_mb} to {large_mb} MB) takes "
+                      f"{ratio:.2f}x the time", flush=True)
 
         if args.viewer_mb:
             views = {}

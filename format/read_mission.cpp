@@ -258,12 +258,6 @@ struct tail_reader {
     }
 };
 
-// A tag as it stands in the file: where its characters begin and how many there are.
-struct tag_place {
-    offset at;
-    word length;
-};
-
 void read_tag(decoder& d, std::string_view raw, std::size_t k) {
     const std::string where = "tag " + number(static_cast<offset>(k));
     std::string tag;
@@ -317,8 +311,9 @@ void read_tags_and_texts(decoder& d, offset p) {
     if (!d.reaches(p + tag_section_head, [] { return std::string("the tag section"); })) return;
     d.expect(p, tag_slots, [] { return std::string("tag section word 0"); });
     p += tag_section_head;
+    const offset first_tag = p;
     tail_reader tail(d);
-    std::vector<tag_place> raw;
+    std::size_t count = 0;  // tags walked; they stand one after another from first_tag
     struct ending {
         offset texts;
         std::size_t tags;
@@ -326,18 +321,18 @@ void read_tags_and_texts(decoder& d, offset p) {
     std::optional<ending> exact, marked;
     std::optional<std::pair<offset, std::size_t>> first_empty;
     for (;;) {
-        if (const auto texts = tail.mark_after(raw.size(), p)) {
-            if (!marked) marked = ending{*texts, raw.size()};
+        if (const auto texts = tail.mark_after(count, p)) {
+            if (!marked) marked = ending{*texts, count};
             if (tail.texts_close(*texts)) {
-                exact = ending{*texts, raw.size()};
+                exact = ending{*texts, count};
                 break;
             }
         }
         if (p + 2 > d.size) break;
         const word t = d.at(p);
         if (t < 0 || p + 2 + t > d.size) break;
-        if (t == 0 && !first_empty) first_empty = {p, raw.size()};
-        raw.push_back({p + 2, t});
+        if (t == 0 && !first_empty) first_empty = {p, count};
+        ++count;
         p += 2 + t;
     }
     // Without an exact ending: the first place where fill and mark stand, else, as the viewer
@@ -345,11 +340,11 @@ void read_tags_and_texts(decoder& d, offset p) {
     offset texts = 0;
     if (exact || marked) {
         const ending e = exact ? *exact : *marked;
-        raw.resize(e.tags);
+        count = e.tags;
         texts = e.texts;
     } else {
-        const auto [end, count] = first_empty.value_or(std::pair{p, raw.size()});
-        raw.resize(count);
+        const auto [end, kept] = first_empty.value_or(std::pair{p, count});
+        count = kept;
         const offset found = d.file.find(end, text_mark);
         if (found < 0) {
             d.lose(from_byte(end), "", "no text section after the tags");
@@ -359,8 +354,13 @@ void read_tags_and_texts(decoder& d, offset p) {
             d.lose("tag section bytes " + number(end) + " to " + number(found - 1), "", "they fit no tag list");
         }
     }
-    d.out.content.tags.reserve(raw.size());
-    for (std::size_t k = 0; k < raw.size(); ++k) read_tag(d, d.file.view(raw[k].at, raw[k].length), k);
+    d.out.content.tags.reserve(count);
+    p = first_tag;
+    for (std::size_t k = 0; k < count; ++k) {
+        const word t = d.at(p);
+        read_tag(d, d.file.view(p + 2, t), k);
+        p += 2 + t;
+    }
     if (!d.ended) read_texts(d, texts, exact.has_value());
 }
 

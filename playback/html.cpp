@@ -51,7 +51,8 @@ const stage = document.getElementById("stage"), slider = document.getElementById
 const clock = document.getElementById("clock"), done = document.getElementById("command");
 const playButton = document.getElementById("play");
 const tabs = Array.from(document.querySelectorAll("nav button"));
-let page = 0, time = 0, playing = false, shownFrame = null, lastTick = 0, lastFragment = 0;
+const frameMilliseconds = 40;
+let page = 0, time = 0, playing = false, timer = 0, shownFrame = null, lastTick = 0, lastFragment = 0;
 
 function frameAt(p, t) {
   const frames = data.pages[p].frames;
@@ -82,12 +83,13 @@ function fromFragment() {
   goTo(Number.isNaN(p) ? 0 : p - 1, Number.isNaN(t) ? 0 : t);
 }
 function moments() { return data.pages[page].frames.map(f => f.time); }
-function tick(now) {
+function tick() {
   if (!playing) return;
+  const now = performance.now();
   time += (now - lastTick) / 1000 * data.ticks_per_second;
   lastTick = now;
   while (time > data.pages[page].end) {
-    if (page + 1 === data.pages.length) { time = data.pages[page].end; playing = false; break; }
+    if (page + 1 === data.pages.length) { time = data.pages[page].end; stopPlaying(); break; }
     time -= data.pages[page].end;
     page += 1;
   }
@@ -95,29 +97,33 @@ function tick(now) {
   const keep = playing && now - lastFragment < 250;
   if (!keep) lastFragment = now;
   show(keep);
-  if (playing) requestAnimationFrame(tick);
+}
+function stopPlaying() {
+  playing = false;
+  clearInterval(timer);
 }
 function setPlaying(on) {
-  playing = on;
-  if (playing) {
+  stopPlaying();
+  if (on) {
     if (page + 1 === data.pages.length && time >= data.pages[page].end) time = 0;
+    playing = true;
     lastTick = performance.now();
-    requestAnimationFrame(tick);
+    timer = setInterval(tick, frameMilliseconds);
   }
   show(false);
 }
 playButton.addEventListener("click", () => setPlaying(!playing));
 document.getElementById("next").addEventListener("click", () => {
   const later = moments().find(m => m > Math.floor(time));
-  playing = false;
+  stopPlaying();
   goTo(page, later === undefined ? data.pages[page].end : later);
 });
 document.getElementById("previous").addEventListener("click", () => {
   const earlier = moments().filter(m => m < time);
-  playing = false;
+  stopPlaying();
   goTo(page, earlier.length ? earlier[earlier.length - 1] : 0);
 });
-slider.addEventListener("input", () => { playing = false; goTo(page, parseInt(slider.value, 10)); });
+slider.addEventListener("input", () => { stopPlaying(); goTo(page, parseInt(slider.value, 10)); });
 tabs.forEach((b, k) => b.addEventListener("click", () => goTo(k, 0)));
 window.addEventListener("hashchange", fromFragment);
 fromFragment();

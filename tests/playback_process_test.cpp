@@ -64,7 +64,8 @@ TEST_F(briefplay_process, a_web_page_never_over_a_file) {
     ASSERT_EQ(run(briefplay, {"--html", "m.html", "m.brf"}).status, 0);
     const auto page = read("m.html");
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
-    EXPECT_EQ(page.find("http://", page.find("<body>")), std::string::npos);  // nothing fetched
+    for (const char* fetching : {" src=", "<link", "url(", "@import"})  // nothing beside it is fetched
+        EXPECT_EQ(page.find(fetching), std::string::npos) << fetching;
     write("other.html", "mine");
     EXPECT_EQ(run(briefplay, {"--html", "other.html", "m.brf"}).status, 1);
     EXPECT_EQ(read("other.html"), "mine");

@@ -58,9 +58,16 @@ constexpr std::array<command_kind, 19> kinds{{
     {format::end_op, nothing, reference::none, false},
 }};
 
+// Every command of the table has its effect, in the table's order.
+static_assert([] {
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        if (kinds[k].op != format::commands[k].op) return false;
+    return kinds.size() == format::commands.size();
+}());
+
 const command_kind* kind_of(word op) {
-    const auto found = std::find_if(kinds.begin(), kinds.end(), [op](const command_kind& k) { return k.op == op; });
-    return found == kinds.end() ? nullptr : &*found;
+    const format::command_entry* entry = format::command_by_op(op);
+    return entry ? &kinds[static_cast<std::size_t>(entry - format::commands.data())] : nullptr;
 }
 
 std::string number(long n) { return std::to_string(n); }

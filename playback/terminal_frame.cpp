@@ -70,11 +70,13 @@ void draw_frame(console::screen& s, const scene& at, const frame_status& status)
     console::hide_cursor(s);
     for (auto& c : s.cells) c = console::cell{};
     if (at.kind == page_kind::map) {
+        for (const placed_box& b : at.boxes) draw_box(s, b);
+        for (const placed_tag& t : at.tags) put_text(s, column_of(t.at.x), row_of(t.at.y), *t.chars, tag_colour);
+        // Objects last: in cells this coarse a box or a tag often falls on an object, which must
+        // stay in sight.
         for (const placed_object& o : at.objects)
             put(s, column_of(o.at.x), row_of(o.at.y), static_cast<std::uint8_t>(o.glyph),
                 side_styles[static_cast<std::size_t>(o.side)].console_colour);
-        for (const placed_box& b : at.boxes) draw_box(s, b);
-        for (const placed_tag& t : at.tags) put_text(s, column_of(t.at.x), row_of(t.at.y), *t.chars, tag_colour);
     }
     draw_text(s, at.header);
     draw_text(s, at.main);

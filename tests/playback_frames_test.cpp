@@ -185,7 +185,7 @@ TEST(playback_terminal, playing_the_example_across_a_page) {
     s << space;
     s.ticks(100) << look{};  // two seconds: 36 ticks
     s << '+' << '+' << '+' << '+';
-    s.ticks(60) << look{};  // 1.2 seconds at 16 times the speed: into page 2
+    s.ticks(80) << look{};  // 1.6 seconds at 16 times the speed: into page 2
     s << space << look{} << right << look{} << console::key_escape;
     expect_golden("example_plays.screens", played(example(), s));
 }

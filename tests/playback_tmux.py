@@ -75,6 +75,12 @@ try:
     check("THE CONVOY" in shown, "page 2's header is missing:\n" + shown)
     tmux("send-keys", "-t", "t", "End")
     wait_for("page 2/3  350/350")
+    # A resize redraws: too small, a request to grow; large again, the briefing as it stood.
+    tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
+    wait_for("Please make the terminal at least 80 columns")
+    tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
+    shown = wait_for("page 2/3  350/350")
+    check("THE CONVOY" in shown, "the briefing was not drawn again:\n" + shown)
     tmux("send-keys", "-t", "t", "?")
     wait_for("Space play/pause")
 

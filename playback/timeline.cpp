@@ -32,30 +32,31 @@ enum class reference { none, text, object, tag };
 struct command_kind {
     word op;
     effect apply;
-    reference refers;
-    bool map;  // a page holding it is a map page
+    reference refers = reference::none;
+    bool map = false;    // a page holding it is a map page
+    bool known = true;   // false: the game's command does something no one has described
 };
 
 constexpr std::array<command_kind, 19> kinds{{
-    {1, nothing, reference::none, false},
-    {10, clear_text, reference::none, false},
-    {11, show_header, reference::text, false},
-    {12, show_main, reference::text, false},
-    {14, nothing, reference::none, false},
+    {1, nothing, reference::none, false, false},
+    {10, clear_text},
+    {11, show_header, reference::text},
+    {12, show_main, reference::text},
+    {14, nothing, reference::none, false, false},
     {15, set_center, reference::none, true},
     {16, set_zoom, reference::none, true},
-    {21, clear_boxes, reference::none, false},
+    {21, clear_boxes},
     {22, place_box<0>, reference::object, true},
     {23, place_box<1>, reference::object, true},
     {24, place_box<2>, reference::object, true},
     {25, place_box<3>, reference::object, true},
-    {26, clear_tags, reference::none, false},
+    {26, clear_tags},
     {27, place_tag<0>, reference::tag, true},
     {28, place_tag<1>, reference::tag, true},
     {29, place_tag<2>, reference::tag, true},
     {30, place_tag<3>, reference::tag, true},
     {31, place_tag<4>, reference::tag, true},
-    {format::end_op, nothing, reference::none, false},
+    {format::end_op, nothing},
 }};
 
 // Every command of the table has its effect, in the table's order.
@@ -111,7 +112,7 @@ page_timeline page_of(const format::mission& m, const format::page& source, int 
         }
         if (kind->map) p.kind = page_kind::map;
         if (auto what = missing(m, kind->refers, c.arguments[0])) note(c.time, std::move(*what));
-        if (c.op == 1 || c.op == 14) note(c.time, "command " + number(c.op) + " does nothing known");
+        if (!kind->known) note(c.time, "command " + number(c.op) + " does nothing known");
         p.steps.push_back({c, {}});
         if (c.op == format::end_op) {
             p.has_end = true;

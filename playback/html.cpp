@@ -12,7 +12,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // The moments a page can show: its start and every time something acts, up to its end.
-json page_data(const format::mission& m, const timeline& t, std::size_t k) {
+json page_data(const format::mission& m, const timeline& t, std::size_t k, std::size_t& size) {
     const page_timeline& p = t.pages[k];
     std::vector<int> times{0};
     for (const int moment : moments(p))
@@ -20,7 +20,12 @@ json page_data(const format::mission& m, const timeline& t, std::size_t k) {
     json frames = json::array();
     for (const int time : times) {
         const scene s = compose(m, t, k, time);
-        frames.push_back({{"time", time}, {"command", s.last_command}, {"svg", scene_svg(s)}});
+        std::string picture = scene_svg(s);
+        size += picture.size();
+        if (size > page_size_limit)
+            throw page_too_large("the web page would pass " + std::to_string(page_size_limit >> 20) +
+                                 " MB by page " + std::to_string(k + 1) + ": too many moments of too many objects");
+        frames.push_back({{"time", time}, {"command", s.last_command}, {"svg", std::move(picture)}});
     }
     return {{"end", std::max(p.end, 0)}, {"kind", p.kind == page_kind::map ? "map" : "text"}, {"frames", frames}};
 }
@@ -136,7 +141,8 @@ std::string escaped(const std::string& text) { return markup_escaped(text); }
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,
                           double ticks_per_second) {
     json pages = json::array();
-    for (std::size_t k = 0; k < t.pages.size(); ++k) pages.push_back(page_data(m, t, k));
+    std::size_t size = 0;
+    for (std::size_t k = 0; k < t.pages.size(); ++k) pages.push_back(page_data(m, t, k, size));
     const json data{{"ticks_per_second", ticks_per_second}, {"pages", pages}};
 
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";

@@ -204,8 +204,13 @@ int run(int argc, char** argv) {
                                                                        static_cast<std::size_t>(args.page - 1), args.time)));
         case mode::html: {
             const std::string title = std::filesystem::path(args.input).filename().string();
-            if (const auto failure = write_new_file(args.target, playback::briefing_page(file.mission, file.timeline, title, args.rate)))
-                return fail(*failure);
+            std::string page;
+            try {
+                page = playback::briefing_page(file.mission, file.timeline, title, args.rate);
+            } catch (const playback::page_too_large& e) {
+                return fail(args.input + ": " + e.what() + "; --svg and --at draw single moments");
+            }
+            if (const auto failure = write_new_file(args.target, page)) return fail(*failure);
             return done;
         }
         case mode::json: break;

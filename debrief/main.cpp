@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "debrief.h"
+#include "find_briefing.h"
 #include "whole_files.h"
 
 namespace {
@@ -58,7 +59,7 @@ int run(int argc, char** argv) {
             return std::cout.flush() ? exact : failed;
         }
         if (a == "--version") {
-            std::cout << "debrief 1.0\n";
+            std::cout << "debrief " PROJECT_VERSION "\n";
             return std::cout.flush() ? exact : failed;
         }
         if (a == "-o") {
@@ -76,7 +77,7 @@ int run(int argc, char** argv) {
     args.input = inputs.front();
     if (args.to_file && files::entry_exists(args.output)) return fail(args.output + " already exists");
 
-    const auto file = files::read_whole_file(args.input);
+    const auto file = files::read_whole_file(files::find_briefing_file(args.input));
     if (!file) return fail("cannot read " + args.input + ": " + std::strerror(errno));
     debrief::decompiled result;
     try {

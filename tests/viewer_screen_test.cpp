@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "files/briefing_names.h"
 #include "format_builder.h"
 #include "viewer/file_loop.h"
 #include "viewer/map_screens.h"
@@ -173,7 +174,8 @@ std::vector<screen_case> cases() {
         out.push_back(c);
     }
     {
-        // The name from the command line answers only the first prompt.
+        // The name from the command line answers only the first prompt; a typed name that ends
+        // in ".brf" gets no second one.
         screen_case c{"argument_that_cannot_be_opened", {{"m.brf", small_briefing()}}, "missing", {}};
         c.keys << look << "m.brf" << enter << look;
         out.push_back(c);
@@ -297,23 +299,23 @@ TEST(viewer_map_pages, every_walk_ends) {
 }
 
 TEST(viewer_file_names, extension_rules) {
+    // The same at the prompt as on the command line.
     struct name_case {
         std::string typed;
-        bool from_command_line;
         std::string opened;
     };
     const std::vector<name_case> table{
-        {"mission", false, "mission.brf"},
-        {"mission.brf", false, "mission.brf.brf"},  // a typed name always gets the extension
-        {"", false, ".brf"},
-        {"mission", true, "mission.brf"},
-        {"build/mission.bRF", true, "build/mission.bRF"},
-        {"mission.brf", true, "mission.brf"},
-        {"brf", true, "brf.brf"},
-        {".BRF", true, ".BRF"},
+        {"mission", "mission.brf"},
+        {"mission.brf", "mission.brf"},
+        {"", ".brf"},
+        {"build/mission.bRF", "build/mission.bRF"},
+        {"mission.BRF", "mission.BRF"},
+        {"brf", "brf.brf"},
+        {".BRF", ".BRF"},
+        {"mission.brf ", "mission.brf .brf"},
+        {"mission.b", "mission.b.brf"},
     };
-    for (const auto& c : table)
-        EXPECT_EQ(viewer::file_name_for(c.typed, c.from_command_line), c.opened) << c.typed;
+    for (const auto& c : table) EXPECT_EQ(files::briefing_file_name(c.typed), c.opened) << c.typed;
 }
 
 }  // namespace

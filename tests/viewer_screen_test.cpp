@@ -47,6 +47,8 @@ struct screen_case {
     std::optional<std::string> argument;
     script keys;
 };
+void PrintTo(const screen_case& c, std::ostream* os) { *os << c.name; }
+
 
 // Runs a case and returns its dump: each looked-at screen, how the run ended, the last screen.
 std::string run_case(const screen_case& c) {

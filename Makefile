@@ -1,13 +1,15 @@
-# Short names for the usual commands; CMake presets do the work.
+# Short names for the usual commands; CMake presets do the work. `make deps` installs what the
+# build needs; every other target only builds and runs. CI builds with warnings as errors.
 .PHONY: deps build example test sanitize fuzz bench clean
 
 EXAMPLE_DIR := build/example
+WERROR ?= $(if $(CI),ON,OFF)
 
 deps:
 	@tools/install-deps
 
-build: deps
-	cmake --preset default >/dev/null
+build:
+	cmake --preset default -DBRIEFING_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset default
 
 # Assembles the bundled example mission (its source asks for the dump) into build/example/.
@@ -21,13 +23,13 @@ example: build
 test: build
 	ctest --preset default
 
-sanitize: deps
-	cmake --preset sanitize >/dev/null
+sanitize:
+	cmake --preset sanitize -DBRIEFING_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
-fuzz: deps
-	cmake --preset fuzz >/dev/null
+fuzz:
+	cmake --preset fuzz -DBRIEFING_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset fuzz
 
 bench: build

@@ -1,19 +1,19 @@
-#include "assemble.h"
+#include "assembler/assemble.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "dump.h"
-#include "sections.h"
-#include "writer.h"
+#include "assembler/dump.h"
+#include "assembler/sections.h"
+#include "assembler/writer.h"
 
 namespace assembler {
 namespace {
 
 struct section_entry {
     std::string_view keyword;
-    void (*read)(source&, mission_record&, std::ostream&);
+    void (*read)(source&, format::mission&, std::ostream&);
 };
 
 constexpr std::array<section_entry, 6> sections{{
@@ -27,9 +27,9 @@ constexpr std::array<section_entry, 6> sections{{
 
 }  // namespace
 
-std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages) {
+format::mission read_source(std::string_view raw, std::ostream& messages) {
     source in(raw);
-    mission_record mission;
+    format::mission mission;
     bool dump_requested = false;
     while (!in.at_end) {
         const std::string keyword = read_keyword(in);
@@ -46,7 +46,11 @@ std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages)
         section->read(in, mission, messages);
     }
     if (dump_requested) dump(mission, messages);
-    return write_briefing(mission);
+    return mission;
+}
+
+std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages) {
+    return write_briefing(read_source(raw, messages));
 }
 
 }  // namespace assembler

@@ -3,11 +3,11 @@
 
 #include <ostream>
 
-#include "mission_record.h"
+#include "format/mission.h"
 
 namespace assembler {
 
 // Objects, tags, texts, pages and the single values, with the counters as they stand.
-void dump(const mission_record& mission, std::ostream& out);
+void dump(const format::mission& m, std::ostream& out);
 
 }  // namespace assembler

@@ -5,12 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "assemble.h"
-#include "whole_files.h"
+#include "assembler/assemble.h"
+#include "files/whole_files.h"
+#include "project_info.h"
 
 namespace {
-
-constexpr const char* credit = "Rebuilt for today's systems by the briefing tools project.";
 
 int run(int argc, char** argv) {
     if (argc < 2) {
@@ -30,8 +29,8 @@ int run(int argc, char** argv) {
         return 1;
     }
 
-    std::cout << "**\n** X-Wing briefing file assembler.\n** " << credit
-              << "\n** 8/30/93 Version 1.0b\n**\n";
+    std::cout << "**\n** X-Wing briefing file assembler.\n** Rebuilt for today's systems " << project::credit
+              << ".\n** 8/30/93 Version 1.0b\n**\n";
     std::vector<std::uint8_t> briefing;
     try {
         briefing = assembler::assemble(

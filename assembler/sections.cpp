@@ -1,17 +1,17 @@
-#include "sections.h"
+#include "assembler/sections.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "assemble.h"
+#include "assembler/assemble.h"
+#include "format/source_rules.h"
 
 namespace assembler {
 namespace {
 
-constexpr std::size_t tag_line_limit = 255;    // a tag keeps at most 254 characters
-constexpr std::size_t text_line_limit = 254;   // a text line brings at most 253
-constexpr std::size_t text_capacity = 1024;    // a text stays below this many characters
+using format::mission;
+using format::word;
 
 // The message with its "%s" replaced by `text`.
 std::string with_text(std::string_view format, std::string_view text) {
@@ -26,6 +26,11 @@ std::string with_text(std::string_view format, std::string_view text) {
 // most keys of a table differ there.
 bool same(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || a[0] == b[0]) && a == b;
+}
+
+// A name or cargo keeps what the record's field holds.
+void assign_field(std::string& field, std::string_view text) {
+    field = text.substr(0, format::name_field_size);
 }
 
 [[noreturn]] void fail(std::string_view format, std::string_view text) {
@@ -61,27 +66,27 @@ void read_block(source& in, target& into, std::ostream& messages, const block<ta
     }
 }
 
-void read_triple(source& in, triple_value& value) {
+void read_triple(source& in, format::triple_value& value) {
     for (auto& v : value) v = read_number(in);
 }
 
 // ---- setup sections -------------------------------------------------------------------------
 
-constexpr block<mission_record, 2> setup_block{
+constexpr block<mission, 2> setup_block{
     ":esetup",
     ":setup command %s not recognized.\n",
     true,
     {{{"number_of_coordinate_sets",
-       [](source& in, mission_record& m, std::ostream&) {
+       [](source& in, mission& m, std::ostream&) {
            m.coords_sets = read_number(in);
            if (m.coords_sets != 1 && m.coords_sets != 2)
                throw assembly_error("Incorrect number of coord sets.  Valid values are 1 or 2.\n");
        }},
-      {"minutes", [](source& in, mission_record& m, std::ostream&) { m.minutes = read_number(in); }}}},
+      {"minutes", [](source& in, mission& m, std::ostream&) { m.minutes = read_number(in); }}}},
 };
 
 template <format::triple which>
-void read_setting(source& in, mission_record& m, std::ostream&) {
+void read_setting(source& in, mission& m, std::ostream&) {
     read_triple(in, m.settings[static_cast<std::size_t>(which)]);
 }
 
@@ -89,7 +94,7 @@ constexpr auto triple_key(format::triple which) {
     return format::triple_names[static_cast<std::size_t>(which)];
 }
 
-constexpr block<mission_record, 7> briefing_setup_block{
+constexpr block<mission, 7> briefing_setup_block{
     ":ebriefing_setup",
     ":brf_setup command %s not recognized.\n",
     true,
@@ -99,7 +104,7 @@ constexpr block<mission_record, 7> briefing_setup_block{
       {triple_key(format::triple::full_top), read_setting<format::triple::full_top>},
       {triple_key(format::triple::full_bot), read_setting<format::triple::full_bot>},
       {"map_style",
-       [](source& in, mission_record& m, std::ostream& messages) {
+       [](source& in, mission& m, std::ostream& messages) {
            const std::string style = read_keyword(in);
            const auto code = format::code_of(format::map_styles, style);
            if (!code)
@@ -107,21 +112,21 @@ constexpr block<mission_record, 7> briefing_setup_block{
            m.map_style = code.value_or(0);
        }},
       {"clock_period",
-       [](source& in, mission_record& m, std::ostream&) { m.clock_period = read_number(in); }}}},
+       [](source& in, mission& m, std::ostream&) { m.clock_period = read_number(in); }}}},
 };
 
 // ---- objects --------------------------------------------------------------------------------
 
-constexpr block<object_record, 9> object_block{
+constexpr block<format::object, 9> object_block{
     ":eobject",
     ":object command %s not recognized.",  // the one message without a newline
     true,
-    {{{"id", [](source& in, object_record&, std::ostream&) { read_number(in); }},
-      {"name", [](source& in, object_record& o, std::ostream&) { o.name.assign(read_value(in)); }},
+    {{{"id", [](source& in, format::object&, std::ostream&) { read_number(in); }},
+      {"name", [](source& in, format::object& o, std::ostream&) { assign_field(o.name, read_value(in)); }},
       {"cargo",
-       [](source& in, object_record& o, std::ostream&) { o.cargo.assign(read_value(in)); }},
+       [](source& in, format::object& o, std::ostream&) { assign_field(o.cargo, read_value(in)); }},
       {"type",
-       [](source& in, object_record& o, std::ostream& messages) {
+       [](source& in, format::object& o, std::ostream& messages) {
            const std::string type = read_value(in);
            const auto code = format::code_of(format::object_types, type);
            if (code)
@@ -129,10 +134,10 @@ constexpr block<object_record, 9> object_block{
            else
                messages << with_text("Object type %s not recognized.\n", type);
        }},
-      {"coords0", [](source& in, object_record& o, std::ostream&) { read_triple(in, o.coords0); }},
-      {"coords1", [](source& in, object_record& o, std::ostream&) { read_triple(in, o.coords1); }},
+      {"coords0", [](source& in, format::object& o, std::ostream&) { read_triple(in, o.coords0); }},
+      {"coords1", [](source& in, format::object& o, std::ostream&) { read_triple(in, o.coords1); }},
       {"reaction",
-       [](source& in, object_record& o, std::ostream& messages) {
+       [](source& in, format::object& o, std::ostream& messages) {
            const std::string reaction = read_keyword(in);
            const auto code = format::code_of(format::reactions, reaction);
            if (code)
@@ -141,30 +146,29 @@ constexpr block<object_record, 9> object_block{
                messages << with_text("Reaction type %s not recognized.\n", reaction);
        }},
       {"appearing",
-       [](source& in, object_record& o, std::ostream&) { o.appearing = read_number(in); }},
+       [](source& in, format::object& o, std::ostream&) { o.appearing = read_number(in); }},
       {"formation",
-       [](source& in, object_record& o, std::ostream&) { o.formation = read_number(in); }}}},
+       [](source& in, format::object& o, std::ostream&) { o.formation = read_number(in); }}}},
 };
 
-constexpr block<mission_record, 1> object_data_block{
+constexpr block<mission, 1> object_data_block{
     ":eobject_data",
     ":object_data command %s not recognized.\n",
     true,
     {{{":object",
-       [](source& in, mission_record& m, std::ostream& messages) {
-           count_one(m.object_count);
+       [](source& in, mission& m, std::ostream& messages) {
+           format::count_one(m.counts.objects);
            read_block(in, m.objects.emplace_back(), messages, object_block);
        }}}},
 };
 
 // ---- pages ----------------------------------------------------------------------------------
 
-void read_commands(source& in, page_record& page, std::ostream&) {
+void read_commands(source& in, format::page& page, std::ostream&) {
     while (!in.at_end) {
         const std::string keyword = read_keyword(in);
         if (is_blank(keyword)) continue;
         if (same(keyword, ":ecommands")) return;
-        count_one(page.length);
         const auto* entry = std::find_if(format::commands.begin(), format::commands.end(),
                                          [&](const auto& c) { return same(c.keyword, keyword); });
         if (entry == format::commands.end()) fail(":command command: %s not recognized.\n", keyword);
@@ -172,58 +176,57 @@ void read_commands(source& in, page_record& page, std::ostream&) {
         command.op = entry->op;
         command.time = read_number(in);
         for (int k = 0; k < entry->arguments; ++k) command.arguments[k] = read_number(in);
-        page.length = static_cast<word>(page.length + 1 + entry->arguments);
     }
 }
 
-constexpr block<page_record, 2> page_block{
+constexpr block<format::page, 2> page_block{
     ":epage",
     ":page command %s not recognized.\n",
     true,
     {{{"view_coord_set",
-       [](source& in, page_record& p, std::ostream&) { p.view_coord_set = read_number(in); }},
+       [](source& in, format::page& p, std::ostream&) { p.view_coord_set = read_number(in); }},
       {":commands", read_commands}}},
 };
 
-constexpr block<mission_record, 1> page_data_block{
+constexpr block<mission, 1> page_data_block{
     ":epage_data",
     ":page_data command %s not recognized.\n",
     true,
     {{{":page",
-       [](source& in, mission_record& m, std::ostream& messages) {
-           count_one(m.page_count);
+       [](source& in, mission& m, std::ostream& messages) {
+           format::count_one(m.counts.pages);
            read_block(in, m.pages.emplace_back(), messages, page_block);
        }}}},
 };
 
 // ---- tags and texts -------------------------------------------------------------------------
 
-constexpr block<mission_record, 1> tag_data_block{
+constexpr block<mission, 1> tag_data_block{
     ":etag_data",
     ":tag_data command %s not recognized.\n",
     false,
     {{{"tag",
-       [](source& in, mission_record& m, std::ostream&) {
-           count_one(m.tag_count);
-           auto line = read_line(in, tag_line_limit).value_or("");
+       [](source& in, mission& m, std::ostream&) {
+           format::count_one(m.counts.tags);
+           auto line = read_line(in, format::tag_line_read).value_or("");
            if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-           m.tags.push_back({std::string(line)});
+           m.tags.emplace_back(line);
        }}}},
 };
 
 struct text_section {
-    mission_record& mission;
+    mission& target;
     bool highlighted = false;  // carries from one text to the next
 };
 
 // The raw lines of a paragraph, newlines included, up to a blank line or the end of input.
 std::string gather_paragraph(source& in, std::ostream& messages) {
     std::string raw;
-    while (const auto line = read_line(in, text_line_limit)) {
+    while (const auto line = read_line(in, format::text_line_read)) {
         if (is_blank(*line)) break;
-        if (raw.size() + line->size() >= text_capacity) {
+        if (raw.size() + line->size() >= format::text_capacity) {
             messages << ":text_data string overflow.  Extraneous characters ignored.\n";
-            while (const auto dropped = read_line(in, text_line_limit))
+            while (const auto dropped = read_line(in, format::text_line_read))
                 if (is_blank(*dropped)) break;
             break;
         }
@@ -238,65 +241,42 @@ constexpr block<text_section, 1> text_data_block{
     true,
     {{{"text",
        [](source& in, text_section& section, std::ostream& messages) {
-           count_one(section.mission.text_count);
-           section.mission.texts.push_back(
-               mark_highlights(gather_paragraph(in, messages), section.highlighted));
+           format::count_one(section.target.counts.texts);
+           section.target.texts.push_back(
+               format::caret_pass(gather_paragraph(in, messages), section.highlighted));
        }}}},
 };
 
 }  // namespace
 
-text_record mark_highlights(std::string_view raw, bool& highlighted) {
-    // One pass over position i of a text that shrinks as characters are deleted: a newline at
-    // i goes, then a caret at i goes and flips the state, and whatever then stands at i stays
-    // with the state as its highlight, even a second caret or a newline.
-    text_record text;
-    text.text.resize(raw.size());
-    text.highlight.resize(raw.size());
-    std::size_t kept = 0;
-    for (std::size_t r = 0; r < raw.size();) {
-        if (raw[r] == '\n') ++r;
-        if (r < raw.size() && raw[r] == '^') {
-            ++r;
-            highlighted = !highlighted;
-        }
-        if (r == raw.size()) break;
-        text.text[kept] = raw[r++];
-        text.highlight[kept++] = highlighted ? 1 : 0;
-    }
-    text.text.resize(kept);
-    text.highlight.resize(kept);
-    return text;
+void read_setup(source& in, mission& m, std::ostream& messages) {
+    m.counts = {};
+    m.coords_sets = 1;
+    read_block(in, m, messages, setup_block);
 }
 
-void read_setup(source& in, mission_record& mission, std::ostream& messages) {
-    mission.object_count = mission.tag_count = mission.text_count = mission.page_count = 0;
-    mission.coords_sets = 1;
-    read_block(in, mission, messages, setup_block);
+void read_briefing_setup(source& in, mission& m, std::ostream& messages) {
+    read_block(in, m, messages, briefing_setup_block);
 }
 
-void read_briefing_setup(source& in, mission_record& mission, std::ostream& messages) {
-    read_block(in, mission, messages, briefing_setup_block);
+void read_objects(source& in, mission& m, std::ostream& messages) {
+    m.objects.clear();
+    read_block(in, m, messages, object_data_block);
 }
 
-void read_objects(source& in, mission_record& mission, std::ostream& messages) {
-    mission.objects.clear();
-    read_block(in, mission, messages, object_data_block);
+void read_pages(source& in, mission& m, std::ostream& messages) {
+    m.pages.clear();
+    read_block(in, m, messages, page_data_block);
 }
 
-void read_pages(source& in, mission_record& mission, std::ostream& messages) {
-    mission.pages.clear();
-    read_block(in, mission, messages, page_data_block);
+void read_tags(source& in, mission& m, std::ostream& messages) {
+    m.tags.clear();
+    read_block(in, m, messages, tag_data_block);
 }
 
-void read_tags(source& in, mission_record& mission, std::ostream& messages) {
-    mission.tags.clear();
-    read_block(in, mission, messages, tag_data_block);
-}
-
-void read_texts(source& in, mission_record& mission, std::ostream& messages) {
-    mission.texts.clear();
-    text_section section{mission};
+void read_texts(source& in, mission& m, std::ostream& messages) {
+    m.texts.clear();
+    text_section section{m};
     read_block(in, section, messages, text_data_block);
 }
 

@@ -6,20 +6,16 @@
 #include <ostream>
 #include <string_view>
 
-#include "mission_record.h"
-#include "source.h"
+#include "format/mission.h"
+#include "assembler/source.h"
 
 namespace assembler {
 
-void read_setup(source& in, mission_record& mission, std::ostream& messages);
-void read_briefing_setup(source& in, mission_record& mission, std::ostream& messages);
-void read_objects(source& in, mission_record& mission, std::ostream& messages);
-void read_pages(source& in, mission_record& mission, std::ostream& messages);
-void read_tags(source& in, mission_record& mission, std::ostream& messages);
-void read_texts(source& in, mission_record& mission, std::ostream& messages);
-
-// The caret pass over a text's raw lines: newlines go, a caret flips `highlighted` and goes.
-// The state carries over from one text to the next.
-text_record mark_highlights(std::string_view raw, bool& highlighted);
+void read_setup(source& in, format::mission& m, std::ostream& messages);
+void read_briefing_setup(source& in, format::mission& m, std::ostream& messages);
+void read_objects(source& in, format::mission& m, std::ostream& messages);
+void read_pages(source& in, format::mission& m, std::ostream& messages);
+void read_tags(source& in, format::mission& m, std::ostream& messages);
+void read_texts(source& in, format::mission& m, std::ostream& messages);
 
 }  // namespace assembler

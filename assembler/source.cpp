@@ -1,4 +1,4 @@
-#include "source.h"
+#include "assembler/source.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "briefing_format.h"
+#include "format/briefing_format.h"
 
 namespace assembler {
 

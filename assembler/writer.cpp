@@ -1,4 +1,4 @@
-#include "writer.h"
+#include "assembler/writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,6 +6,10 @@
 
 namespace assembler {
 namespace {
+
+using format::mission;
+using format::offset;
+using format::word;
 
 // Writes into a buffer sized beforehand for the whole file. Every write checks the room left,
 // so a fault in the size computation is an exception, never a write out of bounds.
@@ -19,13 +23,13 @@ struct cursor {
         at += n;
         return here;
     }
-    void word(format::word w) {  // little-endian, byte by byte
+    void put(word w) {  // little-endian, byte by byte
         const auto u = static_cast<std::uint16_t>(w);
         std::uint8_t* p = take(2);
         p[0] = static_cast<std::uint8_t>(u & 0xFF);
         p[1] = static_cast<std::uint8_t>(u >> 8);
     }
-    void zeros(std::int64_t n) {
+    void zeros(offset n) {
         if (n > 0) std::memset(take(static_cast<std::size_t>(n)), 0, static_cast<std::size_t>(n));
     }
     void chars(std::string_view text) {
@@ -33,45 +37,33 @@ struct cursor {
     }
 };
 
-// Argument words by op, whatever the record holds beyond them.
-int arguments_of(word op) {
-    const auto* entry = format::command_by_op(op);
-    return entry ? entry->arguments : 0;
-}
+bool writes_second_set(const mission& m) { return m.coords_sets == 2; }
 
-bool writes_second_set(const mission_record& m) { return m.coords_sets == 2; }
-
-std::int64_t zero_fill(const mission_record& m) {
-    return std::int64_t{format::zero_fill_per_object} * m.object_count + format::zero_fill_base;
-}
-
-std::int64_t tag_fill(const mission_record& m) {
-    return 2 * std::int64_t{format::tag_slots} - 2 * m.tag_count;
-}
-
-std::size_t file_size(const mission_record& m) {
+std::size_t file_size(const mission& m) {
     const std::size_t objects = m.objects.size();
     std::size_t size = format::file_head_size +
                        format::coordinate_size * objects * (writes_second_set(m) ? 2 : 1) +
                        format::object_record_size * objects + format::header_block_size;
-    size += m.pages.empty() ? 6 : 8 * m.pages.size() - 2;
+    size += format::first_page_head_size;
+    if (m.pages.size() > 1) size += format::later_page_head_size * (m.pages.size() - 1);
     for (const auto& page : m.pages)
         for (const auto& command : page.commands)
-            size += 4 + 2 * static_cast<std::size_t>(arguments_of(command.op));
-    size += format::trailer_size + static_cast<std::size_t>(std::max<std::int64_t>(zero_fill(m), 0));
-    size += 2 + static_cast<std::size_t>(std::max<std::int64_t>(tag_fill(m), 0));
-    for (const auto& tag : m.tags) size += 2 + tag.text.size();
-    size += 4 + 2 * format::text_trailer_words;
-    for (const auto& text : m.texts) size += 2 + 2 * text.text.size();
+            size += 2 * static_cast<std::size_t>(format::command_words(format::arguments_of(command.op)));
+    size += format::trailer_size + static_cast<std::size_t>(std::max<offset>(format::zero_fill_size(m.counts.objects), 0));
+    size += format::tag_section_head + static_cast<std::size_t>(std::max<offset>(format::tag_fill_size(m.counts.tags), 0));
+    for (const auto& tag : m.tags) size += 2 + tag.size();
+    size += format::text_mark.size() + format::text_closing_size;
+    for (const auto& text : m.texts) size += 2 + 2 * text.chars.size();
     return size;
 }
 
-void put_field(cursor& out, const short_text& text) {
-    out.chars(text.view());
-    out.zeros(format::name_field_size - text.length);
+void put_field(cursor& out, const std::string& text) {
+    const auto kept = std::string_view(text).substr(0, format::name_field_size);
+    out.chars(kept);
+    out.zeros(format::name_field_size - static_cast<offset>(kept.size()));
 }
 
-void put_object(cursor& out, const object_record& o) {
+void put_object(cursor& out, const format::object& o) {
     std::array<word, format::object_record_size / 2> words{};
     words[format::record_type / 2] = o.type;
     words[format::record_reaction / 2] = o.reaction;
@@ -79,88 +71,87 @@ void put_object(cursor& out, const object_record& o) {
     words[format::record_formation / 2] = o.formation;
     for (const auto& constant : format::object_record_constants)
         words[static_cast<std::size_t>(constant.word_index)] = constant.value;
-    for (std::size_t k = 0; k < format::record_name / 2; ++k) out.word(words[k]);
+    for (std::size_t k = 0; k < format::record_name / 2; ++k) out.put(words[k]);
     put_field(out, o.name);
     put_field(out, o.cargo);
     for (std::size_t k = (format::record_cargo + format::name_field_size) / 2; k < words.size(); ++k)
-        out.word(words[k]);
+        out.put(words[k]);
 }
 
-void put_header(cursor& out, const mission_record& m) {
+void put_header(cursor& out, const mission& m) {
     auto words = format::header_template;
     for (std::size_t t = 0; t < m.settings.size(); ++t)
         std::copy(m.settings[t].begin(), m.settings[t].end(),
                   words.begin() + format::triple_offsets[t] / 2);
-    words[format::header_page_count / 2] = m.page_count;
+    words[format::header_page_count / 2] = m.counts.pages;
     words[format::header_clock_period / 2] = m.clock_period;
-    for (const word w : words) out.word(w);
+    for (const word w : words) out.put(w);
 }
 
-void put_commands(cursor& out, const page_record& page) {
+void put_commands(cursor& out, const format::page& page) {
     for (const auto& command : page.commands) {
-        out.word(command.time);
-        out.word(command.op);
-        for (int k = 0; k < arguments_of(command.op); ++k)
-            out.word(command.arguments[static_cast<std::size_t>(k)]);
+        out.put(command.time);
+        out.put(command.op);
+        for (int k = 0; k < format::arguments_of(command.op); ++k)
+            out.put(command.arguments[static_cast<std::size_t>(k)]);
     }
 }
 
-void put_pages(cursor& out, const mission_record& m) {
-    static const page_record new_page;
-    const page_record& first = m.pages.empty() ? new_page : m.pages.front();
-    out.word(first.length);
-    out.word(first.view_coord_set);
-    out.word(0);
+void put_pages(cursor& out, const mission& m) {
+    static const format::page new_page;
+    const format::page& first = m.pages.empty() ? new_page : m.pages.front();
+    out.put(format::page_length(first));
+    out.put(first.view_coord_set);
+    out.put(format::first_page_closing);
     put_commands(out, first);
     for (std::size_t p = 1; p < m.pages.size(); ++p) {
-        out.word(1);
-        out.word(m.pages[p].length);
-        out.word(m.pages[p].view_coord_set);
-        out.word(1);
+        out.put(format::later_page_opening);
+        out.put(format::page_length(m.pages[p]));
+        out.put(m.pages[p].view_coord_set);
+        out.put(format::later_page_closing);
         put_commands(out, m.pages[p]);
     }
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> write_briefing(const mission_record& m) {
+std::vector<std::uint8_t> write_briefing(const mission& m) {
     std::vector<std::uint8_t> file(file_size(m));
     cursor out{file.data(), file.data() + file.size()};
 
-    out.word(format::file_head_word);
-    out.word(m.object_count);
-    out.word(m.coords_sets);
+    out.put(format::file_head_word);
+    out.put(m.counts.objects);
+    out.put(m.coords_sets);
     for (const auto& o : m.objects)
-        for (const word w : o.coords0) out.word(w);
+        for (const word w : o.coords0) out.put(w);
     if (writes_second_set(m))
         for (const auto& o : m.objects)
-            for (const word w : o.coords1) out.word(w);
+            for (const word w : o.coords1) out.put(w);
     for (const auto& o : m.objects) put_object(out, o);
 
     put_header(out, m);
     put_pages(out, m);
 
-    for (const word w : {m.minutes, word{0}, word{0}, m.map_style}) out.word(w);
-    out.zeros(zero_fill(m));
+    for (const word w : std::array<word, format::trailer_words>{m.minutes, 0, 0, m.map_style}) out.put(w);
+    out.zeros(format::zero_fill_size(m.counts.objects));
 
-    out.word(format::tag_slots);
+    out.put(format::tag_slots);
     for (const auto& tag : m.tags) {
-        out.word(static_cast<word>(tag.text.size()));
-        out.chars(tag.text);
+        out.put(static_cast<word>(tag.size()));
+        out.chars(tag);
     }
-    out.zeros(tag_fill(m));
+    out.zeros(format::tag_fill_size(m.counts.tags));
 
-    out.word(format::text_section_word);
-    out.word(0);
+    out.chars({reinterpret_cast<const char*>(format::text_mark.data()), format::text_mark.size()});
     for (const auto& text : m.texts) {
-        out.word(static_cast<word>(text.text.size()));
-        out.chars(text.text);
+        out.put(static_cast<word>(text.chars.size()));
+        out.chars(text.chars);
         // one highlight byte per character, whatever the record holds beyond them
-        const std::size_t marks = std::min(text.highlight.size(), text.text.size());
-        out.chars({reinterpret_cast<const char*>(text.highlight.data()), marks});
-        out.zeros(static_cast<std::int64_t>(text.text.size() - marks));
+        const auto marks = std::string_view(text.highlight).substr(0, text.chars.size());
+        out.chars(marks);
+        out.zeros(static_cast<offset>(text.chars.size() - marks.size()));
     }
-    out.zeros(2 * format::text_trailer_words);
+    out.zeros(format::text_closing_size);
     if (out.at != out.end) throw std::logic_error("briefing file size");
     return file;
 }

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "mission_record.h"
+#include "format/mission.h"
 
 namespace assembler {
 
 // The declared counts are the record's counters; the records are its lists. A mission without
 // pages gets a first page with the starting values of a new one.
-std::vector<std::uint8_t> write_briefing(const mission_record& mission);
+std::vector<std::uint8_t> write_briefing(const format::mission& m);
 
 }  // namespace assembler

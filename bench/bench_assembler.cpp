@@ -5,8 +5,8 @@
 #include <streambuf>
 #include <string>
 
-#include "assemble.h"
-#include "large_source.h"
+#include "assembler/assemble.h"
+#include "bench/large_source.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "assemble.h"
-#include "debrief.h"
-#include "large_source.h"
+#include "assembler/assemble.h"
+#include "debrief/debrief.h"
+#include "bench/large_source.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Drawing every screen of a large (about 1 MB) briefing on the screen model.
 #include <benchmark/benchmark.h>
 
-#include "format_builder.h"
+#include "tests/format_builder.h"
 #include "viewer/map_screens.h"
 #include "viewer/object_screens.h"
 #include "viewer/program_end.h"
-#include "viewer/scripted_keys.h"
+#include "tests/scripted_keys.h"
 #include "viewer/text_screens.h"
 
 namespace {

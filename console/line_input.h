@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "screen.h"
+#include "console/screen.h"
 
 namespace console {
 

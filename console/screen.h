@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "keys.h"
+#include "console/keys.h"
 
 namespace console {
 

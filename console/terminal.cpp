@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "console/terminal.h"
 
 #include <langinfo.h>
 #include <termios.h>
@@ -16,7 +16,7 @@
 
 #include <curses.h>
 
-#include "cp437.h"
+#include "console/cp437.h"
 
 namespace console {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "screen.h"
+#include "console/screen.h"
 
 namespace console {
 

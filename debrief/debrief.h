@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "read_briefing.h"
+#include "format/read_mission.h"
 
 namespace debrief {
 
 struct decompiled {
     std::string source;
-    std::vector<std::string> losses;  // empty when the source assembles to the same bytes
+    std::vector<format::loss> losses;  // empty when the source assembles to the same bytes
 };
 
-// Throws unreadable_file for bytes that cannot be read as a briefing file at all.
+// Throws format::unreadable_file for bytes that cannot be read as a briefing file at all.
 decompiled decompile(std::span<const std::uint8_t> file);
 
 }  // namespace debrief

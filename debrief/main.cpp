@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "debrief.h"
-#include "find_briefing.h"
-#include "whole_files.h"
+#include "debrief/debrief.h"
+#include "files/find_briefing.h"
+#include "files/whole_files.h"
+#include "project_info.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int run(int argc, char** argv) {
             return std::cout.flush() ? exact : failed;
         }
         if (a == "--version") {
-            std::cout << "debrief " PROJECT_VERSION "\n";
+            std::cout << "debrief " << project::version << "\n";
             return std::cout.flush() ? exact : failed;
         }
         if (a == "-o") {
@@ -82,10 +83,10 @@ int run(int argc, char** argv) {
     debrief::decompiled result;
     try {
         result = debrief::decompile(*file);
-    } catch (const debrief::unreadable_file& error) {
+    } catch (const format::unreadable_file& error) {
         return fail(args.input + ": " + error.what());
     }
-    for (const auto& loss : result.losses) std::cerr << args.input << ": lost " << loss << '\n';
+    for (const auto& loss : result.losses) std::cerr << args.input << ": lost " << format::describe(loss) << "\n";
 
     if (args.to_file) {
         if (const auto error = write_new_file(args.output, result.source)) return fail(*error);

@@ -1,4 +1,4 @@
-#include "text_layout.h"
+#include "debrief/text_layout.h"
 
 #include <algorithm>
 #include <array>
@@ -15,13 +15,11 @@ constexpr std::size_t first_line_prefix = 5;  // "text=" stands before the first
 constexpr std::size_t blank_run_limit = 100;  // characters in a row with nothing visible
 constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
-// A paragraph line must hold a character from 33 to 126 or it reads as the blank line that
-// ends the paragraph.
-bool is_visible(unsigned char c) { return c >= 33 && c <= 126; }
-// Byte 13 is dropped from every source and byte 26 ends it.
-bool is_unwritable(unsigned char c) { return c == 13 || c == 26; }
-// The caret pass keeps a caret or a newline only right after a caret that flips the state.
-bool needs_flip(char c) { return c == '^' || c == '\n'; }
+// A paragraph line must hold a visible character or it reads as the blank line that ends the
+// paragraph.
+using format::is_visible;
+constexpr bool is_unwritable(unsigned char c) { return format::dropped_from_source(c); }
+constexpr bool needs_flip(char c) { return format::kept_only_after_flip(c); }
 
 // Each character becomes a group in the paragraph: a caret in front where the highlight
 // changes, then the character. Prefix sums over the groups make every line check O(1).
@@ -123,7 +121,7 @@ struct layout {
 // ends the paragraph without adding it: the way a paragraph ends without a newline.
 // `raw` is the paragraph without added newlines; group_at[p] is the group that begins at p.
 std::optional<layout> compact_breaks(const std::string& raw, const std::vector<std::size_t>& group_at) {
-    constexpr std::size_t piece = paragraph_line_limit + 1;
+    constexpr std::size_t piece = format::text_piece;
     const std::size_t length = raw.size();
     std::vector<std::size_t> seen(length + 1), next_newline(length + 1, none);
     for (std::size_t p = 0; p < length; ++p)
@@ -376,7 +374,7 @@ std::vector<std::vector<text_change>> fit_texts(std::vector<text>& texts) {
             std::size_t length = t.chars.size() + 1;
             bool h = s;
             for (const char b : t.highlight) length += (b != 0) != std::exchange(h, b != 0);
-            const bool may_flip = length >= paragraph_line_limit + 1;
+            const bool may_flip = length >= format::text_piece;
             for (const bool flip : {false, true}) {
                 if (flip && !may_flip) continue;
                 t.flip_after = flip;

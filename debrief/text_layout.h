@@ -1,4 +1,15 @@
 // Placing carets and line breaks so that a text section's caret pass rebuilds a text exactly.
+//
+// Terms:
+// - paragraph: the source lines of one text, from "text=" to the blank line that ends it.
+// - group: one character of the text as the paragraph carries it, with a caret in front when
+//   the highlight changes there (the inverse of the caret pass).
+// - piece: what one read of a line brings, at most 253 characters, its newline included; a
+//   longer line is read in several pieces, and each must hold something visible.
+// - break: a newline added between groups, which the caret pass deletes again.
+// - flip: a caret that changes the highlight state; a closing flip follows the last character
+//   and changes the state the next text starts from.
+// - state: whether the section's highlighting is on as a text begins.
 #pragma once
 
 #include <cstddef>
@@ -6,14 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "mission.h"
+#include "format/mission.h"
+#include "format/source_rules.h"
 
 namespace debrief {
 
+using format::text;
+
 // A paragraph brings at most this many characters, newlines included.
-constexpr std::size_t paragraph_capacity = 1023;
+constexpr std::size_t paragraph_capacity = format::text_raw_limit;
 // Characters a paragraph line may hold before its newline, so that one read takes it whole.
-constexpr std::size_t paragraph_line_limit = 252;
+constexpr std::size_t paragraph_line_limit = format::text_line_limit;
 
 // The paragraph, up to and including the blank line that ends it, that gives `t` when the
 // section's highlight state is `state` as the text begins; nothing when no paragraph can. Lines

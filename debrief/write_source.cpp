@@ -1,13 +1,21 @@
-#include "write_source.h"
+#include "debrief/write_source.h"
 
 #include <stdexcept>
 
-#include "text_layout.h"
+#include "debrief/text_layout.h"
 
 namespace debrief {
 namespace {
 
-constexpr std::size_t longest_tag = 254;  // the line's newline is then left for the next read
+using format::command;
+using format::mission;
+using format::object;
+using format::page;
+using format::text;
+using format::word;
+
+// A tag of the longest length leaves its line's newline for the next read.
+constexpr std::size_t longest_tag = format::tag_limit;
 
 struct writer {
     std::string out;

@@ -3,14 +3,13 @@
 
 #include <string>
 
-#include "mission.h"
+#include "format/mission.h"
 
 namespace debrief {
 
 // Sections in the usual order, one key per line, indented by block (keywords drop the spaces;
 // tag and text lines, which keep them, stand at the left), an id line in every object block.
-// Every value
-// of `m` must be one a source can carry (read_briefing makes them so).
-std::string write_source(const mission& m);
+// Every value of `m` must be one a source can carry (debrief's reading makes them so).
+std::string write_source(const format::mission& m);
 
 }  // namespace debrief

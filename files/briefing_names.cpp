@@ -1,4 +1,4 @@
-#include "briefing_names.h"
+#include "files/briefing_names.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "find_briefing.h"
+#include "files/find_briefing.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "briefing_names.h"
-#include "whole_files.h"
+#include "files/briefing_names.h"
+#include "files/whole_files.h"
 
 namespace files {
 namespace {

@@ -1,4 +1,4 @@
-#include "whole_files.h"
+#include "files/whole_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

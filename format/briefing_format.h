@@ -12,20 +12,83 @@ namespace format {
 using word = std::int16_t;  // every number of a briefing file is a signed 16-bit little-endian word
 
 // ---- layout ---------------------------------------------------------------------------------
+// Every block begins where the previous one ends; these constants and functions are the one
+// place that knows where.
 
-constexpr word file_head_word = 2;         // first word of every file
-constexpr int file_head_size = 6;          // words 2, N, S
-constexpr int coordinate_size = 6;         // X, Y, Z
+using offset = std::int64_t;  // offsets computed from counts may lie anywhere, negative included
+constexpr int word_size = 2;
+
+// File head: words 2, N (object count), S (coordinate-set count).
+constexpr word file_head_word = 2;
+constexpr int file_head_size = 6;
+constexpr offset head_object_count = 2;
+constexpr offset head_coordinate_sets = 4;
+
+// Coordinate table: set 0, X, Y, Z per object, then set 1 only when S is 2.
+constexpr int coordinate_size = 6;
+constexpr offset coordinate_at(offset n, int set, offset i, int c) {
+    return file_head_size + coordinate_size * (n * set + i) + 2 * c;
+}
+
 constexpr int object_record_size = 64;
-constexpr int name_field_size = 16;        // name and cargo: no terminator when full
+constexpr int name_field_size = 16;  // name and cargo: no terminator when full
+constexpr offset object_records_at(offset n, offset s) { return file_head_size + coordinate_size * n * s; }
+constexpr offset object_record_at(offset n, offset s, offset i) {
+    return object_records_at(n, s) + object_record_size * i;
+}
+
 constexpr int header_block_size = 106;
 constexpr int header_block_words = header_block_size / 2;
-constexpr int trailer_size = 8;            // minutes, 0, 0, map_style
-constexpr int zero_fill_per_object = 90;   // zero fill after the trailer: 90·N + 192 bytes
+constexpr offset header_block_at(offset n, offset s) { return object_record_at(n, s, n); }
+
+// Page blocks. The first page's head is L, view_coord_set, 0; every later page's is
+// 1, L, view_coord_set, 1. L counts the words of the page's commands.
+constexpr offset first_page_at(offset header) { return header + header_block_size; }
+constexpr int first_page_head_size = 6;
+constexpr int later_page_head_size = 8;
+constexpr word later_page_opening = 1;  // the word ahead of a later page's L
+constexpr int later_page_opening_size = 2;
+constexpr word first_page_closing = 0;  // the head's last word
+constexpr word later_page_closing = 1;
+constexpr int page_head_size(bool first) { return first ? first_page_head_size : later_page_head_size; }
+constexpr int page_length_in_head(bool first) { return first ? 0 : 2; }
+// From a page's L word: its view_coord_set, its commands (on every page), the next page's L.
+constexpr int view_after_length = 2;
+constexpr int commands_after_length = 6;
+constexpr offset next_page_length(offset length_at, word length) {
+    return length_at + commands_after_length + 2 * offset{length} + later_page_opening_size;
+}
+constexpr int command_head_size = 4;  // time, op; the op's argument words follow
+constexpr offset command_op = 2;
+constexpr int command_words(int arguments) { return 2 + arguments; }
+
+// Trailer: minutes, 0, 0, map_style. The page walk from L word to L word ends 2 bytes into it.
+constexpr int trailer_size = 8;
+constexpr int trailer_words = trailer_size / 2;
+constexpr offset trailer_minutes = 0;
+constexpr offset trailer_map_style = 6;
+constexpr offset walk_into_trailer = 2;
+
+// Zero fill after the trailer: 90·N + 192 bytes, none written when that is not positive.
+constexpr int zero_fill_per_object = 90;
 constexpr int zero_fill_base = 192;
-constexpr word tag_slots = 32;             // the tag section always has 32 slots
-constexpr word text_section_word = 32;     // the text section opens with words 32, 0
-constexpr int text_trailer_words = 16;     // zero words closing the text section
+constexpr offset zero_fill_size(offset n) { return zero_fill_per_object * n + zero_fill_base; }
+
+// Tag section: word 32, each tag (word T, T characters), then zero bytes completing the 32 slots.
+constexpr word tag_slots = 32;  // the tag section always has 32 slots
+constexpr int tag_section_head = 2;
+constexpr offset tag_fill_size(offset count) { return 2 * offset{tag_slots} - 2 * count; }
+// Where the first tag's length word stands, from where the page walk ends.
+constexpr offset tags_after_walk(offset walk_end, offset n) {
+    return walk_end - walk_into_trailer + trailer_size + zero_fill_size(n) + tag_section_head;
+}
+
+// Text section: words 32, 0 (the mark a reader scans for), each text (word K, K characters, K
+// highlight bytes), then 16 zero words.
+constexpr word text_section_word = 32;
+constexpr std::array<std::uint8_t, 4> text_mark{32, 0, 0, 0};
+constexpr int text_trailer_words = 16;
+constexpr int text_closing_size = 2 * text_trailer_words;
 
 // Object record: byte offsets of its fields.
 constexpr int record_type = 0;
@@ -192,15 +255,26 @@ constexpr std::array<command_entry, 19> commands{{
     {41, "end_cmds", 0, 0, "End of command section."},
 }};
 
+constexpr word highest_op = commands.back().op;  // the table is in op order
+
+// The command table's entry for each op from 0 to highest_op, or -1: an op with no entry.
+constexpr auto command_index = [] {
+    std::array<std::int8_t, highest_op + 1> index{};
+    index.fill(-1);
+    for (std::size_t k = 0; k < commands.size(); ++k)
+        index[static_cast<std::size_t>(commands[k].op)] = static_cast<std::int8_t>(k);
+    return index;
+}();
+
 constexpr const command_entry* command_by_op(word op) {
-    for (const auto& c : commands)
-        if (c.op == op) return &c;
-    return nullptr;
+    if (op < 0 || op > highest_op || command_index[static_cast<std::size_t>(op)] < 0) return nullptr;
+    return &commands[static_cast<std::size_t>(command_index[static_cast<std::size_t>(op)])];
 }
-constexpr const command_entry* command_by_keyword(std::string_view keyword) {
-    for (const auto& c : commands)
-        if (!c.keyword.empty() && c.keyword == keyword) return &c;
-    return nullptr;
+
+// Argument words the writer puts after time and op: none for an op without an entry.
+constexpr int arguments_of(word op) {
+    const auto* entry = command_by_op(op);
+    return entry ? entry->arguments : 0;
 }
 
 }  // namespace format

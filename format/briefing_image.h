@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "briefing_format.h"
+#include "format/briefing_format.h"
+#include "format/byte_reader.h"
 
 namespace format {
 
-using offset = std::int64_t;  // offsets computed from counts may lie anywhere, negative included
-
 struct briefing_image {
     std::vector<std::uint8_t> bytes;
+
+    byte_reader reader() const { return {bytes}; }
 };
 
 std::uint8_t byte_at(const briefing_image& image, offset at);

@@ -1,5 +1,3 @@
-if(TARGET assembler_core)
-  add_executable(fuzz_assembler fuzz_assembler.cpp)
-  target_link_libraries(fuzz_assembler PRIVATE assembler_core)
-  target_link_options(fuzz_assembler PRIVATE -fsanitize=fuzzer)
-endif()
+add_executable(fuzz_assembler fuzz_assembler.cpp)
+target_link_libraries(fuzz_assembler PRIVATE assembler_core)
+target_link_options(fuzz_assembler PRIVATE -fsanitize=fuzzer)

@@ -7,7 +7,7 @@
 #include <streambuf>
 #include <string>
 
-#include "assemble.h"
+#include "assembler/assemble.h"
 
 namespace {
 

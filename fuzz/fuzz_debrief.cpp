@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "assemble.h"
-#include "sections.h"
-#include "debrief.h"
+#include "assembler/assemble.h"
+#include "assembler/sections.h"
+#include "debrief/debrief.h"
 
 namespace {
 
@@ -34,13 +34,13 @@ std::optional<bytes> assembled(std::string_view source) {
 // and every section once, so that the file's counts describe its lists: the files debrief must
 // give back exactly. Sources that use the counters otherwise still get the closest source.
 bool counts_agree(std::string_view raw) {
-    using reader = void (*)(assembler::source&, assembler::mission_record&, std::ostream&);
+    using reader = void (*)(assembler::source&, format::mission&, std::ostream&);
     static const std::map<std::string, reader, std::less<>> sections{
         {":setup", assembler::read_setup},         {":object_data", assembler::read_objects},
         {":briefing_setup", assembler::read_briefing_setup}, {":page_data", assembler::read_pages},
         {":tag_data", assembler::read_tags},       {":text_data", assembler::read_texts}};
     assembler::source in(raw);
-    assembler::mission_record m;
+    format::mission m;
     std::ostream nowhere(nullptr);
     std::set<std::string> seen;
     try {
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     debrief::decompiled back;
     try {
         back = debrief::decompile(input);
-    } catch (const debrief::unreadable_file&) {
+    } catch (const format::unreadable_file&) {
         return 0;
     }
     const auto again = assembled(back.source);

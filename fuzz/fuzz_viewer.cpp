@@ -7,7 +7,7 @@
 #include "viewer/map_screens.h"
 #include "viewer/object_screens.h"
 #include "viewer/program_end.h"
-#include "viewer/scripted_keys.h"
+#include "tests/scripted_keys.h"
 #include "viewer/text_screens.h"
 
 namespace {

@@ -1,18 +1,14 @@
 # The assembler: its scanner, sections, writer and dump in memory, cases as files, and drevolt
 # as a process on files in a temporary folder.
-if(TARGET assembler_core)
-  add_executable(assembler_tests assembler_source_test.cpp assembler_sections_test.cpp
-                                 assembler_cases_test.cpp assembler_writer_test.cpp)
-  target_compile_definitions(assembler_tests PRIVATE
-    ASSEMBLER_CASES="${CMAKE_CURRENT_SOURCE_DIR}/cases/assembler")
-  target_link_libraries(assembler_tests PRIVATE assembler_core GTest::gtest_main)
-  gtest_discover_tests(assembler_tests TEST_PREFIX "assembler.")
-endif()
+add_executable(assembler_tests assembler_source_test.cpp assembler_sections_test.cpp
+                               assembler_cases_test.cpp assembler_writer_test.cpp)
+target_compile_definitions(assembler_tests PRIVATE
+  ASSEMBLER_CASES="${CMAKE_CURRENT_SOURCE_DIR}/cases/assembler")
+target_link_libraries(assembler_tests PRIVATE assembler_core GTest::gtest_main)
+gtest_discover_tests(assembler_tests TEST_PREFIX "assembler.")
 
-if(TARGET drevolt)
-  add_executable(assembler_drevolt_tests assembler_drevolt_test.cpp)
-  target_compile_definitions(assembler_drevolt_tests PRIVATE DREVOLT="$<TARGET_FILE:drevolt>")
-  target_link_libraries(assembler_drevolt_tests PRIVATE assembler_core GTest::gtest_main)
-  add_dependencies(assembler_drevolt_tests drevolt)
-  gtest_discover_tests(assembler_drevolt_tests TEST_PREFIX "assembler." PROPERTIES TIMEOUT 60)
-endif()
+add_executable(assembler_drevolt_tests assembler_drevolt_test.cpp)
+target_compile_definitions(assembler_drevolt_tests PRIVATE DREVOLT="$<TARGET_FILE:drevolt>")
+target_link_libraries(assembler_drevolt_tests PRIVATE assembler_core GTest::gtest_main)
+add_dependencies(assembler_drevolt_tests drevolt)
+gtest_discover_tests(assembler_drevolt_tests TEST_PREFIX "assembler." PROPERTIES TIMEOUT 60)

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "assemble.h"
+#include "assembler/assemble.h"
 
 namespace {
 

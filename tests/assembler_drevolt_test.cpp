@@ -2,22 +2,14 @@
 // prints, its exit status and what it leaves in the folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "assemble.h"
+#include "assembler/assemble.h"
+#include "tests/process_fixture.h"
 
 namespace {
 
@@ -29,78 +21,13 @@ const std::string banner =
     "** 8/30/93 Version 1.0b\n**\n";
 const std::string finished = "\n\nAssembly finished!";
 
-struct result {
-    std::string out;
-    int status;
-};
+using process_test::result;
 
-class Drevolt : public testing::Test {
+class Drevolt : public process_test::fixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "drevolt-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+    result run(const std::vector<std::string>& args, const process_test::run_options& o = {}) {
+        return fixture::run(DREVOLT, args, o);
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::set<std::string> entries() {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-        return names;
-    }
-
-    // Runs drevolt in the folder. A file size limit makes every write past it fail; a file of
-    // the folder may be opened for it as descriptor 3; an address space limit bounds its memory.
-    result run(const std::vector<std::string>& args, long file_size_limit = -1,
-               const std::string& descriptor_3 = "", long address_space = -1) {
-        int pipe_ends[2];
-        if (pipe(pipe_ends) != 0) return {"pipe failed", -1};
-        const pid_t child = fork();
-        if (child == 0) {
-            dup2(pipe_ends[1], STDOUT_FILENO);
-            close(pipe_ends[0]);
-            close(pipe_ends[1]);
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            if (file_size_limit >= 0) {
-                signal(SIGXFSZ, SIG_IGN);
-                const auto size = static_cast<rlim_t>(file_size_limit);
-                const rlimit limit{size, size};
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            if (address_space >= 0) {
-                const auto size = static_cast<rlim_t>(address_space);
-                const rlimit limit{size, size};
-                setrlimit(RLIMIT_AS, &limit);
-            }
-            if (!descriptor_3.empty()) {
-                const int fd = open(descriptor_3.c_str(), O_RDONLY);
-                if (fd < 0 || dup2(fd, 3) < 0) _exit(127);
-            }
-            std::vector<char*> argv{const_cast<char*>(DREVOLT)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(DREVOLT, argv.data());
-            _exit(127);
-        }
-        close(pipe_ends[1]);
-        std::string out;
-        char chunk[4096];
-        for (ssize_t got; (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
-            out.append(chunk, static_cast<std::size_t>(got));
-        close(pipe_ends[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    }
-
-    fs::path dir;
 };
 
 const std::string small_mission =
@@ -217,7 +144,7 @@ TEST_F(Drevolt, AnUnrecognisedKeywordAtEachLevelEndsTheRunWithoutAFile) {
 
 TEST_F(Drevolt, AFailedWriteLeavesNoFile) {
     write("m.b", small_mission);
-    const result r = run({"m.b"}, 100);  // the briefing file needs more than 100 bytes
+    const result r = run({"m.b"}, process_test::file_size_limit(100));  // the briefing file needs more than 100 bytes
     EXPECT_EQ(r.out, banner + "Could not write file m.bRF\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(entries(), std::set<std::string>{"m.b"});
@@ -227,7 +154,7 @@ TEST_F(Drevolt, AFolderThatTakesNoFilesGivesCouldNotCreate) {
     if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc";
     write("m.b", small_mission);
     // The source opened as descriptor 3 is readable through /proc, which takes no new files.
-    const result r = run({"/proc/self/fd/3"}, -1, "m.b");
+    const result r = run({"/proc/self/fd/3"}, process_test::descriptor_3("m.b"));
     EXPECT_EQ(r.out, banner + "Could not create file /proc/self/fd/3RF\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(entries(), std::set<std::string>{"m.b"});
@@ -245,7 +172,7 @@ TEST_F(Drevolt, RunningOutOfMemoryIsOneLine) {
     std::string source = ":object_data\n";
     for (int k = 0; k < 300000; ++k) source += ":object\n:eobject\n";
     write("big.b", source);
-    const result r = run({"big.b"}, -1, "", 24L << 20);
+    const result r = run({"big.b"}, process_test::address_space(24L << 20));
     EXPECT_EQ(r.out, banner + "Out of memory.\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(entries(), std::set<std::string>{"big.b"});

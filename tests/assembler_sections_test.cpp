@@ -5,20 +5,24 @@
 #include <sstream>
 #include <string>
 
-#include "assemble.h"
-#include "sections.h"
+#include "assembler/assemble.h"
+#include "assembler/sections.h"
+#include "format/source_rules.h"
 
 namespace assembler {
 namespace {
 
-using reader = void (*)(source&, mission_record&, std::ostream&);
+using format::triple_value;
+using format::word;
+
+using reader = void (*)(source&, format::mission&, std::ostream&);
 
 struct parsed {
-    mission_record mission;
+    format::mission mission;
     std::string messages;
 };
 
-parsed parse(reader read, const std::string& text, mission_record start = {}) {
+parsed parse(reader read, const std::string& text, format::mission start = {}) {
     source in(text);
     std::ostringstream messages;
     read(in, start, messages);
@@ -27,7 +31,7 @@ parsed parse(reader read, const std::string& text, mission_record start = {}) {
 
 std::string error_of(reader read, const std::string& text) {
     source in(text);
-    mission_record mission;
+    format::mission mission;
     std::ostringstream messages;
     try {
         read(in, mission, messages);
@@ -37,7 +41,7 @@ std::string error_of(reader read, const std::string& text) {
     return "(no error)";
 }
 
-std::string highlights_of(const text_record& t) {
+std::string highlights_of(const format::text& t) {
     std::string marks;
     for (const auto h : t.highlight) marks += static_cast<char>('0' + h);
     return marks;
@@ -77,16 +81,16 @@ TEST(AssemblerSections, UnknownKeysEndTheRunWithTheirSectionsMessage) {
 }
 
 TEST(AssemblerSections, SetupResetsTheCountersButNoList) {
-    mission_record start;
+    format::mission start;
     start.objects.resize(2);
-    start.object_count = start.tag_count = start.text_count = start.page_count = 4;
+    start.counts = {4, 4, 4, 4};
     start.coords_sets = 2;
     const auto [m, messages] =
         parse(read_setup, "\n  minutes=12\nnumber_of_coordinate_sets=2\n:esetup\nminutes=1\n", start);
-    EXPECT_EQ(m.object_count, 0);
-    EXPECT_EQ(m.tag_count, 0);
-    EXPECT_EQ(m.text_count, 0);
-    EXPECT_EQ(m.page_count, 0);
+    EXPECT_EQ(m.counts.objects, 0);
+    EXPECT_EQ(m.counts.tags, 0);
+    EXPECT_EQ(m.counts.texts, 0);
+    EXPECT_EQ(m.counts.pages, 0);
     EXPECT_EQ(m.coords_sets, 2);
     EXPECT_EQ(m.minutes, 12);  // the line after ":esetup" is not the section's
     EXPECT_EQ(m.objects.size(), 2u);
@@ -96,8 +100,8 @@ TEST(AssemblerSections, SetupResetsTheCountersButNoList) {
 }
 
 TEST(AssemblerSections, BriefingSetupSetsTriplesStyleAndClock) {
-    mission_record start;
-    start.object_count = 3;
+    format::mission start;
+    start.counts.objects = 3;
     const auto [m, messages] = parse(read_briefing_setup,
                                      "map_top=10, -20, 30\nmap_bot=1 2 3\nmap_set=4 5 6\n"
                                      "full_top=7 8 9\nfull_bot=-1 -2 -3\nmap_style=surface\n"
@@ -110,7 +114,7 @@ TEST(AssemblerSections, BriefingSetupSetsTriplesStyleAndClock) {
     EXPECT_EQ(m.settings[4], (triple_value{-1, -2, -3}));
     EXPECT_EQ(m.map_style, 1);
     EXPECT_EQ(m.clock_period, 250);
-    EXPECT_EQ(m.object_count, 3);  // nothing is reset
+    EXPECT_EQ(m.counts.objects, 3);  // nothing is reset
     EXPECT_EQ(messages, "");
 }
 
@@ -130,26 +134,26 @@ TEST(AssemblerSections, ObjectKeysAndTheirStartingValues) {
                                      "reaction= fr iend\nappearing=3\nformation=2\nformation=4\n"
                                      ":eobject\n:eobject_data\n");
     ASSERT_EQ(m.objects.size(), 2u);
-    const object_record& plain = m.objects[0];
+    const format::object& plain = m.objects[0];
     EXPECT_EQ(plain.type, 1);
     EXPECT_EQ(plain.coords0, (triple_value{0, 0, 0}));
     EXPECT_EQ(plain.coords1, (triple_value{0, 0, 0}));
     EXPECT_EQ(plain.reaction, 0);
     EXPECT_EQ(plain.appearing, 1);
     EXPECT_EQ(plain.formation, 0);
-    EXPECT_EQ(plain.name.view(), "");
-    EXPECT_EQ(plain.cargo.view(), "");
+    EXPECT_EQ(plain.name, "");
+    EXPECT_EQ(plain.cargo, "");
 
-    const object_record& red = m.objects[1];
-    EXPECT_EQ(red.name.view(), "Red Leader");
-    EXPECT_EQ(red.cargo.view(), "Spare parts");
+    const format::object& red = m.objects[1];
+    EXPECT_EQ(red.name, "Red Leader");
+    EXPECT_EQ(red.cargo, "Spare parts");
     EXPECT_EQ(red.type, 4);
     EXPECT_EQ(red.coords0, (triple_value{1, 2, 3}));
     EXPECT_EQ(red.coords1, (triple_value{-4, -5, -6}));
     EXPECT_EQ(red.reaction, 1);
     EXPECT_EQ(red.appearing, 3);
     EXPECT_EQ(red.formation, 4);  // the last value wins
-    EXPECT_EQ(m.object_count, 2);
+    EXPECT_EQ(m.counts.objects, 2);
     EXPECT_EQ(messages, "");
 }
 
@@ -163,11 +167,11 @@ TEST(AssemblerSections, ObjectValuesAsTheyAreRead) {
     ASSERT_EQ(m.objects.size(), 2u);
     EXPECT_EQ(m.objects[0].type, 25);  // "UNKNOWN" is a real keyword
     EXPECT_EQ(m.objects[0].reaction, 0);
-    EXPECT_EQ(m.objects[0].name.view(), "Whole line");  // a key without '=' takes the next line
-    EXPECT_EQ(m.objects[0].cargo.view(), "Seventeen chars!");
+    EXPECT_EQ(m.objects[0].name, "Whole line");  // a key without '=' takes the next line
+    EXPECT_EQ(m.objects[0].cargo, "Seventeen chars!");
     EXPECT_EQ(m.objects[1].type, 48);
-    EXPECT_EQ(m.objects[1].name.view(), "Sixteen chars!!");
-    EXPECT_EQ(m.objects[1].cargo.view(), ":eobject");  // the value is the next line, whatever it holds
+    EXPECT_EQ(m.objects[1].name, "Sixteen chars!!");
+    EXPECT_EQ(m.objects[1].cargo, ":eobject");  // the value is the next line, whatever it holds
     EXPECT_EQ(messages,
               "Object type  tie fighter not recognized.\n"
               "Reaction type Foe not recognized.\n"
@@ -175,18 +179,18 @@ TEST(AssemblerSections, ObjectValuesAsTheyAreRead) {
 }
 
 TEST(AssemblerSections, ASectionGivenAgainStartsItsListAfreshButKeepsCounting) {
-    mission_record m = parse(read_objects, ":object\nname=first\n:eobject\n:eobject_data\n").mission;
+    format::mission m = parse(read_objects, ":object\nname=first\n:eobject\n:eobject_data\n").mission;
     m = parse(read_objects, ":object\nname=second\n:eobject\n:object\nname=cut off", std::move(m))
             .mission;
     ASSERT_EQ(m.objects.size(), 2u);
-    EXPECT_EQ(m.objects[0].name.view(), "second");
-    EXPECT_EQ(m.objects[1].name.view(), "cut off");  // a block cut off by the end still counts
-    EXPECT_EQ(m.object_count, 3);
+    EXPECT_EQ(m.objects[0].name, "second");
+    EXPECT_EQ(m.objects[1].name, "cut off");  // a block cut off by the end still counts
+    EXPECT_EQ(m.counts.objects, 3);
 
     m = parse(read_pages, ":page\n:epage\n", std::move(m)).mission;
     m = parse(read_pages, ":page\n:epage\n", std::move(m)).mission;
     EXPECT_EQ(m.pages.size(), 1u);
-    EXPECT_EQ(m.page_count, 2);
+    EXPECT_EQ(m.counts.pages, 2);
 }
 
 TEST(AssemblerSections, EveryCommandKeywordWithItsOpAndArguments) {
@@ -207,13 +211,13 @@ TEST(AssemblerSections, EveryCommandKeywordWithItsOpAndArguments) {
         const auto m = parse(read_pages, ":page\n:commands\n" + line + "\n").mission;
         ASSERT_EQ(m.pages.size(), 1u);
         ASSERT_EQ(m.pages[0].commands.size(), 1u);
-        const command_record& command = m.pages[0].commands[0];
+        const format::command& command = m.pages[0].commands[0];
         EXPECT_EQ(command.time, 9);
         EXPECT_EQ(command.op, c.op);
         std::array<word, 3> expected{};
         for (std::size_t k = 0; k < c.arguments; ++k) expected[k] = static_cast<word>(k + 1);
         EXPECT_EQ(command.arguments, expected);
-        EXPECT_EQ(m.pages[0].length, static_cast<word>(2 + c.arguments));
+        EXPECT_EQ(format::page_length(m.pages[0]), static_cast<word>(2 + c.arguments));
     }
 }
 
@@ -225,18 +229,18 @@ TEST(AssemblerSections, PagesCountTheirWordsAcrossCommandBlocks) {
                                      ":page\n:commands\nzoom=5\n7 8\n:ecommands\nview_coord_set=2\n"
                                      ":commands\nclear_ids=6\n:ecommands\n:epage\n:epage_data\n");
     ASSERT_EQ(m.pages.size(), 3u);
-    EXPECT_EQ(m.pages[0].length, 9);
+    EXPECT_EQ(format::page_length(m.pages[0]), 9);
     EXPECT_EQ(m.pages[0].view_coord_set, 1);
     ASSERT_EQ(m.pages[0].commands.size(), 3u);
     EXPECT_EQ(m.pages[0].commands[1].arguments, (std::array<word, 3>{100, 200, 0}));
     EXPECT_EQ(m.pages[0].commands[2].time, 10);
-    EXPECT_EQ(m.pages[1].length, 0);  // no command block
+    EXPECT_EQ(format::page_length(m.pages[1]), 0);  // no command block
     EXPECT_TRUE(m.pages[1].commands.empty());
-    EXPECT_EQ(m.pages[2].length, 6);
+    EXPECT_EQ(format::page_length(m.pages[2]), 6);
     EXPECT_EQ(m.pages[2].view_coord_set, 2);
     ASSERT_EQ(m.pages[2].commands.size(), 2u);
     EXPECT_EQ(m.pages[2].commands[0].arguments, (std::array<word, 3>{7, 8, 0}));  // numbers run on
-    EXPECT_EQ(m.page_count, 3);
+    EXPECT_EQ(m.counts.pages, 3);
     EXPECT_EQ(messages, "");
 }
 
@@ -245,15 +249,15 @@ TEST(AssemblerSections, TagTexts) {
         parse(read_tags, "tag=Red Leader\ntag = Red\ntag=\ntag\n whole\tline \n:etag_data\ntag=x\n")
             .mission;
     ASSERT_EQ(m.tags.size(), 4u);
-    EXPECT_EQ(m.tags[0].text, "Red Leader");
-    EXPECT_EQ(m.tags[1].text, " Red");
-    EXPECT_EQ(m.tags[2].text, "");
-    EXPECT_EQ(m.tags[3].text, " whole\tline ");
-    EXPECT_EQ(m.tag_count, 4);
+    EXPECT_EQ(m.tags[0], "Red Leader");
+    EXPECT_EQ(m.tags[1], " Red");
+    EXPECT_EQ(m.tags[2], "");
+    EXPECT_EQ(m.tags[3], " whole\tline ");
+    EXPECT_EQ(m.counts.tags, 4);
 
     const auto cut = parse(read_tags, "tag=").mission;  // the input ends right after the '='
     ASSERT_EQ(cut.tags.size(), 1u);
-    EXPECT_EQ(cut.tags[0].text, "");
+    EXPECT_EQ(cut.tags[0], "");
 }
 
 TEST(AssemblerSections, TextsJoinTheirLinesAndMarkCarets) {
@@ -263,16 +267,16 @@ TEST(AssemblerSections, TextsJoinTheirLinesAndMarkCarets) {
                                      "text=stays on^\nnext^^line\n\n"
                                      "text=cut off\nby the end");
     ASSERT_EQ(m.texts.size(), 4u);
-    EXPECT_EQ(m.texts[0].text, "Attack the convoy now");
+    EXPECT_EQ(m.texts[0].chars, "Attack the convoy now");
     EXPECT_EQ(highlights_of(m.texts[0]), "000000000001111110000");
-    EXPECT_EQ(m.texts[1].text, "odd caret");
+    EXPECT_EQ(m.texts[1].chars, "odd caret");
     EXPECT_EQ(highlights_of(m.texts[1]), "000011111");
     // The state carries into the next text; a caret before a line's end lets that newline stay;
     // of two carets only the first goes.
-    EXPECT_EQ(m.texts[2].text, "stays on\nnext^line");
+    EXPECT_EQ(m.texts[2].chars, "stays on\nnext^line");
     EXPECT_EQ(highlights_of(m.texts[2]), "111111110000011111");
-    EXPECT_EQ(m.texts[3].text, "cut offby the end");
-    EXPECT_EQ(m.text_count, 4);
+    EXPECT_EQ(m.texts[3].chars, "cut offby the end");
+    EXPECT_EQ(m.counts.texts, 4);
     EXPECT_EQ(messages, "");
 }
 
@@ -288,14 +292,14 @@ TEST(AssemblerSections, ATextStaysBelow1024Characters) {
 
     auto m = parse(read_texts, "text\n" + nine_lines + fits + "\n:etext_data\n");
     ASSERT_EQ(m.mission.texts.size(), 1u);
-    EXPECT_EQ(m.mission.texts[0].text.size(), 1023u - 10u);
+    EXPECT_EQ(m.mission.texts[0].chars.size(), 1023u - 10u);
     EXPECT_EQ(m.messages, "");
 
     m = parse(read_texts,
               "text\n" + nine_lines + overflows + "dropped\n\ntext=next\n\n:etext_data\n");
     ASSERT_EQ(m.mission.texts.size(), 2u);
-    EXPECT_EQ(m.mission.texts[0].text, std::string(9 * 99, 'x'));
-    EXPECT_EQ(m.mission.texts[1].text, "next");
+    EXPECT_EQ(m.mission.texts[0].chars, std::string(9 * 99, 'x'));
+    EXPECT_EQ(m.mission.texts[1].chars, "next");
     EXPECT_EQ(m.messages, ":text_data string overflow.  Extraneous characters ignored.\n");
 }
 
@@ -316,8 +320,8 @@ TEST(AssemblerSections, MarkHighlightsDeletesNewlinesThenCarets) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
         bool state = c.start;
-        const text_record t = mark_highlights(c.raw, state);
-        EXPECT_EQ(t.text, c.text);
+        const format::text t = format::caret_pass(c.raw, state);
+        EXPECT_EQ(t.chars, c.text);
         EXPECT_EQ(highlights_of(t), c.marks);
         EXPECT_EQ(state, c.end);
     }

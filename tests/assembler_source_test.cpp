@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "source.h"
+#include "assembler/source.h"
 
 namespace assembler {
 namespace {

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "dump.h"
-#include "writer.h"
+#include "assembler/dump.h"
+#include "assembler/writer.h"
 
 namespace assembler {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+using format::word;
 
 bytes tail_of(const bytes& file, std::size_t n) { return bytes(file.end() - static_cast<long>(n), file.end()); }
 
@@ -21,9 +22,9 @@ constexpr std::size_t empty_pages_start = 6 + 106;
 TEST(AssemblerWriter, ThirtyTwoTagsOrMoreLeaveNoFill) {
     for (const int count : {32, 33}) {
         SCOPED_TRACE(count);
-        mission_record m;
-        m.tags.assign(static_cast<std::size_t>(count), tag_record{"a"});
-        m.tag_count = static_cast<word>(count);
+        format::mission m;
+        m.tags.assign(static_cast<std::size_t>(count), "a");
+        m.counts.tags = static_cast<word>(count);
         const bytes file = write_briefing(m);
         // trailer, 192 zero bytes, word 32, the tags, then straight on to the text section
         const std::size_t tags_at = empty_pages_start + 6 + 8 + 192;
@@ -43,9 +44,9 @@ TEST(AssemblerWriter, ThirtyTwoTagsOrMoreLeaveNoFill) {
 TEST(AssemblerWriter, OnlyTwoSetsWriteTheSecondSet) {
     for (const word sets : {word{0}, word{1}, word{3}, word{2}}) {
         SCOPED_TRACE(sets);
-        mission_record m;
+        format::mission m;
         m.coords_sets = sets;
-        m.object_count = 1;
+        m.counts.objects = 1;
         m.objects.push_back({});
         m.objects[0].coords0 = {1, 2, 3};
         m.objects[0].coords1 = {4, 5, 6};
@@ -60,20 +61,19 @@ TEST(AssemblerWriter, OnlyTwoSetsWriteTheSecondSet) {
 }
 
 TEST(AssemblerWriter, CommandsCarryTheArgumentsOfTheirOp) {
-    mission_record m;
+    format::mission m;
     m.pages.push_back({});
-    m.pages[0].length = 7;
     m.pages[0].commands.push_back({3, 21, {7, 8, 9}});   // clear_ids: none written
     m.pages[0].commands.push_back({4, 16, {-2, 5, 9}});  // zoom: two
-    m.page_count = 1;
+    m.counts.pages = 1;
     const bytes file = write_briefing(m);
     const bytes page(file.begin() + empty_pages_start, file.begin() + empty_pages_start + 20);
-    EXPECT_EQ(page, (bytes{7, 0, 0, 0, 0, 0, 3, 0, 21, 0, 4, 0, 16, 0, 0xfe, 0xff, 5, 0, 0, 0}));
+    EXPECT_EQ(page, (bytes{6, 0, 0, 0, 0, 0, 3, 0, 21, 0, 4, 0, 16, 0, 0xfe, 0xff, 5, 0, 0, 0}));
 }
 
 TEST(AssemblerDump, EmptyMission) {
     std::ostringstream out;
-    dump(mission_record{}, out);
+    dump(format::mission{}, out);
     EXPECT_EQ(out.str(),
               "o_data:\ntg_data:\n\ntx_data:\n\np_data:\n\ng_data:\n"
               "map_top: 0 0 0\nmap_bot: 0 0 0\nmap_set: 0 0 0\nfull_top: 0 0 0\nfull_bot: 0 0 0\n"
@@ -82,10 +82,10 @@ TEST(AssemblerDump, EmptyMission) {
 }
 
 TEST(AssemblerDump, ShowsRecordsAndTheCountersAsTheyStand) {
-    mission_record m;
+    format::mission m;
     m.objects.resize(2);
-    m.objects[0].name.assign("Red 1");
-    m.objects[0].cargo.assign("Spare parts");
+    m.objects[0].name = "Red 1";
+    m.objects[0].cargo = "Spare parts";
     m.objects[0].type = 4;
     m.objects[0].coords0 = {10, -20, 30};
     m.objects[0].coords1 = {-1, 0, 1};
@@ -93,18 +93,18 @@ TEST(AssemblerDump, ShowsRecordsAndTheCountersAsTheyStand) {
     m.objects[0].appearing = 3;
     m.objects[0].formation = 1;
     m.tags = {{"Red"}, {" Blue"}};
-    m.texts.push_back({"Attack the convoy", std::vector<std::uint8_t>(17, 0)});
-    m.pages.push_back({9, 1, {{0, 11, {1}}, {0, 15, {100, 200}}, {10, 41, {}}}});
+    m.texts.push_back({"Attack the convoy", std::string(17, '\0')});
+    m.pages.push_back({1, {{0, 11, {1}}, {0, 15, {100, 200}}, {10, 41, {}}}});
     m.pages.push_back({});
     m.settings[0] = {1, 2, 3};
     m.settings[4] = {-4, -5, -6};
-    m.page_count = 2;
+    m.counts.pages = 2;
     m.clock_period = 300;
     m.map_style = 1;
-    m.object_count = 5;  // counters need not match their lists
+    m.counts.objects = 5;  // counters need not match their lists
     m.coords_sets = 2;
-    m.tag_count = 2;
-    m.text_count = -1;
+    m.counts.tags = 2;
+    m.counts.texts = -1;
     m.minutes = 12;
     std::ostringstream out;
     dump(m, out);

@@ -1,25 +1,18 @@
 # The console room: screen model, line input and code page without a terminal; the terminal
 # backend's key mapping as pure functions.
-if(TARGET console)
-  add_executable(console_tests console_screen_test.cpp console_line_input_test.cpp
-                               console_cp437_test.cpp)
-  target_link_libraries(console_tests PRIVATE console GTest::gtest_main)
-  gtest_discover_tests(console_tests TEST_PREFIX "console.")
-endif()
+add_executable(console_tests console_screen_test.cpp console_line_input_test.cpp
+                             console_cp437_test.cpp)
+target_link_libraries(console_tests PRIVATE console GTest::gtest_main)
+gtest_discover_tests(console_tests TEST_PREFIX "console.")
 
-if(TARGET console_terminal)
-  add_executable(console_terminal_tests console_terminal_test.cpp)
-  target_link_libraries(console_terminal_tests PRIVATE console_terminal GTest::gtest_main)
-  gtest_discover_tests(console_terminal_tests TEST_PREFIX "console.")
-endif()
+add_executable(console_terminal_tests console_terminal_test.cpp)
+target_link_libraries(console_terminal_tests PRIVATE console_terminal GTest::gtest_main)
+gtest_discover_tests(console_terminal_tests TEST_PREFIX "console.")
 
 # The backend in a real terminal, driven through tmux.
-find_program(TMUX_PROGRAM tmux)
-if(TARGET console_terminal AND TMUX_PROGRAM)
-  add_executable(console_terminal_check console_terminal_check.cpp)
-  target_link_libraries(console_terminal_check PRIVATE console_terminal)
-  add_test(NAME console.terminal_in_tmux
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/console_terminal_check.sh
-                   $<TARGET_FILE:console_terminal_check>)
-  set_tests_properties(console.terminal_in_tmux PROPERTIES TIMEOUT 120)
-endif()
+add_executable(console_terminal_check console_terminal_check.cpp)
+target_link_libraries(console_terminal_check PRIVATE console_terminal)
+add_test(NAME console.terminal_in_tmux
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/console_terminal_check.sh
+                 $<TARGET_FILE:console_terminal_check>)
+set_tests_properties(console.terminal_in_tmux PROPERTIES TIMEOUT 120)

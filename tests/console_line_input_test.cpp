@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "line_input.h"
+#include "console/line_input.h"
 
 namespace {
 

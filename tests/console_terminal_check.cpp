@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "terminal.h"
+#include "console/terminal.h"
 
 int main() {
     try {

@@ -1,17 +1,12 @@
 # debrief: its core in memory (round trips through the assembler core included) and the
 # program as a process on files in a temporary folder.
-if(TARGET debrief_core AND TARGET assembler_core)
-  add_executable(debrief_tests debrief_text_test.cpp debrief_read_test.cpp debrief_round_trip_test.cpp)
-  target_include_directories(debrief_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(debrief_tests PRIVATE debrief_core assembler_core GTest::gtest_main)
-  gtest_discover_tests(debrief_tests TEST_PREFIX "debrief.")
-endif()
+add_executable(debrief_tests debrief_text_test.cpp debrief_read_test.cpp debrief_round_trip_test.cpp)
+target_link_libraries(debrief_tests PRIVATE debrief_core assembler_core GTest::gtest_main)
+gtest_discover_tests(debrief_tests TEST_PREFIX "debrief.")
 
-if(TARGET debrief AND TARGET drevolt)
-  add_executable(debrief_process_tests debrief_process_test.cpp)
-  target_compile_definitions(debrief_process_tests PRIVATE
-    DEBRIEF_BINARY="$<TARGET_FILE:debrief>" DREVOLT_BINARY="$<TARGET_FILE:drevolt>")
-  target_link_libraries(debrief_process_tests PRIVATE GTest::gtest_main)
-  add_dependencies(debrief_process_tests debrief drevolt)
-  gtest_discover_tests(debrief_process_tests TEST_PREFIX "debrief." PROPERTIES TIMEOUT 60)
-endif()
+add_executable(debrief_process_tests debrief_process_test.cpp)
+target_compile_definitions(debrief_process_tests PRIVATE
+  DEBRIEF_BINARY="$<TARGET_FILE:debrief>" DREVOLT_BINARY="$<TARGET_FILE:drevolt>")
+target_link_libraries(debrief_process_tests PRIVATE GTest::gtest_main)
+add_dependencies(debrief_process_tests debrief drevolt)
+gtest_discover_tests(debrief_process_tests TEST_PREFIX "debrief." PROPERTIES TIMEOUT 60)

@@ -3,25 +3,18 @@
 // through both programs.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/process_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct result {
-    std::string out, err;
-    int status;
-};
+using process_test::result;
 
 const std::string mission =
     ":setup\nnumber_of_coordinate_sets=2\nminutes=12\n:esetup\n"
@@ -32,63 +25,18 @@ const std::string mission =
     ":tag_data\ntag=Convoy\n:etag_data\n"
     ":text_data\ntext=Attack the ^convoy^ now.\n\n:etext_data\n:efile\n";
 
-class debrief_program : public testing::Test {
+class debrief_program : public process_test::fixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "debrief-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        dir = root / "work";
-        fs::create_directory(dir);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-    std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::set<std::string> entries() {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-        return names;
-    }
-
-    // Runs a program in the work folder; its output goes to files beside it, or to `stdout_path`.
-    result run(const std::string& program, const std::vector<std::string>& args,
-               const std::string& stdout_path = "") {
-        const fs::path out = stdout_path.empty() ? root / "out" : fs::path(stdout_path), err = root / "err";
-        const pid_t child = fork();
-        if (child == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (o < 0 || e < 0) _exit(127);
-            dup2(o, STDOUT_FILENO);
-            dup2(e, STDERR_FILENO);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {stdout_path.empty() ? read(out) : "", read(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    }
     result debrief(const std::vector<std::string>& args, const std::string& stdout_path = "") {
-        return run(DEBRIEF_BINARY, args, stdout_path);
+        return run(DEBRIEF_BINARY, args, process_test::stdout_to(stdout_path));
     }
     // The briefing file of `source`, by drevolt, as bytes.
     std::string assemble(const std::string& name, const std::string& source) {
         write(name, source);
         EXPECT_EQ(run(DREVOLT_BINARY, {name}).status, 0);
-        return read(dir / (name + "RF"));
+        return read(name + "RF");
     }
 
-    fs::path root, dir;
 };
 
 TEST_F(debrief_program, round_trip_through_both_programs) {
@@ -101,9 +49,9 @@ TEST_F(debrief_program, round_trip_through_both_programs) {
     const result to_file = debrief({"mission.bRF", "-o", "back.b"});
     EXPECT_EQ(to_file.status, 0);
     EXPECT_EQ(to_file.out, "");
-    EXPECT_EQ(read(dir / "back.b"), to_stdout.out);
+    EXPECT_EQ(read_path(dir / "back.b"), to_stdout.out);
     EXPECT_EQ(run(DREVOLT_BINARY, {"back.b"}).status, 0);
-    EXPECT_EQ(read(dir / "back.bRF"), file);
+    EXPECT_EQ(read_path(dir / "back.bRF"), file);
     EXPECT_EQ(entries(), (std::set<std::string>{"mission.b", "mission.bRF", "back.b", "back.bRF"}));
 }
 
@@ -124,7 +72,7 @@ TEST_F(debrief_program, never_overwrites_and_leaves_nothing_behind) {
     const result r = debrief({"m.bRF", "-o", "taken.b"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "debrief: taken.b already exists\n");
-    EXPECT_EQ(read(dir / "taken.b"), "keep");
+    EXPECT_EQ(read_path(dir / "taken.b"), "keep");
     EXPECT_EQ(entries(), (std::set<std::string>{"m.b", "m.bRF", "taken.b"}));
 
     const result missing_dir = debrief({"m.bRF", "-o", "no/such/dir.b"});

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "briefing_format.h"
+#include "format/briefing_format.h"
 
 namespace debrief_test {
 

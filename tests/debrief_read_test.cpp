@@ -6,8 +6,8 @@
 #include <functional>
 #include <sstream>
 
-#include "assemble.h"
-#include "debrief.h"
+#include "assembler/assemble.h"
+#include "debrief/debrief.h"
 
 namespace {
 
@@ -31,6 +31,12 @@ const std::string base_source =
     ":tag_data\ntag=Alpha\ntag=Beta\n:etag_data\n"
     ":text_data\ntext=Attack the ^convoy^ now\n\n:etext_data\n";
 
+std::vector<std::string> lines_of(const std::vector<format::loss>& losses) {
+    std::vector<std::string> lines;
+    for (const auto& l : losses) lines.push_back(format::describe(l));
+    return lines;
+}
+
 struct patch_case {
     const char* name;
     std::function<void(bytes&)> patch;
@@ -41,6 +47,8 @@ struct patch_case {
 std::function<void(bytes&)> set(std::size_t at, bytes values) {
     return [=](bytes& file) { std::copy(values.begin(), values.end(), file.begin() + static_cast<std::ptrdiff_t>(at)); };
 }
+
+void PrintTo(const patch_case& c, std::ostream* os) { *os << c.name; }
 
 class debrief_damaged_file : public testing::TestWithParam<patch_case> {};
 
@@ -55,12 +63,33 @@ TEST(debrief_damaged_file, layout_is_as_worked_out) {
     EXPECT_EQ(assembled(back.source), file);
 }
 
+// Every byte of the sample damaged in turn: what debrief gives back either assembles to exactly
+// the damaged bytes or comes with a loss, never a silent difference.
+TEST(debrief_damaged_file, every_byte_changed_is_kept_or_reported) {
+    const bytes file = assembled(base_source);
+    for (std::size_t at = 0; at < file.size(); ++at) {
+        for (const std::uint8_t flip : {0x01, 0x80}) {
+            bytes damaged = file;
+            damaged[at] ^= flip;
+            debrief::decompiled back;
+            try {
+                back = debrief::decompile(damaged);
+            } catch (const format::unreadable_file&) {
+                continue;  // said as an error
+            }
+            if (back.losses.empty()) {
+                ASSERT_EQ(assembled(back.source), damaged) << "byte " << at << " ^ " << int{flip};
+            }
+        }
+    }
+}
+
 TEST_P(debrief_damaged_file, names_the_one_thing_lost) {
     const auto& c = GetParam();
     bytes file = assembled(base_source);
     c.patch(file);
     const auto back = debrief::decompile(file);
-    EXPECT_EQ(back.losses, c.losses);
+    EXPECT_EQ(lines_of(back.losses), c.losses);
     const bytes again = assembled(back.source);  // the closest source is a source
     EXPECT_NE(again, file);
     if (!c.closest.empty()) {
@@ -97,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(debrief_unreadable_file, is_an_error) {
     for (const bytes& file : {bytes{2, 0, 0}, bytes{2, 0, 1, 0, 0, 0}, bytes{2, 0, 1, 0, 3, 0}})
-        EXPECT_THROW(debrief::decompile(file), debrief::unreadable_file);
+        EXPECT_THROW(debrief::decompile(file), format::unreadable_file);
 }
 
 // A page count of 0 goes with the default first page; any other first page is kept, and the
@@ -106,7 +135,7 @@ TEST(debrief_damaged_file, page_count_0_before_a_real_page_keeps_the_page) {
     bytes file = assembled(":setup\n:esetup\n:page_data\n:page\n:commands\nheader=0 1\n:ecommands\n:epage\n:epage_data\n");
     file[6 + 102] = 0;  // no objects: the header block begins at 6
     const auto back = debrief::decompile(file);
-    EXPECT_EQ(back.losses,
+    EXPECT_EQ(lines_of(back.losses),
               std::vector<std::string>{"header block word 51 (value 0): the page is kept, so the source counts 1 page"});
     EXPECT_NE(back.source.find(" header=0 1\n"), std::string::npos);
 }
@@ -143,7 +172,7 @@ TEST(debrief_texts, a_flip_after_the_last_character_is_rebuilt_where_it_fits) {
 
     bytes shorter = assembled(":setup\n:esetup\n:text_data\ntext=a\n\ntext=^^^b\n\n:etext_data\n");
     shorter[shorter.size() - 32 - 2] = 0;  // the caret of text 2 keeps the highlight of text 1
-    EXPECT_EQ(debrief::decompile(shorter).losses,
+    EXPECT_EQ(lines_of(debrief::decompile(shorter).losses),
               std::vector<std::string>{"text 2 character 0 highlight changed: a caret or newline needs a change of highlight"});
 }
 

@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "assemble.h"
-#include "debrief.h"
-#include "debrief_random_source.h"
+#include "assembler/assemble.h"
+#include "debrief/debrief.h"
+#include "tests/debrief_random_source.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ std::optional<bytes> assembled(std::string_view source) {
     }
 }
 
-std::string joined(const std::vector<std::string>& lines) {
+std::string joined(const std::vector<format::loss>& losses) {
     std::string all;
-    for (const auto& l : lines) all += l + "\n";
+    for (const auto& l : losses) all += format::describe(l) + "\n";
     return all;
 }
 
@@ -66,7 +66,7 @@ TEST(debrief_round_trip, damaged_files_give_sources_that_assemble_and_report_eve
         debrief::decompiled back;
         try {
             back = debrief::decompile(bad);
-        } catch (const debrief::unreadable_file&) {
+        } catch (const format::unreadable_file&) {
             continue;
         }
         const auto again = assembled(back.source);

@@ -1,4 +1,3 @@
 add_executable(format_tests format_image_test.cpp)
-target_include_directories(format_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(format_tests PRIVATE briefing_format GTest::gtest_main)
 gtest_discover_tests(format_tests TEST_PREFIX "format.")

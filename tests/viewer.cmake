@@ -1,30 +1,20 @@
 # The viewer's screens on the screen model, and the real program in a terminal.
-if(TARGET viewer_core)
-  add_executable(viewer_tests viewer_screen_test.cpp)
-  target_include_directories(viewer_tests PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(viewer_tests PRIVATE
-    BRIEFVIEW_CASES="${CMAKE_CURRENT_SOURCE_DIR}/cases/viewer")
-  target_link_libraries(viewer_tests PRIVATE viewer_core GTest::gtest_main)
-  gtest_discover_tests(viewer_tests TEST_PREFIX "viewer.")
-endif()
+add_executable(viewer_tests viewer_screen_test.cpp)
+target_compile_definitions(viewer_tests PRIVATE
+  BRIEFVIEW_CASES="${CMAKE_CURRENT_SOURCE_DIR}/cases/viewer")
+target_link_libraries(viewer_tests PRIVATE viewer_core scripted_keys GTest::gtest_main)
+gtest_discover_tests(viewer_tests TEST_PREFIX "viewer.")
 
-if(TARGET briefview)
-  add_executable(viewer_tmux_tests viewer_tmux_test.cpp)
-  target_include_directories(viewer_tmux_tests PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(viewer_tmux_tests PRIVATE BRIEFVIEW_BINARY="$<TARGET_FILE:briefview>"
-                                                    PROJECT_VERSION="${PROJECT_VERSION}")
-  target_link_libraries(viewer_tmux_tests PRIVATE briefing_format GTest::gtest_main)
-  add_dependencies(viewer_tmux_tests briefview)
-  gtest_discover_tests(viewer_tmux_tests TEST_PREFIX "viewer." PROPERTIES TIMEOUT 60)
-endif()
+add_executable(viewer_tmux_tests viewer_tmux_test.cpp)
+target_compile_definitions(viewer_tmux_tests PRIVATE BRIEFVIEW_BINARY="$<TARGET_FILE:briefview>")
+target_link_libraries(viewer_tmux_tests PRIVATE briefing_format GTest::gtest_main)
+add_dependencies(viewer_tmux_tests briefview)
+gtest_discover_tests(viewer_tmux_tests TEST_PREFIX "viewer." PROPERTIES TIMEOUT 60)
 
 # Which file a name opens, on real temporary folders, by the viewer and by the other programs.
-if(TARGET viewer_core AND TARGET drevolt AND TARGET debrief)
-  add_executable(viewer_opening_tests viewer_opening_test.cpp)
-  target_include_directories(viewer_opening_tests PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(viewer_opening_tests PRIVATE
-    DREVOLT_BINARY="$<TARGET_FILE:drevolt>" DEBRIEF_BINARY="$<TARGET_FILE:debrief>")
-  target_link_libraries(viewer_opening_tests PRIVATE viewer_core files GTest::gtest_main)
-  add_dependencies(viewer_opening_tests drevolt debrief)
-  gtest_discover_tests(viewer_opening_tests TEST_PREFIX "viewer.")
-endif()
+add_executable(viewer_opening_tests viewer_opening_test.cpp)
+target_compile_definitions(viewer_opening_tests PRIVATE
+  DREVOLT_BINARY="$<TARGET_FILE:drevolt>" DEBRIEF_BINARY="$<TARGET_FILE:debrief>")
+target_link_libraries(viewer_opening_tests PRIVATE viewer_core files scripted_keys GTest::gtest_main)
+add_dependencies(viewer_opening_tests drevolt debrief)
+gtest_discover_tests(viewer_opening_tests TEST_PREFIX "viewer.")

@@ -16,7 +16,7 @@
 #include "files/briefing_names.h"
 #include "files/find_briefing.h"
 #include "viewer/file_loop.h"
-#include "viewer/scripted_keys.h"
+#include "tests/scripted_keys.h"
 
 namespace {
 

@@ -9,11 +9,12 @@
 #include <sstream>
 
 #include "files/briefing_names.h"
-#include "format_builder.h"
+#include "tests/format_builder.h"
 #include "viewer/file_loop.h"
 #include "viewer/map_screens.h"
-#include "viewer/scripted_keys.h"
-#include "viewer_screen_dump.h"
+#include "viewer/object_screens.h"
+#include "tests/scripted_keys.h"
+#include "tests/viewer_screen_dump.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ struct screen_case {
     std::optional<std::string> argument;
     script keys;
 };
+void PrintTo(const screen_case& c, std::ostream* os) { *os << c.name; }
+
 
 // Runs a case and returns its dump: each looked-at screen, how the run ended, the last screen.
 std::string run_case(const screen_case& c) {
@@ -295,6 +298,24 @@ TEST(viewer_map_pages, every_walk_ends) {
         }
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(keys.reads(), c.waits);
+    }
+}
+
+// A count word of 32768 or more is negative: the list shows no entry, and Enter shows nothing.
+TEST(viewer_objects, a_negative_object_count_lists_none) {
+    briefing b = small_briefing();
+    auto bytes = test_brf::build(b);
+    bytes[2] = bytes[3] = 0xff;  // N = -1
+    const format::briefing_image image{bytes};
+    console::screen s;
+    viewer::scripted_keys keys({enter, down, escape});
+    viewer::show_objects(s, keys, image);
+    ASSERT_EQ(keys.screens().size(), 3u);
+    for (const auto& screen : keys.screens()) {
+        const std::string dump = viewer_test::dump(screen);
+        EXPECT_NE(dump.find(" #  Name             Type"), std::string::npos);
+        EXPECT_EQ(dump.find(" 0) "), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("Name: "), std::string::npos) << dump;
     }
 }
 

@@ -12,7 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "format_builder.h"
+#include "project_info.h"
+#include "tests/format_builder.h"
 
 namespace {
 
@@ -256,9 +257,10 @@ TEST(viewer_options, help_version_and_bad_command_lines) {
         int status;
     };
     const std::string try_help = "Try 'briefview --help' for more information.\n";
+    const std::string version_line = "briefview " + std::string(project::version) + "\n";
     const std::vector<option_case> table{
-        {"--version", "briefview " PROJECT_VERSION "\n", "", 0},
-        {"mission --version", "briefview " PROJECT_VERSION "\n", "", 0},
+        {"--version", version_line, "", 0},
+        {"mission --version", version_line, "", 0},
         {"-x", "", "briefview: unknown option -x\n" + try_help, 1},
         {"--colour mission", "", "briefview: unknown option --colour\n" + try_help, 1},
         {"one two", "", "briefview: more than one briefing file given\n" + try_help, 1},

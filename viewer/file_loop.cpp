@@ -1,11 +1,11 @@
-#include "file_loop.h"
+#include "viewer/file_loop.h"
 
 #include <string_view>
 #include <utility>
 
 #include "console/line_input.h"
 #include "files/briefing_names.h"
-#include "menu.h"
+#include "viewer/menu.h"
 
 namespace viewer {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "program_end.h"
+#include "viewer/program_end.h"
 
 namespace viewer {
 

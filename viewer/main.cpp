@@ -6,7 +6,8 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "find_briefing.h"
+#include "files/find_briefing.h"
+#include "project_info.h"
 #include "viewer/file_loop.h"
 
 namespace {
@@ -58,7 +59,10 @@ arguments read_arguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     const arguments args = read_arguments(argc, argv);
     if (args.help || args.version) {
-        std::fputs(args.help ? usage : "briefview " PROJECT_VERSION "\n", stdout);
+        if (args.help)
+            std::fputs(usage, stdout);
+        else
+            std::printf("briefview %.*s\n", static_cast<int>(project::version.size()), project::version.data());
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     if (!args.error.empty()) {

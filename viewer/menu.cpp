@@ -1,11 +1,11 @@
-#include "menu.h"
+#include "viewer/menu.h"
 
 #include <array>
 
-#include "map_screens.h"
-#include "object_screens.h"
-#include "program_end.h"
-#include "text_screens.h"
+#include "viewer/map_screens.h"
+#include "viewer/object_screens.h"
+#include "viewer/program_end.h"
+#include "viewer/text_screens.h"
 
 namespace viewer {
 namespace {

@@ -1,4 +1,4 @@
-#include "object_screens.h"
+#include "viewer/object_screens.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "text_screens.h"
+#include "viewer/text_screens.h"
 
 #include <string_view>
 

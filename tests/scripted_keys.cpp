@@ -1,4 +1,4 @@
-#include "scripted_keys.h"
+#include "tests/scripted_keys.h"
 
 namespace viewer {
 

@@ -1,0 +1,406 @@
+#include "format/read_mission.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "format/byte_reader.h"
+#include "format/source_rules.h"
+
+namespace format {
+namespace {
+
+constexpr word unknown_type = *code_of(object_types, "UNKNOWN");
+
+// What the assembler always writes in each word of an object record that holds no field.
+struct record_word {
+    bool constant = true;
+    word value = 0;
+};
+constexpr auto record_constants = [] {
+    std::array<record_word, object_record_size / 2> words{};
+    for (const int field : {record_type, record_reaction, record_appearing, record_formation})
+        words[static_cast<std::size_t>(field / 2)].constant = false;
+    for (int w = record_name / 2; w < (record_cargo + name_field_size) / 2; ++w)
+        words[static_cast<std::size_t>(w)].constant = false;
+    for (const auto& c : object_record_constants) words[static_cast<std::size_t>(c.word_index)].value = c.value;
+    return words;
+}();
+
+// The header block's words that hold a setting or a count rather than a constant.
+constexpr auto header_fields = [] {
+    std::array<bool, header_block_words> fields{};
+    for (const int at : triple_offsets)
+        for (int c = 0; c < 3; ++c) fields[static_cast<std::size_t>(at / 2 + c)] = true;
+    fields[header_page_count / 2] = fields[header_clock_period / 2] = true;
+    return fields;
+}();
+
+std::string number(std::int64_t n) { return std::to_string(n); }
+std::string value_of(word w) { return "(value " + number(w) + ")"; }
+std::string code_of_byte(std::uint8_t c) { return "(code " + number(c) + ")"; }
+std::string from_byte(offset at) { return "everything from byte " + number(at); }
+
+struct decoder {
+    byte_reader file;
+    offset size;
+    mission_reading out;
+    bool ended = false;       // the file ended inside a part: nothing after it is read
+    bool texts_begun = false;  // texts_end is set
+
+    word at(offset o) const { return file.word_at(o); }
+    std::string chars(offset from, offset count) const { return std::string(file.view(from, count)); }
+    void lose(std::string where, std::string what, std::string detail = {}) {
+        out.losses.push_back({std::move(where), std::move(what), std::move(detail)});
+    }
+    // Names are made only for a loss: `where` gives the place as text.
+    template <typename place>
+    void expect(offset o, word value, place where) {
+        if (at(o) != value) lose(where(), value_of(at(o)));
+    }
+    // Whether the file reaches `to`; when it does not, says where it ends and stops reading.
+    template <typename place>
+    bool reaches(offset to, place inside) {
+        if (to <= size) return true;
+        lose(from_byte(size), "", "the file ends inside " + inside());
+        ended = true;
+        return false;
+    }
+};
+
+// A name or cargo field: its characters up to the first zero byte, zero bytes after them.
+template <typename place>
+std::string read_field(decoder& d, offset at, place where) {
+    std::string chars;
+    int k = 0;
+    for (; k < name_field_size && d.file.byte(at + k) != 0; ++k) {
+        const auto c = d.file.byte(at + k);
+        if (c >= 32 && c <= 126)
+            chars.push_back(static_cast<char>(c));
+        else
+            d.lose(where(), "character " + number(k) + " " + code_of_byte(c));
+    }
+    for (; k < name_field_size; ++k)
+        if (d.file.byte(at + k) != 0)
+            d.lose(where(), "byte " + number(k) + " " + code_of_byte(d.file.byte(at + k)) + " after its end");
+    return chars;
+}
+
+// A code the source cannot name becomes the code whose label the viewer shows for it.
+template <std::size_t n>
+word known_code(decoder& d, word code, const std::array<type_entry, n>&, word otherwise,
+                const std::string& where, const char* what) {
+    if (static_cast<std::uint16_t>(code) < n) return code;
+    d.lose(where, std::string(what) + " code " + number(code));
+    const int low = code & 0xFF;
+    return low < static_cast<int>(n) ? static_cast<word>(low) : otherwise;
+}
+
+void read_objects(decoder& d, std::uint16_t count, word sets) {
+    const offset records = object_records_at(count, sets);
+    if (!d.reaches(records, [] { return std::string("the coordinate table"); })) return;
+    for (offset i = 0; i < count; ++i) {
+        const offset r = object_record_at(count, sets, i);
+        const auto where = [i] { return "object " + number(i); };
+        if (!d.reaches(r + object_record_size, where)) return;
+        object& o = d.out.content.objects.emplace_back();
+        for (int c = 0; c < 3; ++c) {
+            o.coords0[static_cast<std::size_t>(c)] = d.at(coordinate_at(count, 0, i, c));
+            if (sets == 2) o.coords1[static_cast<std::size_t>(c)] = d.at(coordinate_at(count, 1, i, c));
+        }
+        o.type = d.at(r + record_type);
+        if (static_cast<std::uint16_t>(o.type) >= object_types.size())
+            o.type = known_code(d, o.type, object_types, unknown_type, where(), "type");
+        o.reaction = d.at(r + record_reaction);
+        if (static_cast<std::uint16_t>(o.reaction) >= reactions.size())
+            o.reaction = known_code(d, o.reaction, reactions, 0, where(), "reaction");
+        o.appearing = d.at(r + record_appearing);
+        o.formation = d.at(r + record_formation);
+        o.name = read_field(d, r + record_name, [&] { return where() + " name"; });
+        o.cargo = read_field(d, r + record_cargo, [&] { return where() + " cargo"; });
+        for (std::size_t w = 0; w < record_constants.size(); ++w)
+            if (record_constants[w].constant)
+                d.expect(r + 2 * static_cast<offset>(w), record_constants[w].value,
+                         [&] { return where() + " record word " + number(static_cast<offset>(w)); });
+    }
+}
+
+void read_commands(decoder& d, page& into, offset begin, offset end, const std::string& where) {
+    for (offset q = begin; q < end;) {
+        const auto at_word = [&] { return where + " word " + number((q - begin) / 2); };
+        if (q + command_head_size > end) {
+            d.lose(at_word(), "", "a word after the last command");
+            return;
+        }
+        const word op = d.at(q + 2);
+        const auto* entry = command_by_op(op);
+        if (!entry) {
+            d.lose(at_word(), "op " + number(op),
+                   "an unknown command, and the " + number((end - q) / 2 - 2) + " words after it");
+            return;
+        }
+        const offset next = q + 2 * offset{command_words(entry->arguments)};
+        if (next > end) {
+            d.lose(at_word(), "op " + number(op), "a command running past the page's length");
+            return;
+        }
+        if (entry->keyword.empty()) {
+            d.lose(at_word(), "op " + number(op), "a command no source can give");
+        } else {
+            command& c = into.commands.emplace_back();
+            c.time = d.at(q);
+            c.op = op;
+            for (int a = 0; a < entry->arguments; ++a)
+                c.arguments[static_cast<std::size_t>(a)] = d.at(q + command_head_size + 2 * a);
+        }
+        q = next;
+    }
+}
+
+// The pages as the assembler writes them: a first page always (a default one when the mission
+// has none), every later page opening with a word 1. Returns where the trailer begins.
+offset read_pages(decoder& d, offset p, std::uint16_t declared) {
+    const offset blocks = std::max<offset>(declared, 1);
+    for (offset k = 0; k < blocks; ++k) {
+        const bool first = k == 0;
+        const std::string where = "page " + number(k + 1);
+        const offset head = page_head_size(first);
+        if (!d.reaches(p + head, [&] { return where; })) return p;
+        if (!first) d.expect(p, later_page_opening, [&] { return where + " head word 0"; });
+        const offset length_at = p + page_length_in_head(first);
+        const auto length = static_cast<std::uint16_t>(d.at(length_at));
+        page read;
+        read.view_coord_set = d.at(length_at + view_after_length);
+        const offset closing_at = p + head - 2;
+        d.expect(closing_at, first ? first_page_closing : later_page_closing,
+                 [&] { return where + " head word " + number((closing_at - p) / 2); });
+        const offset end = p + head + 2 * offset{length};
+        if (!d.reaches(end, [&] { return where; })) return p;
+        read_commands(d, read, p + head, end, where);
+        p = end;
+        if (declared == 0) {
+            if (length == 0 && read.view_coord_set == 0) break;  // the default page
+            d.lose("header block word " + number(header_page_count / 2), value_of(0),
+                   "the page is kept, so the source counts 1 page");
+        }
+        d.out.content.pages.push_back(std::move(read));
+    }
+    return p;
+}
+
+// Tags, then their zero fill, then the text section's mark; the text section closes with 16
+// zero words at the end of the file. Empty tags and texts are zero words too, so the tag list
+// ends at the first place where the fill and mark stand and the texts after them close exactly.
+struct tail_reader {
+    decoder& d;
+    offset base;                      // where the tags begin; every text lies behind
+    std::vector<std::int8_t> closes;  // memo from base: texts from here close at the end (1), not (0)
+    bool closing_zero;
+
+    tail_reader(decoder& of, offset tags)
+        : d(of),
+          base(tags),
+          closes(static_cast<std::size_t>(std::max<offset>(d.size - text_closing_size - tags, 0)), -1),
+          closing_zero(d.size >= text_closing_size && d.file.zeros(d.size - text_closing_size, text_closing_size)) {}
+
+    bool texts_close(offset q) {
+        std::vector<offset> path;
+        bool result = false;
+        for (;;) {
+            if (q == d.size - text_closing_size) {
+                result = closing_zero;
+                break;
+            }
+            if (q > d.size - text_closing_size) break;
+            if (closes[static_cast<std::size_t>(q - base)] >= 0) {
+                result = closes[static_cast<std::size_t>(q - base)] == 1;
+                break;
+            }
+            path.push_back(q);
+            const word k = d.at(q);
+            if (k < 0) break;
+            q += 2 + 2 * offset{k};
+        }
+        for (const offset o : path) closes[static_cast<std::size_t>(o - base)] = result ? 1 : 0;
+        return result;
+    }
+
+    // Where the texts begin when the tag list ends at `p` after `count` tags.
+    std::optional<offset> mark_after(std::size_t count, offset p) const {
+        const offset fill = std::max<offset>(0, tag_fill_size(static_cast<word>(count)));
+        const offset texts = p + fill + static_cast<offset>(text_mark.size());
+        if (texts > d.size || !d.file.zeros(p, fill)) return std::nullopt;
+        const auto mark = d.file.view(p + fill, static_cast<offset>(text_mark.size()));
+        if (!std::equal(text_mark.begin(), text_mark.end(), mark.begin(),
+                        [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+            return std::nullopt;
+        return texts;
+    }
+};
+
+void read_tag(decoder& d, const std::string& raw, std::size_t k) {
+    const std::string where = "tag " + number(static_cast<offset>(k));
+    std::string tag;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (tag.size() == tag_limit) {
+            d.lose(where, "characters " + number(static_cast<offset>(i)) + " to " + number(static_cast<offset>(raw.size()) - 1),
+                   "a tag holds at most " + number(static_cast<offset>(tag_limit)));
+            break;
+        }
+        if (c == '\n' || dropped_from_source(c))  // a newline ends the line
+            d.lose(where, "character " + number(static_cast<offset>(i)) + " " + code_of_byte(c));
+        else
+            tag.push_back(static_cast<char>(c));
+    }
+    d.out.content.tags.push_back(std::move(tag));
+}
+
+void read_texts(decoder& d, offset q, bool exact) {
+    auto& texts = d.out.content.texts;
+    const std::size_t losses_before = d.out.losses.size();
+    for (offset id = 1;; ++id) {
+        if (exact ? q == d.size - text_closing_size : d.at(q) == 0) break;
+        const auto where = [id] { return "text " + number(id); };
+        if (!d.reaches(q + 2, where)) break;
+        const word k = d.at(q);
+        if (k < 0) {
+            d.lose(from_byte(q), "", where() + " has length " + number(k));
+            d.ended = true;
+            break;
+        }
+        if (!d.reaches(q + 2 + 2 * offset{k}, where)) break;
+        texts.push_back({d.chars(q + 2, k), d.chars(q + 2 + k, k)});
+        q += 2 + 2 * offset{k};
+    }
+    d.out.texts_end = losses_before;
+    d.texts_begun = true;
+    if (d.ended) return;
+    if (!exact) {
+        if (!d.reaches(q + text_closing_size, [] { return std::string("the text section's closing words"); })) return;
+        if (!d.file.zeros(q, text_closing_size))
+            d.lose("the text section's closing words from byte " + number(q), "(not all zero)");
+    }
+    q += text_closing_size;
+    if (q < d.size) d.lose(number(d.size - q) + " bytes from byte " + number(q), "after the text section");
+}
+
+void read_tags_and_texts(decoder& d, offset p) {
+    if (!d.reaches(p + tag_section_head, [] { return std::string("the tag section"); })) return;
+    d.expect(p, tag_slots, [] { return std::string("tag section word 0"); });
+    p += tag_section_head;
+    tail_reader tail(d, p);
+    std::vector<std::string> raw;
+    struct ending {
+        offset texts;
+        std::size_t tags;
+    };
+    std::optional<ending> exact, marked;
+    std::optional<std::pair<offset, std::size_t>> first_empty;
+    for (;;) {
+        if (const auto texts = tail.mark_after(raw.size(), p)) {
+            if (!marked) marked = ending{*texts, raw.size()};
+            if (tail.texts_close(*texts)) {
+                exact = ending{*texts, raw.size()};
+                break;
+            }
+        }
+        if (p + 2 > d.size) break;
+        const word t = d.at(p);
+        if (t < 0 || p + 2 + t > d.size) break;
+        if (t == 0 && !first_empty) first_empty = {p, raw.size()};
+        raw.push_back(d.chars(p + 2, t));
+        p += 2 + t;
+    }
+    // Without an exact ending: the first place where fill and mark stand, else, as the viewer
+    // does, the first empty tag and the first mark after it.
+    offset texts = 0;
+    if (exact || marked) {
+        const ending e = exact ? *exact : *marked;
+        raw.resize(e.tags);
+        texts = e.texts;
+    } else {
+        const auto [end, count] = first_empty.value_or(std::pair{p, raw.size()});
+        raw.resize(count);
+        const offset found = d.file.find(end, text_mark);
+        if (found < 0) {
+            d.lose(from_byte(end), "", "no text section after the tags");
+            d.ended = true;
+        } else {
+            texts = found + static_cast<offset>(text_mark.size());
+            d.lose("tag section bytes " + number(end) + " to " + number(found - 1), "", "they fit no tag list");
+        }
+    }
+    for (std::size_t k = 0; k < raw.size(); ++k) read_tag(d, raw[k], k);
+    if (!d.ended) read_texts(d, texts, exact.has_value());
+}
+
+}  // namespace
+
+std::string describe(const loss& l) {
+    std::string text = l.where;
+    if (!l.what.empty()) text += " " + l.what;
+    if (!l.detail.empty()) text += ": " + l.detail;
+    return text;
+}
+
+mission_reading read_mission(std::span<const std::uint8_t> bytes) {
+    decoder d{{bytes}, static_cast<offset>(bytes.size()), {}};
+    mission& m = d.out.content;
+    if (d.size < file_head_size)
+        throw unreadable_file("too short for a briefing file (" + number(d.size) + " bytes)");
+    d.expect(0, file_head_word, [] { return std::string("file head word 0"); });
+    const auto count = static_cast<std::uint16_t>(d.at(head_object_count));
+    const word sets = d.at(head_coordinate_sets);
+    if (sets != 1 && sets != 2)
+        throw unreadable_file("not a briefing file: its coordinate-set count is " + number(sets) + ", not 1 or 2");
+    m.coords_sets = sets;
+    m.counts.objects = static_cast<word>(count);
+
+    const auto finish = [&]() -> mission_reading {
+        if (!d.texts_begun) d.out.texts_end = d.out.losses.size();
+        return std::move(d.out);
+    };
+    read_objects(d, count, sets);
+    if (d.ended) return finish();
+
+    const offset h = header_block_at(count, sets);
+    if (!d.reaches(h + header_block_size, [] { return std::string("the header block"); })) return finish();
+    for (int w = 0; w < header_block_words; ++w)
+        if (!header_fields[static_cast<std::size_t>(w)])
+            d.expect(h + 2 * w, header_template[static_cast<std::size_t>(w)],
+                     [w] { return "header block word " + number(w); });
+    for (std::size_t t = 0; t < m.settings.size(); ++t)
+        for (int c = 0; c < 3; ++c) m.settings[t][static_cast<std::size_t>(c)] = d.at(h + triple_offsets[t] + 2 * c);
+    m.clock_period = d.at(h + header_clock_period);
+    m.counts.pages = d.at(h + header_page_count);
+
+    offset p = read_pages(d, first_page_at(h), static_cast<std::uint16_t>(m.counts.pages));
+    if (d.ended || !d.reaches(p + trailer_size, [] { return std::string("the trailer"); })) return finish();
+    m.minutes = d.at(p + trailer_minutes);
+    d.expect(p + 2, 0, [] { return std::string("trailer word 1"); });
+    d.expect(p + 4, 0, [] { return std::string("trailer word 2"); });
+    m.map_style = d.at(p + trailer_map_style);
+    if (m.map_style != 0 && m.map_style != 1) {
+        d.lose("map style", "code " + number(m.map_style));
+        m.map_style = 1;  // the viewer shows every code but 0 as the surface
+    }
+    p += trailer_size;
+
+    const offset fill = std::max<offset>(0, zero_fill_size(static_cast<word>(count)));
+    if (!d.reaches(p + fill, [] { return std::string("the zero fill"); })) return finish();
+    const auto zone = d.file.view(p, fill);
+    const auto first = std::find_if(zone.begin(), zone.end(), [](char b) { return b != 0; });
+    if (first != zone.end()) {
+        const auto others = std::count_if(first + 1, zone.end(), [](char b) { return b != 0; });
+        d.lose("zero fill byte " + number(first - zone.begin()),
+               value_of(static_cast<std::uint8_t>(*first)) +
+                   (others ? " and " + number(others) + " more non-zero bytes" : ""));
+    }
+    read_tags_and_texts(d, p + fill);
+    m.counts.tags = static_cast<word>(m.tags.size());
+    m.counts.texts = static_cast<word>(m.texts.size());
+    return finish();
+}
+
+}  // namespace format

@@ -1,0 +1,47 @@
+// The reader by the counts: a briefing file's bytes read into the mission model by the counts
+// the file itself declares, with every thing in the file that no source can express reported
+// as a loss. Every read stays inside the file; a file that ends early is read as far as it goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "format/mission.h"
+
+namespace format {
+
+// A file that cannot be read as a briefing file at all; the text says why.
+struct unreadable_file : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One thing of the file that the mission does not keep: where it stands ("object 3", "page 2
+// word 5", "everything from byte 96"), what it is ("type code 60") and, when there is more to
+// say, why it is lost.
+struct loss {
+    std::string where;
+    std::string what;
+    std::string detail;
+};
+
+// "where what: detail", the parts that are empty left out.
+std::string describe(const loss& l);
+
+struct mission_reading {
+    mission content;
+    std::vector<loss> losses;  // in file order
+    // Where losses found in the texts' characters belong: after everything lost before the
+    // texts, before what was lost where the text section ends.
+    std::size_t texts_end = 0;
+};
+
+// Objects, pages, tags and texts are read by the file's own counts and as the writer lays them
+// out; the counts are kept in `content.counts`. Throws unreadable_file for a file too short for a
+// file head or whose coordinate-set count is neither 1 nor 2.
+mission_reading read_mission(std::span<const std::uint8_t> file);
+
+}  // namespace format

@@ -1,0 +1,133 @@
+// The programs as users meet them: a process run in a fresh temporary folder, judged by its
+// standard output and error, its exit status and what it leaves in the folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace process_test {
+
+namespace fs = std::filesystem;
+
+struct result {
+    std::string out, err;
+    int status;  // the exit status, -1 when the process did not exit
+};
+
+// How a run differs from a plain one.
+struct run_options {
+    long file_size_limit = -1;  // every write past it fails
+    std::string descriptor_3;   // a file of the folder opened for reading as descriptor 3
+    long address_space = -1;    // bounds the process's memory
+    std::string stdout_path;    // standard output goes there instead of being captured
+};
+inline run_options file_size_limit(long bytes) { run_options o; o.file_size_limit = bytes; return o; }
+inline run_options descriptor_3(std::string name) { run_options o; o.descriptor_3 = std::move(name); return o; }
+inline run_options address_space(long bytes) { run_options o; o.address_space = bytes; return o; }
+inline run_options stdout_to(std::string path) { run_options o; o.stdout_path = std::move(path); return o; }
+
+class fixture : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "briefing-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        dir = root / "work";
+        fs::create_directory(dir);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    static std::string read_path(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::string read(const std::string& name) { return read_path(dir / name); }
+    std::set<std::string> entries() {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    }
+
+    // Runs `program` in the work folder with no standard input. Its output comes through pipes,
+    // so a file size limit bounds only the files it writes.
+    result run(const std::string& program, const std::vector<std::string>& args, const run_options& o = {}) {
+        int out_pipe[2], err_pipe[2];
+        if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {"", "pipe failed", -1};
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            const int i = open("/dev/null", O_RDONLY);
+            const int so = o.stdout_path.empty() ? out_pipe[1]
+                                                 : open(o.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (i < 0 || so < 0) _exit(127);
+            dup2(i, STDIN_FILENO);
+            dup2(so, STDOUT_FILENO);
+            dup2(err_pipe[1], STDERR_FILENO);
+            for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], i}) close(fd);
+            if (o.file_size_limit >= 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                const auto size = static_cast<rlim_t>(o.file_size_limit);
+                const rlimit limit{size, size};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (o.address_space >= 0) {
+                const auto size = static_cast<rlim_t>(o.address_space);
+                const rlimit limit{size, size};
+                setrlimit(RLIMIT_AS, &limit);
+            }
+            if (!o.descriptor_3.empty()) {
+                const int fd = open(o.descriptor_3.c_str(), O_RDONLY);
+                if (fd < 0 || dup2(fd, 3) < 0) _exit(127);
+            }
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(out_pipe[1]);
+        close(err_pipe[1]);
+        result r{"", "", -1};
+        pollfd ends[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+        std::string* into[2] = {&r.out, &r.err};
+        for (int open_ends = 2; open_ends > 0;) {
+            if (poll(ends, 2, -1) < 0) break;
+            for (int k = 0; k < 2; ++k) {
+                if (ends[k].fd < 0 || ends[k].revents == 0) continue;
+                char chunk[65536];
+                const ssize_t got = ::read(ends[k].fd, chunk, sizeof chunk);
+                if (got > 0) {
+                    into[k]->append(chunk, static_cast<std::size_t>(got));
+                } else {
+                    close(ends[k].fd);
+                    ends[k].fd = -1;
+                    --open_ends;
+                }
+            }
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+
+    fs::path root, dir;
+};
+
+}  // namespace process_test

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -39,6 +40,7 @@ constexpr const char* usage =
     "Without -o the output goes to standard output; no file is ever overwritten.\n"
     "Keys: Space play/pause, Right/Left next/previous command, Down/Up or PageDown/PageUp\n"
     "next/previous page, Home/End start/end of the page, + and - speed, ? help, q or Escape quit.\n"
+    "Colour is left out (bold and reverse video instead) when NO_COLOR is set and not empty.\n"
     "Exit status: 0 done, 1 an error.\n";
 
 enum class mode { terminal, svg, at, html, json };
@@ -96,7 +98,8 @@ struct steady_clock : playback::play_clock {
 int play_in_terminal(const playback::played_file& file, double rate) {
     std::string message;
     try {
-        console::terminal terminal;  // restored when this block is left, however it is left
+        // Restored when this block is left, however it is left.
+        console::terminal terminal(console::colour_allowed(std::getenv("NO_COLOR")));
         console::screen screen;
         steady_clock clock;
         playback::play(screen, terminal, clock, file.mission, file.timeline, rate);
@@ -128,8 +131,14 @@ int run(int argc, char** argv) {
     arguments args;
     std::vector<std::string> inputs;
     int modes = 0;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (options_ended || a == "--") {
+            if (options_ended) inputs.push_back(a);
+            options_ended = true;
+            continue;
+        }
         const auto value = [&]() -> std::optional<std::string> {
             if (i + 1 == argc) return std::nullopt;
             return std::string(argv[++i]);
@@ -139,7 +148,7 @@ int run(int argc, char** argv) {
             return std::cout.flush() ? done : failed;
         }
         if (a == "--version") {
-            std::cout << "briefplay (briefing tools) " << project::version << "\n";
+            std::cout << "briefplay " << project::version << "\n";
             return std::cout.flush() ? done : failed;
         }
         if (a == "--json") {

@@ -122,7 +122,10 @@ TEST_F(briefplay_process, help_and_version) {
     EXPECT_EQ(help.out.rfind("usage: briefplay", 0), 0u);
     const auto version = run(briefplay, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("briefplay (briefing tools) ", 0), 0u);
+    EXPECT_EQ(version.out.rfind("briefplay ", 0), 0u);
+    // After -- every word is a file, one that begins with a dash too.
+    fs::rename(dir / "m.brf", dir / "-m.brf");
+    EXPECT_EQ(run(briefplay, {"--json", "--", "-m.brf"}).status, 0);
 }
 
 }  // namespace

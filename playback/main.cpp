@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "files/find_briefing.h"
 #include "files/whole_files.h"
 #include "playback/html.h"
 #include "playback/json.h"
@@ -189,10 +190,12 @@ int run(int argc, char** argv) {
     for (const auto& out : {args.output, args.chosen == mode::html ? std::optional(args.target) : std::nullopt})
         if (out && files::entry_exists(*out)) return fail(*out + " already exists");
 
+    // The extension's case does not matter, as for the game's own file system.
+    const std::string path = files::find_briefing_file(args.input);
     std::error_code error;
-    if (std::filesystem::exists(args.input, error) && !std::filesystem::is_regular_file(args.input, error))
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
         return fail("cannot read " + args.input + ": not a file");
-    const auto bytes = files::read_whole_file(args.input);
+    const auto bytes = files::read_whole_file(path);
     if (!bytes) return fail("cannot read " + args.input + ": " + std::strerror(errno));
     playback::played_file file;
     try {

@@ -126,6 +126,8 @@ TEST_F(briefplay_process, help_and_version) {
     // After -- every word is a file, one that begins with a dash too.
     fs::rename(dir / "m.brf", dir / "-m.brf");
     EXPECT_EQ(run(briefplay, {"--json", "--", "-m.brf"}).status, 0);
+    EXPECT_EQ(run(briefplay, {"--json", "-m.BRF"}).status, 1);  // an option
+    EXPECT_EQ(run(briefplay, {"--json", "--", "-m.BRF"}).status, 0);  // the extension in any case
 }
 
 }  // namespace

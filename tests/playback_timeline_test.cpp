@@ -2,6 +2,9 @@
 // page kinds and ends, the layout of texts and map points, and the JSON for scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "playback/json.h"

@@ -13,7 +13,7 @@ bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost
         any = true;
         lost(l);
     };
-    format::mission_reading read = format::read_mission(file, counted, consumed);
+    format::mission_reading read = format::read_mission(file, {}, counted, consumed);
     // Texts no paragraph can carry as they stand are changed the least; each change is a loss,
     // after the file's losses before the texts and before those where the text section ends.
     const auto fitted = fit_texts(read.content.texts);

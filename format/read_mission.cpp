@@ -45,6 +45,7 @@ std::string from_byte(offset at) { return "everything from byte " + number(at); 
 struct decoder {
     byte_reader file;
     offset size;
+    reading_options options;
     mission_reading out;
     const loss_sink& early;
     const std::function<void(std::size_t)>& consumed;
@@ -147,6 +148,10 @@ void read_commands(decoder& d, page& into, offset begin, offset end, const std::
         }
         const word op = d.at(q + 2);
         const auto* entry = command_by_op(op);
+        if (!entry && d.options.keep_every_command) {
+            into.commands.push_back({d.at(q), op, {}});
+            return;
+        }
         if (!entry) {
             d.lose(at_word(), "op " + number(op),
                    "an unknown command, and the " + number((end - q) / 2 - 2) + " words after it");
@@ -157,7 +162,7 @@ void read_commands(decoder& d, page& into, offset begin, offset end, const std::
             d.lose(at_word(), "op " + number(op), "a command running past the page's length");
             return;
         }
-        if (entry->keyword.empty()) {
+        if (entry->keyword.empty() && !d.options.keep_every_command) {
             d.lose(at_word(), "op " + number(op), "a command no source can give");
         } else {
             command& c = into.commands.emplace_back();
@@ -373,9 +378,9 @@ std::string describe(const loss& l) {
     return text;
 }
 
-mission_reading read_mission(std::span<const std::uint8_t> bytes, const loss_sink& early,
+mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_options options, const loss_sink& early,
                              const std::function<void(std::size_t)>& consumed) {
-    decoder d{{bytes}, static_cast<offset>(bytes.size()), {}, early, consumed};
+    decoder d{{bytes}, static_cast<offset>(bytes.size()), options, {}, early, consumed};
     mission& m = d.out.content;
     if (d.size < file_head_size)
         throw unreadable_file("too short for a briefing file (" + number(d.size) + " bytes)");

@@ -40,6 +40,14 @@ struct mission_reading {
     std::size_t texts_end = 0;
 };
 
+// What a reader other than a source writer wants kept.
+struct reading_options {
+    // Commands that no source can give stay in their pages rather than being lost: ops 1, 14
+    // and 31 with their arguments, and an unknown op (time and op only) as its page's last
+    // command, since nothing after it can be read as commands.
+    bool keep_every_command = false;
+};
+
 using loss_sink = std::function<void(const loss&)>;
 
 // Objects, pages, tags and texts are read by the file's own counts and as the writer lays them
@@ -49,7 +57,7 @@ using loss_sink = std::function<void(const loss&)>;
 // of into `losses` (and texts_end is 0), so that however many there are they take no memory.
 // `consumed(n)`, when given, hears now and then that the first n bytes of the file will not be
 // read again, so that the caller may let their memory go.
-mission_reading read_mission(std::span<const std::uint8_t> file, const loss_sink& early = {},
-                             const std::function<void(std::size_t)>& consumed = {});
+mission_reading read_mission(std::span<const std::uint8_t> file, reading_options options = {},
+                             const loss_sink& early = {}, const std::function<void(std::size_t)>& consumed = {});
 
 }  // namespace format

@@ -17,8 +17,7 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     maker, out = sys.argv[1], sys.argv[2]
-    dirs = {name: os.path.join(out, name)
-            for name in ("fuzz_assembler", "fuzz_debrief", "fuzz_viewer", "fuzz_playback")}
+    dirs = {name: os.path.join(out, name) for name in ("fuzz_assembler", "fuzz_debrief", "fuzz_viewer")}
     for d in dirs.values():
         os.makedirs(d, exist_ok=True)
 
@@ -31,7 +30,6 @@ def main():
     make("source", 200_000, os.path.join(dirs["fuzz_debrief"], "realistic.b"))
     make("briefing", 250_000, os.path.join(dirs["fuzz_debrief"], "realistic.brf"))
     make("briefing", 900_000, os.path.join(dirs["fuzz_viewer"], "realistic.brf"))
-    make("briefing", 250_000, os.path.join(dirs["fuzz_playback"], "realistic.brf"))
     # 35 000 empty tags, and pages of commands no source can give.
     tag_fill, lost = whole_process.crafted_inputs(dirs["fuzz_debrief"], 0.07)
     os.replace(lost, os.path.join(dirs["fuzz_debrief"], "lost_commands.brf"))

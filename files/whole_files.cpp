@@ -138,10 +138,10 @@ bool entry_exists(const std::string& path) {
 }
 
 new_file::new_file(const std::string& path) : path_(path) {
-    // The mode as open gives it: 0666 less the umask.
-    fd_ = open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // The mode as open gives it: 0666 less the umask. An unnamed file is named through /proc.
+    if (entry_exists("/proc/self/fd"))
+        fd_ = open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) return;
-    error_ = errno;
     temporary_ = path.substr(0, path.rfind('/') + 1) + ".new-XXXXXX";
     fd_ = mkstemp(temporary_.data());
     if (fd_ < 0) {
@@ -154,9 +154,7 @@ new_file::new_file(const std::string& path) : path_(path) {
     if (fchmod(fd_, 0666 & ~mask) != 0) {
         error_ = errno;
         abandon();
-        return;
     }
-    error_ = 0;
 }
 
 new_file::~new_file() { abandon(); }
@@ -196,13 +194,10 @@ write_result new_file::finish() {
     return {error == EEXIST ? write_status::exists : write_status::cannot_create, error};
 }
 
-// linkat through /proc needs no privilege; AT_EMPTY_PATH serves where /proc is missing. Either
-// fails when the name exists.
+// linkat through /proc needs no privilege, and fails when the name exists.
 bool new_file::name_unnamed() const {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != ENOENT || entry_exists("/proc/self/fd")) return false;
-    return linkat(fd_, "", AT_FDCWD, path_.c_str(), AT_EMPTY_PATH) == 0;
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 write_result write_new_file(const std::string& path, std::string_view bytes) {

@@ -45,7 +45,8 @@ const function_key function_keys[] = {
 constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-constexpr int restoring_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGBUS too: a mapped file cut short while it is shown ends the program, never the terminal.
+constexpr int restoring_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGBUS};
 
 // What a signal handler needs to put the terminal back with async-signal-safe calls only.
 struct restore_state {

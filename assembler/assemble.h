@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembler/diagnostics.h"
 #include "format/mission.h"
 
 namespace assembler {
@@ -14,13 +15,24 @@ namespace assembler {
 // An error that ends the run: its text is the exact message, printed once, exit status 1.
 struct assembly_error : std::runtime_error {
     using std::runtime_error::runtime_error;
+    // Located: the warnings met before it, then the error with its notes.
+    std::vector<diagnostic> diagnostics;
 };
 
 // Reads a source held in memory (the file's raw bytes) into its mission. Warnings and the dump
 // go to `messages` as they arise; an error throws assembly_error.
 format::mission read_source(std::string_view source, std::ostream& messages);
 
-// The same, laid out as a briefing file.
+// A mission read and checked, with every warning located in its source.
+struct checked_mission {
+    format::mission mission;
+    std::vector<diagnostic> diagnostics;
+};
+
+// The same, with every check run after reading.
+checked_mission read_and_check(std::string_view source, std::ostream& messages);
+
+// read_source, laid out as a briefing file.
 std::vector<std::uint8_t> assemble(std::string_view source, std::ostream& messages);
 
 }  // namespace assembler

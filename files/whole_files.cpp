@@ -81,3 +81,49 @@ write_result write_new_file(const std::string& path, std::string_view bytes) {
 }
 
 }  // namespace files
+
+namespace files {
+namespace {
+
+// Nothing, or a regular file: what -f may replace. Sets errno on a failure to look.
+bool replaceable(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+write_result write_replacing_file(const std::string& path, std::string_view bytes) {
+    if (!replaceable(path)) return {write_status::exists, errno};
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    std::string temporary = folder + ".new-XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return {write_status::cannot_create, errno};
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool complete = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
+    int error = complete ? 0 : errno;
+    if (close(fd) != 0 && complete) {
+        complete = false;
+        error = errno;
+    }
+    // Looked at again right before the move, which replaces a file in one step.
+    if (complete && !replaceable(path)) {
+        unlink(temporary.c_str());
+        return {write_status::exists, errno};
+    }
+    if (!complete || rename(temporary.c_str(), path.c_str()) != 0) {
+        if (complete) error = errno;
+        unlink(temporary.c_str());
+        return {complete ? write_status::cannot_create : write_status::cannot_write, error};
+    }
+    const int directory = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        fsync(directory);  // the move itself reaches the disk
+        close(directory);
+    }
+    return {write_status::done, 0};
+}
+
+}  // namespace files

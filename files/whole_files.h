@@ -30,3 +30,12 @@ struct write_result {
 write_result write_new_file(const std::string& path, std::string_view bytes);
 
 }  // namespace files
+
+namespace files {
+
+// Writes the bytes under a temporary name beside `path`, then moves them over what stands
+// there, which may only be a regular file (or nothing): a failure or a kill leaves the old
+// file or the new one, whole. `exists` means something other than a regular file is there.
+write_result write_replacing_file(const std::string& path, std::string_view bytes);
+
+}  // namespace files

@@ -24,6 +24,7 @@ checked_mission read(std::string_view raw, std::ostream& messages, after_reading
         error.diagnostics = std::move(result.diagnostics);
         throw;
     }
+    sort_by_place(result.diagnostics);
     locate(result.diagnostics, in.text);
     return result;
 }

@@ -59,15 +59,15 @@ std::string glyphs(std::string_view bytes) {
 // A character outside printable ASCII in a tag or text, with the glyphs the game shows for it.
 void unusual_character(std::vector<diagnostic>& out, id which, std::size_t shown_number, std::string_view chars,
                        std::size_t written_at, std::string_view text) {
-    const auto found = std::find_if(chars.begin(), chars.end(), [](char c) { return !printable(static_cast<unsigned char>(c)); });
+    // A line end kept by a caret before it is the caret pass's own doing, not a character given.
+    const auto found = std::find_if(chars.begin(), chars.end(), [](char c) {
+        return c != '\n' && !printable(static_cast<unsigned char>(c));
+    });
     if (found == chars.end()) return;
     const std::string_view rest = chars.substr(static_cast<std::size_t>(found - chars.begin()));
     // A text lost its line ends and carets: its character is found again in the source.
-    std::size_t at = written_at;
-    if (which == id::tag_character)
-        at += static_cast<std::size_t>(found - chars.begin());
-    else if (*found != '\n')
-        at = std::min(text.find(*found, written_at), text.size());
+    const std::size_t at = which == id::tag_character ? written_at + static_cast<std::size_t>(found - chars.begin())
+                                                      : std::min(text.find(*found, written_at), text.size());
     add(out, at, which, {number(static_cast<long>(shown_number)), describe_bytes(rest), glyphs(rest)});
 }
 
@@ -164,7 +164,8 @@ const std::vector<check> table{
              if (set >= 0 && set < s.mission.coords_sets) continue;
              const auto& place = s.where.pages[p];
              add(out, place.view_coord_set == nowhere ? place.opening : place.view_coord_set, id::view_set_missing,
-                 {number(static_cast<long>(p + 1)), number(set), number(s.mission.coords_sets)});
+                 {number(static_cast<long>(p + 1)), number(set),
+                  counted_as(static_cast<std::size_t>(std::max<word>(s.mission.coords_sets, 0)), "set", "sets")});
          }
      }},
     {id::no_end, "page {} has no end_cmds: the game reads on past its last command",

@@ -54,6 +54,19 @@ int distance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+void sort_by_place(std::vector<diagnostic>& diagnostics) {
+    std::vector<std::vector<diagnostic>> groups;
+    for (auto& d : diagnostics) {
+        if (d.level != severity::note || groups.empty()) groups.emplace_back();
+        groups.back().push_back(std::move(d));
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return a.front().offset < b.front().offset; });
+    diagnostics.clear();
+    for (auto& g : groups)
+        for (auto& d : g) diagnostics.push_back(std::move(d));
+}
+
 void locate(std::vector<diagnostic>& diagnostics, std::string_view text) {
     std::vector<std::size_t> order(diagnostics.size());
     std::iota(order.begin(), order.end(), 0);

@@ -24,6 +24,10 @@ struct diagnostic {
     std::string line_text{};
 };
 
+// Puts the diagnostics in the order of the source, each note staying behind the diagnostic it
+// belongs to.
+void sort_by_place(std::vector<diagnostic>& diagnostics);
+
 // Fills in where each diagnostic stands in `text`, the source as read.
 void locate(std::vector<diagnostic>& diagnostics, std::string_view text);
 

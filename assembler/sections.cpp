@@ -50,22 +50,22 @@ enum class level { top, setup, briefing_setup, object_data, object, page_data, p
 
 struct level_info {
     std::string_view opening, closing;
-    std::string_view name;  // "an object block"
+    std::string_view name;  // "in an object block"
     std::string_view what;  // what its lines are called: key, command or keyword
     level parent;
 };
 
 constexpr std::array<level_info, 10> levels{{
-    {"", ":efile", "the top level", "keyword", level::top},
-    {":setup", ":esetup", "the setup section", "key", level::top},
-    {":briefing_setup", ":ebriefing_setup", "the briefing setup section", "key", level::top},
-    {":object_data", ":eobject_data", "the object section", "key", level::top},
-    {":object", ":eobject", "an object block", "key", level::object_data},
-    {":page_data", ":epage_data", "the page section", "key", level::top},
-    {":page", ":epage", "a page block", "key", level::page_data},
-    {":commands", ":ecommands", "a command block", "command", level::page},
-    {":tag_data", ":etag_data", "the tag section", "key", level::top},
-    {":text_data", ":etext_data", "the text section", "key", level::top},
+    {"", ":efile", "at the top level", "keyword", level::top},
+    {":setup", ":esetup", "in the setup section", "key", level::top},
+    {":briefing_setup", ":ebriefing_setup", "in the briefing setup section", "key", level::top},
+    {":object_data", ":eobject_data", "in the object section", "key", level::top},
+    {":object", ":eobject", "in an object block", "key", level::object_data},
+    {":page_data", ":epage_data", "in the page section", "key", level::top},
+    {":page", ":epage", "in a page block", "key", level::page_data},
+    {":commands", ":ecommands", "in a command block", "command", level::page},
+    {":tag_data", ":etag_data", "in the tag section", "key", level::top},
+    {":text_data", ":etext_data", "in the text section", "key", level::top},
 }};
 
 constexpr const level_info& info(level l) { return levels[static_cast<std::size_t>(l)]; }
@@ -195,8 +195,8 @@ const level_info* owner_of(std::string_view key, level except) {
 // What an author should do about an unknown key of a block.
 std::string explain_unknown(level l, std::string_view key) {
     const level_info& here = info(l);
-    if (key.empty()) return fill("a blank line in {}: each line there is tag=... or {}", {here.name, here.closing});
-    const std::string unknown = fill("unknown {} '{}' in {}", {here.what, key, here.name});
+    if (key.empty()) return fill("a blank line {}: each line there is tag=... or {}", {here.name, here.closing});
+    const std::string unknown = fill("unknown {} '{}' {}", {here.what, key, here.name});
     if (const level_info* owner = owner_of(key, l)) {
         const auto owner_level = static_cast<level>(owner - levels.data());
         // The key belongs where a block opened here should have been closed, or where one
@@ -220,7 +220,7 @@ std::string explain_unknown(level l, std::string_view key) {
     if (u.rest_at == key_at && u.rest_at != nowhere) {
         // The key is what an entry above left of its line.
         const bool borrowed = u.warning != nowhere && u.numbers;
-        const std::string then = fill(borrowed ? "; the rest of the line they were taken from was then read as the {} '{}'"
+        const std::string then = fill(borrowed ? "; the rest of that line was then read as the {} '{}'"
                                                : "; the rest of the line was then read as the {} '{}'",
                                       {info(l).what, key});
         if (u.warning != nowhere) {

@@ -76,13 +76,19 @@ void locate(std::vector<diagnostic>& diagnostics, std::string_view text) {
     std::size_t line = 1, line_start = 0, counted_to = 0;
     for (const std::size_t k : order) {
         diagnostic& d = diagnostics[k];
-        const std::size_t at = std::min(d.offset, text.size());
-        for (; counted_to < at; ++counted_to)
+        for (const std::size_t to = std::min(d.offset, text.size()); counted_to < to; ++counted_to)
             if (text[counted_to] == '\n') {
                 ++line;
                 line_start = counted_to + 1;
             }
         const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
+        // What stands at the start of a line is pointed at past its indentation.
+        const auto blank = [&](std::size_t p) { return static_cast<unsigned char>(text[p]) <= ' '; };
+        std::size_t at = std::min(d.offset, text.size());
+        bool indented = true;
+        for (std::size_t p = line_start; p < at && indented; ++p) indented = blank(p);
+        if (indented)
+            while (at < line_end && blank(at)) ++at;
         d.line = line;
         d.line_text = text.substr(line_start, line_end - line_start);
         std::size_t column = 0;

@@ -73,14 +73,14 @@ void locate(std::vector<diagnostic>& diagnostics, std::string_view text) {
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return diagnostics[a].offset < diagnostics[b].offset; });
     // One walk over the text for all of them, in the order of their offsets.
-    std::size_t line = 1, line_start = 0, counted_to = 0;
+    std::size_t line = 1, counted_to = 0;
     for (const std::size_t k : order) {
         diagnostic& d = diagnostics[k];
-        for (const std::size_t to = std::min(d.offset, text.size()); counted_to < to; ++counted_to)
-            if (text[counted_to] == '\n') {
-                ++line;
-                line_start = counted_to + 1;
-            }
+        const std::size_t to = std::min(d.offset, text.size());
+        line += static_cast<std::size_t>(std::count(text.begin() + static_cast<long>(counted_to),
+                                                    text.begin() + static_cast<long>(to), '\n'));
+        counted_to = to;
+        const std::size_t line_start = to == 0 ? 0 : text.rfind('\n', to - 1) + 1;  // npos + 1 is 0
         const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
         // What stands at the start of a line is pointed at past its indentation.
         const auto blank = [&](std::size_t p) { return static_cast<unsigned char>(text[p]) <= ' '; };

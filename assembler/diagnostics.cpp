@@ -109,7 +109,7 @@ std::string render(const diagnostic& d, std::string_view file_name) {
     out += level_name(d.level);
     out += ": " + d.message + '\n';
     out += shown_line(d.line_text) + '\n';
-    out += std::string(d.column - 1, ' ') + "^\n";
+    out += std::string(std::max<std::size_t>(d.column, 1) - 1, ' ') + "^\n";
     return out;
 }
 

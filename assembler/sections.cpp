@@ -253,15 +253,13 @@ void read_block(source& in, target& into, reading& r, const block<target, n>& b)
     }
 }
 
-template <const numbers_taken& shape>
-word read_one(source& in, reading& r) {
+word read_one(source& in, reading& r, const numbers_taken& shape) {
     const word value = read_number(in);
     after_numbers(in, r, shape);
     return value;
 }
 
-template <const numbers_taken& shape>
-void read_triple(source& in, format::triple_value& value, reading& r) {
+void read_triple(source& in, format::triple_value& value, reading& r, const numbers_taken& shape) {
     for (auto& v : value) v = read_number(in);
     after_numbers(in, r, shape);
 }
@@ -293,7 +291,7 @@ constexpr block<mission, 2> setup_block{
     {{{"number_of_coordinate_sets",
        [](source& in, mission& m, reading& r) {
            r.where.coordinate_sets = r.key_at;
-           m.coords_sets = read_one<coordinate_sets_shape>(in, r);
+           m.coords_sets = read_one(in, r, coordinate_sets_shape);
            if (m.coords_sets != 1 && m.coords_sets != 2) {
                r.diagnostics.push_back({severity::error, r.value_at,
                                         fill("number_of_coordinate_sets is {}; it must be 1 or 2",
@@ -301,7 +299,7 @@ constexpr block<mission, 2> setup_block{
                throw assembly_error("Incorrect number of coord sets.  Valid values are 1 or 2.\n");
            }
        }},
-      {"minutes", [](source& in, mission& m, reading& r) { m.minutes = read_one<minutes_shape>(in, r); }}}},
+      {"minutes", [](source& in, mission& m, reading& r) { m.minutes = read_one(in, r, minutes_shape); }}}},
 };
 
 constexpr std::array<numbers_taken, 5> triple_shapes{{
@@ -315,7 +313,7 @@ constexpr std::array<numbers_taken, 5> triple_shapes{{
 template <format::triple which>
 void read_setting(source& in, mission& m, reading& r) {
     constexpr auto k = static_cast<std::size_t>(which);
-    read_triple<triple_shapes[k]>(in, m.settings[k], r);
+    read_triple(in, m.settings[k], r, triple_shapes[k]);
 }
 
 constexpr auto triple_key(format::triple which) {
@@ -342,7 +340,7 @@ constexpr block<mission, 7> briefing_setup_block{
            }
            m.map_style = code.value_or(0);
        }},
-      {"clock_period", [](source& in, mission& m, reading& r) { m.clock_period = read_one<clock_period_shape>(in, r); }}}},
+      {"clock_period", [](source& in, mission& m, reading& r) { m.clock_period = read_one(in, r, clock_period_shape); }}}},
 };
 
 // ---- objects --------------------------------------------------------------------------------
@@ -380,7 +378,7 @@ constexpr block<format::object, 9> object_block{
     level::object,
     ":object command %s not recognized.",  // the one message without a newline
     true,
-    {{{"id", [](source& in, format::object&, reading& r) { read_one<id_shape>(in, r); }},
+    {{{"id", [](source& in, format::object&, reading& r) { read_one(in, r, id_shape); }},
       {"name", read_field<&format::object::name>},
       {"cargo", read_field<&format::object::cargo>},
       {"type",
@@ -398,11 +396,11 @@ constexpr block<format::object, 9> object_block{
            r.warn(r.value_at, fill("object {}: type '{}' is not a type;{} it stays '{}'",
                                    {std::to_string(object_number(r)), type, not_a_code(format::object_types, type), kept}));
        }},
-      {"coords0", [](source& in, format::object& o, reading& r) { read_triple<coords0_shape>(in, o.coords0, r); }},
+      {"coords0", [](source& in, format::object& o, reading& r) { read_triple(in, o.coords0, r, coords0_shape); }},
       {"coords1",
        [](source& in, format::object& o, reading& r) {
            r.where.coords1.push_back(r.key_at);
-           read_triple<coords1_shape>(in, o.coords1, r);
+           read_triple(in, o.coords1, r, coords1_shape);
        }},
       {"reaction",
        [](source& in, format::object& o, reading& r) {
@@ -419,8 +417,8 @@ constexpr block<format::object, 9> object_block{
            r.warn(r.value_at, fill("object {}: reaction '{}' is not a reaction;{} it stays '{}'",
                                    {std::to_string(object_number(r)), reaction, not_a_code(format::reactions, reaction), kept}));
        }},
-      {"appearing", [](source& in, format::object& o, reading& r) { o.appearing = read_one<appearing_shape>(in, r); }},
-      {"formation", [](source& in, format::object& o, reading& r) { o.formation = read_one<formation_shape>(in, r); }}}},
+      {"appearing", [](source& in, format::object& o, reading& r) { o.appearing = read_one(in, r, appearing_shape); }},
+      {"formation", [](source& in, format::object& o, reading& r) { o.formation = read_one(in, r, formation_shape); }}}},
 };
 
 constexpr block<mission, 1> object_data_block{
@@ -483,7 +481,7 @@ constexpr block<format::page, 2> page_block{
     {{{"view_coord_set",
        [](source& in, format::page& p, reading& r) {
            r.where.pages.back().view_coord_set = r.key_at;
-           p.view_coord_set = read_one<view_coord_set_shape>(in, r);
+           p.view_coord_set = read_one(in, r, view_coord_set_shape);
        }},
       {":commands", read_commands}}},
 };

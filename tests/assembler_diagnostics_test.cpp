@@ -1,0 +1,84 @@
+// Located diagnostics: where an offset falls (lines, columns in characters, tab stops,
+// indentation), the form they are printed in, their order, and the near keys offered.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assembler/assemble.h"
+#include "assembler/diagnostics.h"
+
+namespace assembler {
+namespace {
+
+TEST(AssemblerDiagnostics, AnOffsetFallsOnItsLineAndColumn) {
+    const struct {
+        std::string label, text;
+        std::size_t offset, line, column;
+        std::string line_text;
+    } cases[] = {
+        {"first byte", "abc\ndef\n", 0, 1, 1, "abc"},
+        {"inside the second line", "abc\ndef\n", 5, 2, 2, "def"},
+        {"a line end", "abc\ndef\n", 3, 1, 4, "abc"},
+        {"past a tab", "\tx=1\n", 3, 1, 11, "\tx=1"},
+        {"a tab after text", "ab\tc\n", 3, 1, 9, "ab\tc"},
+        {"after two-byte characters", "\xc3\xa9\xc3\xa9x\n", 4, 1, 3, "\xc3\xa9\xc3\xa9x"},
+        {"indentation skipped", "a\n   nam=x\n", 2, 2, 4, "   nam=x"},
+        {"a blank line", "a\n\nb\n", 2, 2, 1, ""},
+        {"the end of a text without a line end", "a\nbc", 4, 2, 3, "bc"},
+        {"an empty text", "", 0, 1, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<diagnostic> d{{severity::warning, c.offset, "m"}};
+        locate(d, c.text);
+        EXPECT_EQ(d[0].line, c.line);
+        EXPECT_EQ(d[0].column, c.column);
+        EXPECT_EQ(d[0].line_text, c.line_text);
+    }
+}
+
+TEST(AssemblerDiagnostics, AreRenderedAsCompilersDoWithTheLineAndACaret) {
+    std::vector<diagnostic> d{{severity::error, 2, "unknown key 'nam'"}, {severity::note, 1, "see here"}};
+    locate(d, "x\n\t nam=x\n");
+    EXPECT_EQ(render(d[0], "m.b"), "m.b:2:10: error: unknown key 'nam'\n         nam=x\n         ^\n");
+    EXPECT_EQ(render(d[1], "m.b"), "m.b:1:2: note: see here\nx\n ^\n");
+}
+
+TEST(AssemblerDiagnostics, SortByPlaceKeepsNotesBehindTheirDiagnostic) {
+    std::vector<diagnostic> d{{severity::warning, 50, "late"},
+                              {severity::note, 2, "note of late"},
+                              {severity::warning, 10, "early"}};
+    sort_by_place(d);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].message, "early");
+    EXPECT_EQ(d[1].message, "late");
+    EXPECT_EQ(d[2].message, "note of late");
+}
+
+TEST(AssemblerDiagnostics, NearestOffersOnlyCloseKeys) {
+    const std::vector<std::string_view> keys{"name", "cargo", "type", "coords0", "coords1", ":eobject"};
+    EXPECT_EQ(nearest("nam", keys), "name");
+    EXPECT_EQ(nearest("Name", keys), "name");
+    EXPECT_EQ(nearest("coords3", keys), "coords0");
+    EXPECT_EQ(nearest(":eobjetc", keys), ":eobject");
+    EXPECT_EQ(nearest("speed", keys), "");
+    EXPECT_EQ(nearest("x", keys), "");
+    EXPECT_EQ(nearest("", keys), "");
+}
+
+TEST(AssemblerDiagnostics, LinesOfADosSourceCountAsTheAuthorSeesThem) {
+    std::ostringstream messages;
+    try {
+        read_and_check(":object_data\r\n:object\r\n\r\n  nam=x\r\n", messages);
+        FAIL() << "no error";
+    } catch (const assembly_error& e) {
+        ASSERT_EQ(e.diagnostics.size(), 1u);
+        EXPECT_EQ(render(e.diagnostics[0], "m.b"),
+                  "m.b:4:3: error: unknown key 'nam' in an object block; did you mean 'name'?\n  nam=x\n  ^\n");
+    }
+}
+
+}  // namespace
+}  // namespace assembler

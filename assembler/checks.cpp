@@ -241,7 +241,7 @@ const std::vector<check> table{
          const auto& m = s.mission;
          if (m.objects.empty() && m.pages.empty() && m.tags.empty() && m.texts.empty()) add(out, 0, id::empty_mission, {});
      }},
-    {id::tag_too_long, "tag is {} characters; at most {} fit", nullptr},
+    {id::tag_too_long, "tag is {} characters; at most {} fit on its line", nullptr},
     {id::text_too_long, "text {} keeps {} of its {} characters; at most {} fit, line ends included", nullptr},
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
@@ -52,15 +53,31 @@ struct options {
 // A stream that takes everything and keeps nothing, for -q.
 std::ostream nowhere(nullptr);
 
+int stdout_error = 0;  // why standard output failed, taken when the failure is first seen
+
+// Standard output goes out ahead of what follows on standard error; a failure is remembered
+// and told at the end.
+void flush_stdout() {
+    if (std::cout.good() && !std::cout.flush()) stdout_error = errno;
+}
+
 void tell(const std::vector<assembler::diagnostic>& diagnostics, const std::string& file) {
-    std::cout.flush();  // what standard output already holds comes first on a terminal
+    flush_stdout();
     for (const auto& d : diagnostics) std::cerr << assembler::render(d, file);
 }
 
 // A one-line error on standard error about a file as a whole.
 void file_error(const std::string& file, const std::string& message) {
-    std::cout.flush();
+    flush_stdout();
     std::cerr << file << ": error: " << message << '\n';
+}
+
+constexpr const char* not_regular = "is not a regular file; -f replaces only a regular file";
+
+// What -f may replace: a regular file, not a link to one.
+bool replaceable(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
 }
 
 std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
@@ -114,9 +131,9 @@ int assemble_source(const options& o) {
         file_error(source_path, std::string("cannot open: ") + std::strerror(error));
         return failed;
     }
-    if (!o.force && files::entry_exists(output_path)) {
+    if (files::entry_exists(output_path) && !(o.force && replaceable(output_path))) {
         out << "File " << output_path << " already exists\n";
-        file_error(output_path, "already exists; -f replaces a regular file");
+        file_error(output_path, o.force ? not_regular : "already exists; -f replaces a regular file");
         return failed;
     }
 
@@ -139,7 +156,7 @@ int assemble_source(const options& o) {
         case files::write_status::done: break;
         case files::write_status::exists:
             out << "File " << output_path << " already exists\n";
-            file_error(output_path, o.force ? "is not a regular file; -f replaces only a regular file" : "already exists");
+            file_error(output_path, o.force ? not_regular : "already exists");
             return failed;
         case files::write_status::cannot_create:
             out << "Could not create file " << output_path << '\n';
@@ -160,7 +177,7 @@ std::string named(int short_option, const char* written) {
 }
 
 int bad_arguments(const std::string& message) {
-    std::cout.flush();
+    flush_stdout();
     std::cerr << "drevolt: " << message << '\n' << usage << "Try 'drevolt --help' for more information.\n";
     return failed;
 }
@@ -200,6 +217,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);  // every message goes through the streams
+    std::cerr.tie(nullptr);            // standard output is flushed where it is checked
     int status = failed;
     try {
         status = run(argc, argv);
@@ -207,8 +225,10 @@ int main(int argc, char** argv) {
         std::cout << "Out of memory.\n";
         std::cerr << "drevolt: error: out of memory\n";
     }
-    if (!std::cout.flush()) {
-        std::cerr << "drevolt: error: cannot write standard output: " << std::strerror(errno) << '\n';
+    flush_stdout();
+    if (!std::cout) {
+        std::cerr << "drevolt: error: cannot write standard output"
+                  << (stdout_error ? std::string(": ") + std::strerror(stdout_error) : std::string()) << '\n';
         return failed;
     }
     return status;

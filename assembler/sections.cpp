@@ -109,8 +109,9 @@ void after_numbers(source& in, reading& r, const numbers_taken& n) {
     const std::size_t end = in.position;
     const bool line_done = in.at_end || in.text[end - 1] == '\n';
     const std::size_t searched = line_done && !in.at_end ? end - 1 : end;
-    const bool borrowed = searched > r.value_at &&
-                          std::memchr(in.text.data() + r.value_at, '\n', searched - r.value_at) != nullptr;
+    const bool borrowed =
+        (searched > r.value_at && std::memchr(in.text.data() + r.value_at, '\n', searched - r.value_at) != nullptr) ||
+        (in.at_end && numbers_on_line(in.text, r.value_at, n.count) < static_cast<std::size_t>(n.count));
     std::size_t warning = nowhere;
     if (borrowed) {
         warning = r.diagnostics.size();
@@ -220,9 +221,10 @@ std::string explain_unknown(level l, std::string_view key) {
     if (u.rest_at == key_at && u.rest_at != nowhere) {
         // The key is what an entry above left of its line.
         const bool borrowed = u.warning != nowhere && u.numbers;
-        const std::string then = fill(borrowed ? "; the rest of that line was then read as the {} '{}'"
-                                               : "; the rest of the line was then read as the {} '{}'",
-                                      {info(l).what, key});
+        const std::string then = key.empty() ? std::string("; its line end was then read as a blank line")
+                                 : fill(borrowed ? "; the rest of that line was then read as the {} '{}'"
+                                                 : "; the rest of the line was then read as the {} '{}'",
+                                        {info(l).what, key});
         if (u.warning != nowhere) {
             r.diagnostics[u.warning].level = severity::error;
             r.diagnostics[u.warning].message += then;
@@ -517,8 +519,9 @@ constexpr block<mission, 1> tag_data_block{
                // The line goes on past what a tag holds; the rest is read as the next key.
                const std::size_t length = line_end(in.text, r.value_at) - r.value_at;
                r.unfinished = {in.position, r.key_at, r.value_at, nullptr, r.diagnostics.size()};
+               // The line end is read with the tag only after at most one character less.
                r.warn(r.key_at, checks::message(checks::id::tag_too_long,
-                                                {std::to_string(length), std::to_string(format::tag_limit)}));
+                                                {std::to_string(length), std::to_string(format::tag_limit - 1)}));
            }
            m.tags.emplace_back(line);
        }}}},

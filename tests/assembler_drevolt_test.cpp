@@ -301,7 +301,7 @@ TEST_F(Drevolt, ForceReplacesOnlyARegularFile) {
     for (const std::string name : {"l.b", "d.b"}) {
         SCOPED_TRACE(name);
         const result refused = run({"--force", name});
-        EXPECT_EQ(refused.out, banner + "File " + name + "RF already exists\n");
+        EXPECT_EQ(refused.out, "File " + name + "RF already exists\n");  // before the banner
         EXPECT_EQ(refused.err, name + "RF: error: is not a regular file; -f replaces only a regular file\n");
         EXPECT_EQ(refused.status, 1);
     }

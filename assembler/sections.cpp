@@ -75,13 +75,14 @@ constexpr const level_info& info(level l) { return levels[static_cast<std::size_
 constexpr numbers_taken one_number(std::string_view key) { return {key, "a number", 1}; }
 
 // The starts of the numbers read from `from` on, as read_number finds them, up to `count` of
-// them or the end of the input.
-std::vector<std::size_t> number_starts(std::string_view text, std::size_t from, int count) {
-    source probe(text);
+// them, `until` or the end of the input.
+std::vector<std::size_t> number_starts(std::string_view text, std::size_t from, int count,
+                                       std::size_t until = std::string_view::npos) {
+    source probe(text.substr(0, std::min(until, text.size())));
     probe.position = from;
     std::vector<std::size_t> starts;
     for (int k = 0; k < count; ++k) {
-        const std::size_t start = text.find_first_of("0123456789-", probe.position);
+        const std::size_t start = probe.text.find_first_of("0123456789-", probe.position);
         if (start == std::string_view::npos) break;
         starts.push_back(start);
         read_number(probe);
@@ -92,9 +93,7 @@ std::vector<std::size_t> number_starts(std::string_view text, std::size_t from, 
 std::size_t line_end(std::string_view text, std::size_t at) { return std::min(text.find('\n', at), text.size()); }
 
 std::size_t numbers_on_line(std::string_view text, std::size_t value_at, int count) {
-    const std::size_t end = line_end(text, value_at);
-    const auto starts = number_starts(text, value_at, count);
-    return static_cast<std::size_t>(std::count_if(starts.begin(), starts.end(), [&](std::size_t s) { return s < end; }));
+    return number_starts(text, value_at, count, line_end(text, value_at)).size();
 }
 
 std::string gives(std::string_view text, std::size_t value_at, const numbers_taken& n) {

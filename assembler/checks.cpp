@@ -121,9 +121,12 @@ void counts_differ(const subject& s, std::vector<diagnostic>& out, bool after_se
 template <typename visit>
 void each_command(const subject& s, visit&& v) {
     const auto& pages = s.mission.pages;
-    for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p)
-        for (std::size_t c = 0; c < pages[p].commands.size() && c < s.where.pages[p].commands.size(); ++c)
-            v(p + 1, pages[p].commands[c], s.where.pages[p].commands[c]);
+    for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p) {
+        const auto& commands = pages[p].commands;
+        const auto& places = s.where.pages[p].commands;
+        const std::size_t n = std::min(commands.size(), places.size());
+        for (std::size_t c = 0; c < n; ++c) v(p + 1, commands[c], places[c]);
+    }
 }
 
 std::string_view keyword_of(const format::command& c) {

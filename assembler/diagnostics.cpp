@@ -1,6 +1,8 @@
 #include "assembler/diagnostics.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cctype>
 #include <numeric>
 
@@ -12,6 +14,24 @@ constexpr std::size_t tab_width = 8;
 constexpr std::string_view level_name(severity level) {
     constexpr std::string_view names[] = {"error", "warning", "note"};
     return names[static_cast<int>(level)];
+}
+
+// The line ends in text[from, to), eight bytes at a time: a large source may be counted
+// through once for a diagnostic near its end.
+std::size_t line_ends(std::string_view text, std::size_t from, std::size_t to) {
+    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+    constexpr std::uint64_t newlines = 0x0a0a0a0a0a0a0a0aull;
+    std::size_t count = 0;
+    for (; from + 8 <= to; from += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, text.data() + from, 8);
+        chunk ^= newlines;  // a line end is now a zero byte
+        // The high bit of each byte that is zero, and of no other.
+        const std::uint64_t zero = ~(((chunk & low7) + low7) | chunk | low7);
+        count += static_cast<std::size_t>(((zero >> 7) * 0x0101010101010101ull) >> 56);  // their sum
+    }
+    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<long>(from),
+                                                       text.begin() + static_cast<long>(to), '\n'));
 }
 
 bool continues_character(unsigned char c) { return (c & 0xC0) == 0x80; }  // a UTF-8 follow-on byte
@@ -77,8 +97,7 @@ void locate(std::vector<diagnostic>& diagnostics, std::string_view text) {
     for (const std::size_t k : order) {
         diagnostic& d = diagnostics[k];
         const std::size_t to = std::min(d.offset, text.size());
-        line += static_cast<std::size_t>(std::count(text.begin() + static_cast<long>(counted_to),
-                                                    text.begin() + static_cast<long>(to), '\n'));
+        line += line_ends(text, counted_to, to);
         counted_to = to;
         const std::size_t line_start = to == 0 ? 0 : text.rfind('\n', to - 1) + 1;  // npos + 1 is 0
         const std::size_t line_end = std::min(text.find('\n', line_start), text.size());

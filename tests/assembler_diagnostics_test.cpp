@@ -12,7 +12,15 @@
 namespace assembler {
 namespace {
 
+// Lines of every length from 0 to 20, so line ends fall at every place of an 8-byte chunk.
+std::string many_lines() {
+    std::string text;
+    for (int k = 0; k <= 20; ++k) text += std::string(static_cast<std::size_t>(k), 'a') + '\n';
+    return text + "\xc3\xa9last";
+}
+
 TEST(AssemblerDiagnostics, AnOffsetFallsOnItsLineAndColumn) {
+    const std::string long_text = many_lines();
     const struct {
         std::string label, text;
         std::size_t offset, line, column;
@@ -28,6 +36,8 @@ TEST(AssemblerDiagnostics, AnOffsetFallsOnItsLineAndColumn) {
         {"a blank line", "a\n\nb\n", 2, 2, 1, ""},
         {"the end of a text without a line end", "a\nbc", 4, 2, 3, "bc"},
         {"an empty text", "", 0, 1, 1, ""},
+        {"after lines of every length", long_text, long_text.size() - 2, 22, 4, "\xc3\xa9last"},
+        {"a line end among them", long_text, 20, 6, 6, "aaaaa"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -11,7 +11,6 @@ using key_code = std::uint16_t;  // scan code × 256 + character
 constexpr key_code key_enter = 13;
 constexpr key_code key_escape = 27;
 constexpr key_code key_backspace = 8;
-constexpr key_code key_tab = 9;
 constexpr key_code key_up = 0x4800;
 constexpr key_code key_left = 0x4B00;
 constexpr key_code key_right = 0x4D00;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <stdexcept>
 #include <string_view>
 
@@ -54,10 +55,16 @@ struct restore_state {
 };
 
 restore_state saved;
+// The keypad mode the keys are read in. Curses gives it up when Ctrl-Z suspends the program
+// and takes it back only at its next read, so the read already waiting would see the first
+// key after fg in the other mode, as Escape and two characters.
+char keypad_sequence[64]{};
+std::size_t keypad_length = 0;
 volatile std::sig_atomic_t owned = 0;  // the terminal is in curses mode
 bool alive = false;                    // a terminal object exists
 SCREEN* curses_screen = nullptr;
 struct sigaction previous_actions[std::size(restoring_signals)];
+struct sigaction previous_continue_action;
 std::terminate_handler previous_terminate = nullptr;
 
 void restore_from_signal() {
@@ -74,6 +81,13 @@ extern "C" void on_signal(int signal_number) {
     std::raise(signal_number);
 }
 
+// Runs as the process goes on after fg, just before curses' own Ctrl-Z handler puts back the
+// program's modes and draws the whole screen again.
+extern "C" void on_continue(int) {
+    if (!owned) return;
+    [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, keypad_sequence, keypad_length);
+}
+
 [[noreturn]] void on_terminate() {
     restore_from_signal();
     if (previous_terminate) previous_terminate();  // prints what escaped
@@ -87,27 +101,41 @@ void install_hooks() {
     for (int s : restoring_signals) sigaddset(&action.sa_mask, s);
     for (std::size_t i = 0; i < std::size(restoring_signals); ++i)
         sigaction(restoring_signals[i], &action, &previous_actions[i]);
+    struct sigaction continue_action{};
+    continue_action.sa_handler = on_continue;
+    sigemptyset(&continue_action.sa_mask);
+    continue_action.sa_flags = SA_RESTART;  // the waiting read goes on
+    sigaction(SIGCONT, &continue_action, &previous_continue_action);
     previous_terminate = std::set_terminate(on_terminate);
 }
 
 void remove_hooks() {
     std::set_terminate(previous_terminate);
+    sigaction(SIGCONT, &previous_continue_action, nullptr);
     for (std::size_t i = 0; i < std::size(restoring_signals); ++i)
         sigaction(restoring_signals[i], &previous_actions[i], nullptr);
 }
 
-// What endwin sends: attributes and colours off, the cursor back, keypad mode off, the
-// user's own screen back.
-void remember_restore_sequence() {
-    saved.length = 0;
-    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
+// Appends the terminal's strings for the capabilities, as far as they fit.
+template <std::size_t size>
+std::size_t capability_sequence(char (&sequence)[size], std::initializer_list<const char*> names) {
+    std::size_t length = 0;
+    for (const char* name : names) {
         const char* text = tigetstr(name);
         if (text == nullptr || text == reinterpret_cast<char*>(-1)) continue;
         const std::size_t n = std::strlen(text);
-        if (saved.length + n > sizeof saved.sequence) break;
-        std::memcpy(saved.sequence + saved.length, text, n);
-        saved.length += n;
+        if (length + n > size) break;
+        std::memcpy(sequence + length, text, n);
+        length += n;
     }
+    return length;
+}
+
+// What endwin sends: attributes and colours off, the cursor back, keypad mode off, the
+// user's own screen back; and what turns keypad mode on again.
+void remember_sequences() {
+    saved.length = capability_sequence(saved.sequence, {"sgr0", "op", "cnorm", "rmkx", "rmcup"});
+    keypad_length = capability_sequence(keypad_sequence, {"smkx"});
 }
 
 bool sixteen_colours() { return COLORS >= 16 && COLOR_PAIRS > 8 * 16; }
@@ -119,7 +147,6 @@ int pair_for(int fg, int bg) {
 }
 
 void set_up_colours() {
-    if (!has_colors()) return;
     start_color();
     const int foregrounds = sixteen_colours() ? 16 : 8;
     for (int bg = 0; bg < 8; ++bg)
@@ -132,13 +159,14 @@ void set_up_colours() {
 }
 
 bool unicode_glyphs = true;  // false in a locale that cannot show them
+bool colour_on = true;       // false without colours, or when the user asked for none
 
 void put_cell(int column, int row, const cell& c) {
     wchar_t glyph[2] = {static_cast<wchar_t>(cp437[c.ch]), 0};
     if (!unicode_glyphs && glyph[0] >= 0x7F) glyph[0] = glyph[0] == 0xA0 ? L' ' : L'?';
     attr_t attributes = A_NORMAL;
     int pair = 0;
-    if (has_colors()) {
+    if (colour_on) {
         pair = pair_for(c.fg & 15, c.bg & 7);
         if (!sixteen_colours() && (c.fg & 8)) attributes |= A_BOLD;
     } else {
@@ -168,7 +196,9 @@ std::optional<key_code> key_for_character(char32_t character) {
     }
 }
 
-terminal::terminal() {
+bool colour_allowed(const char* no_color) { return no_color == nullptr || *no_color == '\0'; }
+
+terminal::terminal(bool colour) {
     if (alive) throw std::logic_error("only one terminal can be open");
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("standard input and output must be a terminal");
@@ -183,7 +213,7 @@ terminal::terminal() {
         remove_hooks();
         throw std::runtime_error("cannot use this terminal; is TERM set?");
     }
-    remember_restore_sequence();
+    remember_sequences();
     owned = 1;
     alive = true;
     cbreak();  // Ctrl-C still interrupts, and the handler puts the terminal back
@@ -192,7 +222,8 @@ terminal::terminal() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     set_escdelay(25);  // Escape alone must answer at once, not after a second
-    set_up_colours();
+    colour_on = colour && has_colors();
+    if (colour_on) set_up_colours();
 }
 
 terminal::~terminal() {

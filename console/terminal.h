@@ -17,14 +17,21 @@ std::optional<key_code> key_for_function_key(int curses_key);
 // beyond ASCII its code page 437 byte; nothing for a character the code page lacks.
 std::optional<key_code> key_for_character(char32_t character);
 
+// The no-colour convention: colour is left out when NO_COLOR is set and not empty. Takes the
+// variable's value, or null when it is not set.
+bool colour_allowed(const char* no_color);
+
 // Owns the terminal from construction to destruction, and puts it back as it was found on
 // every way out: the destructor, SIGINT, SIGTERM, SIGHUP and SIGQUIT (restored, then the
-// signal ends the process as it would have), and an exception that escapes main.
+// signal ends the process as it would have), and an exception that escapes main. Ctrl-Z
+// gives the terminal back too; after fg the whole screen is drawn again and every key counts.
 // Only one can exist at a time.
 class terminal : public key_source {
 public:
-    // Throws std::runtime_error when standard input and output are not a usable terminal.
-    terminal();
+    // Without colour, reverse video shows what a background colour marks and bold what a text
+    // colour marks. Throws std::runtime_error when standard input and output are not a usable
+    // terminal.
+    explicit terminal(bool colour = true);
     ~terminal() override;
     terminal(const terminal&) = delete;
     terminal& operator=(const terminal&) = delete;

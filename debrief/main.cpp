@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "debrief/debrief.h"
+#include "files/find_briefing.h"
 #include "files/whole_files.h"
 #include "project_info.h"
 
@@ -77,7 +78,7 @@ int run(int argc, char** argv) {
     args.input = inputs.front();
     if (args.to_file && files::entry_exists(args.output)) return fail(args.output + " already exists");
 
-    const auto file = files::read_whole_file(args.input);
+    const auto file = files::read_whole_file(files::find_briefing_file(args.input));
     if (!file) return fail("cannot read " + args.input + ": " + std::strerror(errno));
     debrief::decompiled result;
     try {

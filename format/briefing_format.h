@@ -16,6 +16,7 @@ using word = std::int16_t;  // every number of a briefing file is a signed 16-bi
 // place that knows where.
 
 using offset = std::int64_t;  // offsets computed from counts may lie anywhere, negative included
+constexpr int word_size = 2;
 
 // File head: words 2, N (object count), S (coordinate-set count).
 constexpr word file_head_word = 2;
@@ -46,6 +47,7 @@ constexpr offset first_page_at(offset header) { return header + header_block_siz
 constexpr int first_page_head_size = 6;
 constexpr int later_page_head_size = 8;
 constexpr word later_page_opening = 1;  // the word ahead of a later page's L
+constexpr int later_page_opening_size = 2;
 constexpr word first_page_closing = 0;  // the head's last word
 constexpr word later_page_closing = 1;
 constexpr int page_head_size(bool first) { return first ? first_page_head_size : later_page_head_size; }
@@ -54,9 +56,10 @@ constexpr int page_length_in_head(bool first) { return first ? 0 : 2; }
 constexpr int view_after_length = 2;
 constexpr int commands_after_length = 6;
 constexpr offset next_page_length(offset length_at, word length) {
-    return length_at + 2 * offset{length} + commands_after_length + 2;
+    return length_at + commands_after_length + 2 * offset{length} + later_page_opening_size;
 }
 constexpr int command_head_size = 4;  // time, op; the op's argument words follow
+constexpr offset command_op = 2;
 constexpr int command_words(int arguments) { return 2 + arguments; }
 
 // Trailer: minutes, 0, 0, map_style. The page walk from L word to L word ends 2 bytes into it.

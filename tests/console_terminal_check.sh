@@ -69,7 +69,7 @@ start
 keys C-c
 expect_end 130 "Ctrl-C"
 
-for signal in TERM:143 HUP:129; do
+for signal in TERM:143 HUP:129 QUIT:131; do
     start
     kill -"${signal%%:*}" "$pid"
     expect_end "${signal##*:}" "SIG${signal%%:*}"

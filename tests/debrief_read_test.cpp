@@ -48,6 +48,8 @@ std::function<void(bytes&)> set(std::size_t at, bytes values) {
     return [=](bytes& file) { std::copy(values.begin(), values.end(), file.begin() + static_cast<std::ptrdiff_t>(at)); };
 }
 
+void PrintTo(const patch_case& c, std::ostream* os) { *os << c.name; }
+
 class debrief_damaged_file : public testing::TestWithParam<patch_case> {};
 
 TEST(debrief_damaged_file, layout_is_as_worked_out) {
@@ -59,6 +61,27 @@ TEST(debrief_damaged_file, layout_is_as_worked_out) {
     const auto back = debrief::decompile(file);
     EXPECT_TRUE(back.losses.empty());
     EXPECT_EQ(assembled(back.source), file);
+}
+
+// Every byte of the sample damaged in turn: what debrief gives back either assembles to exactly
+// the damaged bytes or comes with a loss, never a silent difference.
+TEST(debrief_damaged_file, every_byte_changed_is_kept_or_reported) {
+    const bytes file = assembled(base_source);
+    for (std::size_t at = 0; at < file.size(); ++at) {
+        for (const std::uint8_t flip : {0x01, 0x80}) {
+            bytes damaged = file;
+            damaged[at] ^= flip;
+            debrief::decompiled back;
+            try {
+                back = debrief::decompile(damaged);
+            } catch (const format::unreadable_file&) {
+                continue;  // said as an error
+            }
+            if (back.losses.empty()) {
+                ASSERT_EQ(assembled(back.source), damaged) << "byte " << at << " ^ " << int{flip};
+            }
+        }
+    }
 }
 
 TEST_P(debrief_damaged_file, names_the_one_thing_lost) {

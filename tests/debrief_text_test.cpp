@@ -40,6 +40,8 @@ struct layout_case {
     bool state;
     std::string paragraph;
 };
+void PrintTo(const layout_case& c, std::ostream* os) { *os << c.name; }
+
 
 class debrief_paragraphs : public testing::TestWithParam<layout_case> {};
 
@@ -107,6 +109,8 @@ struct lossy_case {
     std::vector<std::string> changes;  // "character: what"
     std::string kept_chars;
 };
+void PrintTo(const lossy_case& c, std::ostream* os) { *os << c.name; }
+
 
 class debrief_unwritable_texts : public testing::TestWithParam<lossy_case> {};
 

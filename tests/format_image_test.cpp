@@ -200,6 +200,19 @@ TEST(format_image, tag_and_text_lists) {
     }
 }
 
+// The mark is found wherever it lies wholly inside the image, up to its very end.
+TEST(format_image, text_mark_at_the_end_of_the_file) {
+    briefing b;
+    b.pages.push_back({0, {0, 41}});
+    b.texts = {{"Attack", ""}};
+    auto bytes = test_brf::build(b);
+    bytes.resize(bytes.size() - 32 - 2 - 12);  // the file ends right after words 32, 0
+    EXPECT_EQ(format::texts_offset(briefing_image{bytes}), static_cast<format::offset>(bytes.size()));
+    EXPECT_TRUE(format::texts(briefing_image{bytes}).empty());
+    bytes.pop_back();  // and with the mark's last byte gone there is none
+    EXPECT_EQ(format::texts_offset(briefing_image{bytes}), -1);
+}
+
 TEST(format_image, tag_characters_and_highlights) {
     briefing b;
     b.pages.push_back({0, {0, 41}});

@@ -10,3 +10,11 @@ target_compile_definitions(viewer_tmux_tests PRIVATE BRIEFVIEW_BINARY="$<TARGET_
 target_link_libraries(viewer_tmux_tests PRIVATE briefing_format GTest::gtest_main)
 add_dependencies(viewer_tmux_tests briefview)
 gtest_discover_tests(viewer_tmux_tests TEST_PREFIX "viewer." PROPERTIES TIMEOUT 60)
+
+# Which file a name opens, on real temporary folders, by the viewer and by the other programs.
+add_executable(viewer_opening_tests viewer_opening_test.cpp)
+target_compile_definitions(viewer_opening_tests PRIVATE
+  DREVOLT_BINARY="$<TARGET_FILE:drevolt>" DEBRIEF_BINARY="$<TARGET_FILE:debrief>")
+target_link_libraries(viewer_opening_tests PRIVATE viewer_core files scripted_keys GTest::gtest_main)
+add_dependencies(viewer_opening_tests drevolt debrief)
+gtest_discover_tests(viewer_opening_tests TEST_PREFIX "viewer.")

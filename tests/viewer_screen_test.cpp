@@ -8,9 +8,11 @@
 #include <map>
 #include <sstream>
 
+#include "files/briefing_names.h"
 #include "tests/format_builder.h"
 #include "viewer/file_loop.h"
 #include "viewer/map_screens.h"
+#include "viewer/object_screens.h"
 #include "tests/scripted_keys.h"
 #include "tests/viewer_screen_dump.h"
 
@@ -46,6 +48,8 @@ struct screen_case {
     std::optional<std::string> argument;
     script keys;
 };
+void PrintTo(const screen_case& c, std::ostream* os) { *os << c.name; }
+
 
 // Runs a case and returns its dump: each looked-at screen, how the run ended, the last screen.
 std::string run_case(const screen_case& c) {
@@ -173,7 +177,8 @@ std::vector<screen_case> cases() {
         out.push_back(c);
     }
     {
-        // The name from the command line answers only the first prompt.
+        // The name from the command line answers only the first prompt; a typed name that ends
+        // in ".brf" gets no second one.
         screen_case c{"argument_that_cannot_be_opened", {{"m.brf", small_briefing()}}, "missing", {}};
         c.keys << look << "m.brf" << enter << look;
         out.push_back(c);
@@ -296,24 +301,42 @@ TEST(viewer_map_pages, every_walk_ends) {
     }
 }
 
+// A count word of 32768 or more is negative: the list shows no entry, and Enter shows nothing.
+TEST(viewer_objects, a_negative_object_count_lists_none) {
+    briefing b = small_briefing();
+    auto bytes = test_brf::build(b);
+    bytes[2] = bytes[3] = 0xff;  // N = -1
+    const format::briefing_image image{bytes};
+    console::screen s;
+    viewer::scripted_keys keys({enter, down, escape});
+    viewer::show_objects(s, keys, image);
+    ASSERT_EQ(keys.screens().size(), 3u);
+    for (const auto& screen : keys.screens()) {
+        const std::string dump = viewer_test::dump(screen);
+        EXPECT_NE(dump.find(" #  Name             Type"), std::string::npos);
+        EXPECT_EQ(dump.find(" 0) "), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("Name: "), std::string::npos) << dump;
+    }
+}
+
 TEST(viewer_file_names, extension_rules) {
+    // The same at the prompt as on the command line.
     struct name_case {
         std::string typed;
-        bool from_command_line;
         std::string opened;
     };
     const std::vector<name_case> table{
-        {"mission", false, "mission.brf"},
-        {"mission.brf", false, "mission.brf.brf"},  // a typed name always gets the extension
-        {"", false, ".brf"},
-        {"mission", true, "mission.brf"},
-        {"build/mission.bRF", true, "build/mission.bRF"},
-        {"mission.brf", true, "mission.brf"},
-        {"brf", true, "brf.brf"},
-        {".BRF", true, ".BRF"},
+        {"mission", "mission.brf"},
+        {"mission.brf", "mission.brf"},
+        {"", ".brf"},
+        {"build/mission.bRF", "build/mission.bRF"},
+        {"mission.BRF", "mission.BRF"},
+        {"brf", "brf.brf"},
+        {".BRF", ".BRF"},
+        {"mission.brf ", "mission.brf .brf"},
+        {"mission.b", "mission.b.brf"},
     };
-    for (const auto& c : table)
-        EXPECT_EQ(viewer::file_name_for(c.typed, c.from_command_line), c.opened) << c.typed;
+    for (const auto& c : table) EXPECT_EQ(files::briefing_file_name(c.typed), c.opened) << c.typed;
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "project_info.h"
 #include "tests/format_builder.h"
 
 namespace {
@@ -155,6 +158,138 @@ TEST(viewer_terminal, browse_every_screen_group_and_leave_the_terminal_as_found)
         EXPECT_EQ(t.pane("#{alternate_on}"), "0\n");
     }
     fs::remove_all(dir);
+}
+
+
+// A test folder holding mission.brf, removed at the end.
+class briefing_folder {
+public:
+    explicit briefing_folder(const std::string& name)
+        : path_(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+        fs::create_directories(path_);
+        write_file(path_ / "mission.brf", briefing_with_page({0, 11, 1, 10, 41}));
+    }
+    ~briefing_folder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+TEST(viewer_terminal, every_key_counts_after_suspend_and_resume) {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    const briefing_folder dir("briefview-suspend");
+    const terminal_session t(dir.path());
+    t.wait_for("$");
+    t.type(std::string(BRIEFVIEW_BINARY) + " mission");
+    t.press("Enter");
+    t.wait_for("Another briefing");
+
+    t.press("C-z");
+    t.wait_for("Stopped");
+    EXPECT_EQ(t.pane("#{alternate_on}"), "0\n");
+    t.type("fg");
+    t.press("Enter");
+    auto shown = t.wait_for("Another briefing");  // the whole screen, not only what changed
+    EXPECT_NE(shown.find("                  X-WING BRIEFING READER by "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("File: mission"), std::string::npos) << shown;
+    t.press("Down");  // the first key after fg moves the selection to "Map info"
+    t.press("Enter");
+    t.wait_for("Hit a key for map commands...");
+
+    // An arrow after fg is one key, not Escape and two characters: one screen on, no further.
+    t.press("C-z");
+    t.wait_for("Stopped");
+    t.type("fg");
+    t.press("Enter");
+    t.wait_for("Hit a key for map commands...");
+    t.press("Down");
+    shown = t.wait_for("Enter a key.");
+    EXPECT_NE(shown.find("   0 : Display Text ID#01 as Header/Title"), std::string::npos) << shown;
+    t.press("Space");
+    t.wait_for("Another briefing");
+    t.press("Down");
+    t.press("Down");
+    t.press("Enter");
+    t.wait_for("$");
+    t.type("echo status=$?");
+    t.press("Enter");
+    t.wait_for("status=1");
+    EXPECT_EQ(t.pane("#{alternate_on}"), "0\n");
+}
+
+TEST(viewer_terminal, no_color_marks_with_reverse_and_bold) {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    const briefing_folder dir("briefview-no-color");
+    const terminal_session t(dir.path());
+    for (const std::string setting : {"NO_COLOR=1", "NO_COLOR="}) {
+        SCOPED_TRACE(setting);
+        const bool colour = setting == "NO_COLOR=";  // set but empty: colour stays
+        t.wait_for("$");
+        t.type("clear; " + setting + " " + BRIEFVIEW_BINARY + " mission");
+        t.press("Enter");
+        t.wait_for("Another briefing");
+        auto shown = t.tmux("capture-pane -p -e -t t");
+        EXPECT_EQ(shown.find("\x1b[44m") != std::string::npos, colour) << shown;  // blue bars
+        EXPECT_EQ(shown.find("\x1b[7m") != std::string::npos, !colour) << shown;  // reverse bars
+        t.press("Down");
+        t.press("Down");
+        t.press("Enter");
+        t.wait_for("Map messages tags:");
+        t.press("Space");
+        t.wait_for("Text messages:");
+        shown = t.tmux("capture-pane -p -e -t t");
+        EXPECT_EQ(shown.find("\x1b[32m") != std::string::npos, colour) << shown;  // green words
+        EXPECT_EQ(shown.find("\x1b[1m") != std::string::npos, !colour) << shown;  // bold words
+        t.press("Space");
+        t.wait_for("Another briefing");
+        t.press("Down");  // from "Text info" to "Quit"
+        t.press("Enter");
+        t.wait_for("$");
+    }
+}
+
+// The options, answered before any terminal is needed: standard input is not one here.
+TEST(viewer_options, help_version_and_bad_command_lines) {
+    struct option_case {
+        std::string arguments;
+        std::string out, err;
+        int status;
+    };
+    const std::string try_help = "Try 'briefview --help' for more information.\n";
+    const std::string version_line = "briefview " + std::string(project::version) + "\n";
+    const std::vector<option_case> table{
+        {"--version", version_line, "", 0},
+        {"mission --version", version_line, "", 0},
+        {"-x", "", "briefview: unknown option -x\n" + try_help, 1},
+        {"--colour mission", "", "briefview: unknown option --colour\n" + try_help, 1},
+        {"one two", "", "briefview: more than one briefing file given\n" + try_help, 1},
+        {"-- --help", "", "briefview: standard input and output must be a terminal\n", 1},
+        {"-", "", "briefview: standard input and output must be a terminal\n", 1},
+    };
+    const fs::path err = fs::temp_directory_path() / ("briefview-options-" + std::to_string(getpid()));
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.arguments);
+        std::string out;
+        FILE* p = popen((std::string(BRIEFVIEW_BINARY) + " " + c.arguments + " </dev/null 2>" +
+                         quoted(err.string())).c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        const int status = pclose(p);
+        std::ifstream in(err);
+        const std::string err_text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(err_text, c.err);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
+    fs::remove(err);
+
+    const std::string help = run(std::string(BRIEFVIEW_BINARY) + " --help; echo status=$?");
+    EXPECT_EQ(help.rfind("Usage: briefview [FILE]\n", 0), 0u) << help;
+    EXPECT_NE(help.find("NO_COLOR"), std::string::npos) << help;
+    EXPECT_NE(help.find("\nstatus=0\n"), std::string::npos) << help;
 }
 
 }  // namespace

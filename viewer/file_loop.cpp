@@ -1,17 +1,15 @@
 #include "viewer/file_loop.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <utility>
 
 #include "console/line_input.h"
+#include "files/briefing_names.h"
 #include "viewer/menu.h"
 
 namespace viewer {
 namespace {
 
-constexpr std::string_view extension = ".brf";
 constexpr std::string_view title = "X-WING BRIEFING READER";
 constexpr int title_indent = 18;
 constexpr int file_bar_row = 23;
@@ -51,20 +49,7 @@ void show_file_name(console::screen& s, const std::string& name) {
     console::set_background(s, console::black);
 }
 
-bool ends_with_extension(const std::string& name) {
-    if (name.size() < extension.size()) return false;
-    return std::equal(extension.begin(), extension.end(), name.end() - extension.size(),
-                      [](char a, char b) {
-                          return a == std::tolower(static_cast<unsigned char>(b));
-                      });
-}
-
 }  // namespace
-
-std::string file_name_for(const std::string& name, bool from_command_line) {
-    if (from_command_line && ends_with_extension(name)) return name;
-    return name + std::string(extension);
-}
 
 program_end run_viewer(console::screen& s, console::key_source& keys, const file_opener& open,
                        const std::optional<std::string>& first_name) {
@@ -84,7 +69,7 @@ program_end run_viewer(console::screen& s, console::key_source& keys, const file
                 name = console::read_line(s, keys, name_limit);
             }
             show_file_name(s, name);
-            auto bytes = open(file_name_for(name, given.has_value()));
+            auto bytes = open(files::briefing_file_name(name));
             given.reset();
             if (!bytes) {
                 console::clear_window(s);

@@ -12,12 +12,9 @@
 
 namespace viewer {
 
-// Opens a file by name and returns all of its bytes, or nothing when it cannot be opened.
+// Opens a file by name and returns all of its bytes, or nothing when it cannot be opened. The
+// name is the one typed or given with ".brf" appended unless it ends in it (any case).
 using file_opener = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)>;
-
-// The file opened for a typed name: the name with ".brf" appended. A name given on the command
-// line that already ends in ".brf" (any case) is taken as it is.
-std::string file_name_for(const std::string& name, bool from_command_line);
 
 // Runs until the program ends and returns how it ends. `first_name` answers the first prompt.
 program_end run_viewer(console::screen& s, console::key_source& keys, const file_opener& open,

@@ -1,33 +1,81 @@
 // briefview: browse a briefing file on the terminal. The only place that touches the command
-// line, the file system, the terminal's lifetime and the exit status.
+// line, the environment, the file system, the terminal's lifetime and the exit status.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
-#include <filesystem>
+#include <string>
 
 #include "console/terminal.h"
+#include "files/find_briefing.h"
+#include "project_info.h"
 #include "viewer/file_loop.h"
-#include "files/whole_files.h"
 
 namespace {
 
-// Only regular files are read: a directory, a pipe or a device is a file that cannot be opened
-// (reading one could wait or run on for ever).
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& name) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
-    return files::read_whole_file(name);
+constexpr const char* usage =
+    "Usage: briefview [FILE]\n"
+    "Browse the briefing file FILE on an 80 x 25 terminal screen; without FILE, ask for its\n"
+    "name. \".brf\" is appended to a name that does not end in it, and the case of that\n"
+    "extension does not matter: \"raid\" opens raid.brf, raid.BRF or raid.bRF.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "  --         take what follows as FILE, even when it begins with '-'\n"
+    "\n"
+    "Colour is left out (bold and reverse video instead) when NO_COLOR is set and not empty.\n"
+    "Exit status: 1 after \"Quit\" and after a page with an unknown map command, or on an error;\n"
+    "0 after --help or --version.\n";
+
+struct arguments {
+    std::optional<std::string> file;
+    bool help = false, version = false;
+    std::string error;  // empty when the command line is sound
+};
+
+arguments read_arguments(int argc, char** argv) {
+    arguments args;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (!options_ended && a == "--") {
+            options_ended = true;
+        } else if (!options_ended && a == "--help") {
+            args.help = true;
+        } else if (!options_ended && a == "--version") {
+            args.version = true;
+        } else if (!options_ended && a.size() > 1 && a[0] == '-') {
+            if (args.error.empty()) args.error = "unknown option " + a;
+        } else if (args.file) {
+            if (args.error.empty()) args.error = "more than one briefing file given";
+        } else {
+            args.file = a;
+        }
+    }
+    return args;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<std::string> first_name;
-    if (argc > 1) first_name = argv[1];
+    const arguments args = read_arguments(argc, argv);
+    if (args.help || args.version) {
+        if (args.help)
+            std::fputs(usage, stdout);
+        else
+            std::printf("briefview %.*s\n", static_cast<int>(project::version.size()), project::version.data());
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    if (!args.error.empty()) {
+        std::fprintf(stderr, "briefview: %s\nTry 'briefview --help' for more information.\n",
+                     args.error.c_str());
+        return 1;
+    }
     viewer::program_end end{1, ""};
     try {
-        console::terminal terminal;  // restored when this block is left, however it is left
+        // Restored when this block is left, however it is left.
+        console::terminal terminal(console::colour_allowed(std::getenv("NO_COLOR")));
         console::screen screen;
-        end = viewer::run_viewer(screen, terminal, read_file, first_name);
+        end = viewer::run_viewer(screen, terminal, files::read_briefing_file, args.file);
     } catch (const std::exception& error) {
         end = {1, std::string("briefview: ") + error.what()};
     }

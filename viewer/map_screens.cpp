@@ -48,12 +48,12 @@ offset show_page(console::screen& s, console::key_source& keys,
     console::go_to(s, 1, line++);
     console::print(s, "Length of map commands and data (words): %d", format::word_at(image, at));
     console::go_to(s, 1, line++);
-    console::print(s, "Display coords: %d", format::word_at(image, at + 2));
+    console::print(s, "Display coords: %d", format::word_at(image, at + format::view_after_length));
     console::go_to(s, 1, line++);
     console::print(s, "(Page %d of %d)", number, pages);
     // Only op 41 ends the list; past the end of the image every word reads 0, which is no
     // command, so the walk always stops.
-    for (at += 6;;) {
+    for (at += format::commands_after_length;;) {
         if (line % screen_lines == 0) {
             console::wait_key(s, keys);
             console::clear_window(s);
@@ -61,7 +61,7 @@ offset show_page(console::screen& s, console::key_source& keys,
         }
         console::go_to(s, 1, line++);
         console::print(s, "%4d : ", format::word_at(image, at));
-        const format::word op = format::word_at(image, at + 2);
+        const format::word op = format::word_at(image, at + format::command_op);
         const format::command_entry* command = format::command_by_op(op);
         if (command == nullptr) {
             char message[64];
@@ -69,13 +69,13 @@ offset show_page(console::screen& s, console::key_source& keys,
             console::print(s, "%s", message);
             throw program_end{1, message};
         }
-        at += 4;
+        at += format::command_head_size;
         if (command->op == format::end_op) {
             console::print(s, "%s", command->line.data());
-            return at + 2;  // over the word 1 that opens the next page
+            return at + format::later_page_opening_size;  // over the word 1 that opens the next page
         }
         std::array<int, 3> arguments{};
-        for (int k = 0; k < command->arguments; ++k, at += 2)
+        for (int k = 0; k < command->arguments; ++k, at += format::word_size)
             arguments[static_cast<std::size_t>(k)] = format::word_at(image, at);
         // Each line is a constant format of the command table taking up to three numbers.
         console::print(s, command->line.data(), arguments[0], arguments[1], arguments[2]);

@@ -1,0 +1,38 @@
+# Installing and packaging. The programs' install rules stand beside their targets; here are
+# the man pages, the bash completion, the example mission and the Debian package. Every
+# destination is relative, so --prefix and DESTDIR both work.
+set(package_name briefing-tools)  # Debian names allow no underscore
+set(CMAKE_INSTALL_DOCDIR "share/doc/${package_name}" CACHE PATH "Documentation (DATAROOTDIR/doc/${package_name})")
+include(GNUInstallDirs)
+
+install(FILES man/drevolt.1 man/briefview.1 man/debrief.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES man/briefing-source.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+install(FILES examples/mission.b DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+foreach(program drevolt briefview debrief)
+  install(FILES completion/briefing-tools.bash RENAME ${program}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endforeach()
+
+# cpack -G DEB: the runtime dependencies (ncursesw among them) come from dpkg-shlibdeps.
+set(CPACK_PACKAGE_NAME ${package_name})
+set(CPACK_PACKAGE_VENDOR "The briefing tools project")
+set(CPACK_PACKAGE_CONTACT "The briefing tools project")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Assembler, viewer and disassembler for X-Wing mission briefing files")
+set(CPACK_PACKAGE_DESCRIPTION "drevolt assembles a briefing source (.b) into the game's briefing file,
+briefview browses a briefing file on an 80 x 25 terminal screen, and debrief turns a briefing
+file back into a source that assembles to the same bytes.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
+
+# The install tree, the man pages and the package checked as a user meets them; skipped only
+# when a tool it needs is missing.
+if(NOT BRIEFING_FUZZ)
+  add_test(NAME install.tree_man_pages_and_package
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/install_check.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(install.tree_man_pages_and_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

@@ -1,0 +1,47 @@
+# bash completion for the briefing tools: their options, and file names: briefing sources
+# (.b) for drevolt, briefing files (.brf in any case) for the others. Installed once under
+# each program's name, as bash-completion loads a completion by the command's name.
+
+# Adds the folders and the files matching the glob that begin with the word.
+_briefing_tools_files() {
+    local word=$1 glob=$2 name
+    local IFS=$'\n'
+    for name in $(compgen -f -- "$word"); do
+        if [[ -d $name ]]; then
+            COMPREPLY+=("$name")
+        else
+            # shellcheck disable=SC2053  # the glob is meant as a pattern
+            [[ ${name##*/} == $glob ]] && COMPREPLY+=("$name")
+        fi
+    done
+}
+
+_briefing_tools() {
+    local word=${COMP_WORDS[COMP_CWORD]} before=${COMP_WORDS[COMP_CWORD-1]}
+    local options="--help --version" glob='*.[bB][rR][fF]' i
+    COMPREPLY=()
+    case ${1##*/} in
+        drevolt) glob='*.b' ;;
+        debrief)
+            options="-o --help --version"
+            if [[ $before == -o ]]; then  # the source to write: any name
+                local IFS=$'\n'
+                COMPREPLY=($(compgen -f -- "$word"))
+                compopt -o filenames 2>/dev/null
+                return
+            fi
+            ;;
+        *) options="--help --version --" ;;
+    esac
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        [[ ${COMP_WORDS[i]} == -- ]] && options=""
+    done
+    if [[ $word == -* && -n $options ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$word"))
+        return
+    fi
+    _briefing_tools_files "$word" "$glob"
+    compopt -o filenames 2>/dev/null
+}
+
+complete -F _briefing_tools drevolt briefview debrief briefplay

@@ -445,7 +445,7 @@ constexpr auto command_shapes = [] {
     for (std::size_t k = 0; k < format::commands.size(); ++k) {
         const auto& c = format::commands[k];
         std::string_view phrase = takes[c.arguments].second;
-        if (c.op >= 22 && c.op <= 25) phrase = "a time and an object number";
+        if (c.keyword.ends_with("_id")) phrase = "a time and an object number";  // a box on an object
         shapes[k] = {c.keyword, phrase, 1 + c.arguments};
     }
     return shapes;

@@ -100,9 +100,12 @@ write_result write_replacing_file(const std::string& path, std::string_view byte
     std::string temporary = folder + ".new-XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return {write_status::cannot_create, errno};
+    // The new file takes the permissions of the one it replaces, or the usual ones.
     const mode_t mask = umask(0);
     umask(mask);
-    bool complete = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
+    struct stat old {};
+    const mode_t mode = lstat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~mask;
+    bool complete = fchmod(fd, mode) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
     int error = complete ? 0 : errno;
     if (close(fd) != 0 && complete) {
         complete = false;

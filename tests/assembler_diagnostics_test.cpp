@@ -2,11 +2,13 @@
 // indentation), the form they are printed in, their order, and the near keys offered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "assembler/assemble.h"
+#include "assembler/checks.h"
 #include "assembler/diagnostics.h"
 
 namespace assembler {
@@ -76,6 +78,26 @@ TEST(AssemblerDiagnostics, NearestOffersOnlyCloseKeys) {
     EXPECT_EQ(nearest("speed", keys), "");
     EXPECT_EQ(nearest("x", keys), "");
     EXPECT_EQ(nearest("", keys), "");
+}
+
+TEST(AssemblerDiagnostics, EveryCheckHasOneEntryAndMessageInTheTable) {
+    for (int k = 0; k <= static_cast<int>(checks::id::text_too_long); ++k) {
+        const auto which = static_cast<checks::id>(k);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(std::count_if(checks::table.begin(), checks::table.end(),
+                                [&](const checks::check& c) { return c.which == which; }),
+                  1);
+    }
+    EXPECT_EQ(checks::table.size(), static_cast<std::size_t>(checks::id::text_too_long) + 1);
+    EXPECT_EQ(checks::message(checks::id::tag_too_long, {"300", "253"}), "tag is 300 characters; at most 253 fit on its line");
+}
+
+TEST(AssemblerDiagnostics, BytesAreDescribedAsAuthorsWroteThem) {
+    EXPECT_EQ(checks::describe_bytes("\xc3\xa9t\xc3\xa9"), "'\xc3\xa9' (UTF-8 bytes C3 A9)");
+    EXPECT_EQ(checks::describe_bytes("\xe2\x80\x9cx"), "'\xe2\x80\x9c' (UTF-8 bytes E2 80 9C)");
+    EXPECT_EQ(checks::describe_bytes("\xe9t"), "byte E9");  // Latin-1, not UTF-8
+    EXPECT_EQ(checks::describe_bytes("\x09"), "byte 09");
+    EXPECT_EQ(checks::describe_bytes("\xc3"), "byte C3");    // a sequence cut short
 }
 
 TEST(AssemblerDiagnostics, LinesOfADosSourceCountAsTheAuthorSeesThem) {

@@ -287,10 +287,13 @@ TEST_F(Drevolt, OutputOptionWritesWhereItSays) {
 TEST_F(Drevolt, ForceReplacesOnlyARegularFile) {
     write("m.b", small_mission);
     write("m.bRF", "an older briefing file");
+    const auto kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(dir / "m.bRF", kept);
     const result r = run({"-f", "m.b"});
     EXPECT_EQ(r.out, banner + finished);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read("m.bRF"), assembled(small_mission));
+    EXPECT_EQ(fs::status(dir / "m.bRF").permissions(), kept);  // the file it replaced had them
     EXPECT_EQ(entries(), (std::set<std::string>{"m.b", "m.bRF"}));  // nothing temporary left
 
     write("target", "kept");

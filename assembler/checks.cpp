@@ -183,6 +183,12 @@ const std::vector<check> table{
                  add(out, s.where.pages[p].opening, id::no_end, {number(static_cast<long>(p + 1))});
          }
      }},
+    {id::no_pages, "the mission has no pages: the file holds one page of no commands, without end_cmds",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         const auto& m = s.mission;
+         const bool empty = m.objects.empty() && m.tags.empty() && m.texts.empty();  // told as an empty mission
+         if (m.pages.empty() && !empty) add(out, 0, id::no_pages, {});
+     }},
     {id::after_end, "page {}: {} comes after end_cmds, which ends the page; the game never reads it",
      [](const subject& s, std::vector<diagnostic>& out) {
          std::size_t ended = 0;  // the page whose end_cmds has been met
@@ -236,7 +242,8 @@ const std::vector<check> table{
          for (std::size_t k = 0; k < s.mission.texts.size() && k < s.where.texts.size(); ++k)
              unusual_character(out, id::text_character, k + 1, s.mission.texts[k].chars, s.where.texts[k], s.text);
      }},
-    {id::odd_carets, "text {} has an odd number of carets: its highlight carries on into the next text", nullptr},
+    {id::odd_carets, "text {} switches its highlight an odd number of times: the highlight carries on into the next text",
+     nullptr},
     {id::too_many_tags, "tag {} is past the {} slots of the tag section: a reader takes what follows for more tags",
      [](const subject& s, std::vector<diagnostic>& out) {
          const auto slots = static_cast<std::size_t>(format::tag_slots);

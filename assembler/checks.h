@@ -20,6 +20,7 @@ enum class id {
     object_missing,
     view_set_missing,
     no_end,
+    no_pages,
     after_end,
     time_backwards,
     counts_after_setup,

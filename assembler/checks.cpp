@@ -221,8 +221,10 @@ const std::vector<check> table{
     {id::coords1_one_set,
      "coords1 is not written: the mission has one coordinate set; number_of_coordinate_sets=2 in :setup gives two",
      [](const subject& s, std::vector<diagnostic>& out) {
-         if (!s.where.coords1.empty() && !s.where.setups.empty() && s.mission.coords_sets != 2)
-             add(out, s.where.coords1.front(), id::coords1_one_set, {});
+         if (s.where.coords1.empty() || s.where.setups.empty() || s.mission.coords_sets == 2) return;
+         add(out, s.where.coords1.front(), id::coords1_one_set, {});
+         if (s.where.coordinate_sets != nowhere)
+             out.push_back({severity::note, s.where.coordinate_sets, "the number of coordinate sets is given here"});
      }},
     {id::coords1_without_setup,
      "coords1 is not written: without :setup the mission has one coordinate set; a :setup with "
@@ -257,6 +259,9 @@ const std::vector<check> table{
      }},
     {id::tag_too_long, "tag is {} characters; at most {} fit on its line", nullptr},
     {id::text_too_long, "text {} keeps {} of its {} characters; at most {} fit, line ends included", nullptr},
+    {id::type_unknown, "object {}: type '{}' is not a type;{} it stays '{}'", nullptr},
+    {id::reaction_unknown, "object {}: reaction '{}' is not a reaction;{} it stays '{}'", nullptr},
+    {id::map_style_unknown, "map style '{}' is not a map style;{} it becomes 'space'", nullptr},
 };
 
 std::string message(id which, std::initializer_list<std::string_view> values) {

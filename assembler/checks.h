@@ -36,6 +36,9 @@ enum class id {
     empty_mission,
     tag_too_long,
     text_too_long,
+    type_unknown,
+    reaction_unknown,
+    map_style_unknown,
 };
 
 // What the checks after reading look at.

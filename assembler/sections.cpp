@@ -265,17 +265,12 @@ void read_triple(source& in, format::triple_value& value, reading& r, const numb
     after_numbers(in, r, shape);
 }
 
-// A value that names a code: a near keyword is offered, and the value kept is said.
+// " did you mean 'awing'?" for a value near a keyword of the table, or nothing.
 template <std::size_t n>
-std::string_view suggestion(const std::array<format::type_entry, n>& table, std::string_view value) {
+std::string did_you_mean(const std::array<format::type_entry, n>& table, std::string_view value) {
     std::vector<std::string_view> keywords;
     for (const auto& entry : table) keywords.push_back(entry.keyword);
-    return nearest(value, keywords);
-}
-
-template <std::size_t n>
-std::string not_a_code(const std::array<format::type_entry, n>& table, std::string_view value) {
-    const auto near = suggestion(table, value);
+    const auto near = nearest(value, keywords);
     return near.empty() ? std::string() : " did you mean '" + std::string(near) + "'?";
 }
 
@@ -336,8 +331,7 @@ constexpr block<mission, 7> briefing_setup_block{
            const auto code = format::code_of(format::map_styles, style);
            if (!code) {
                r.messages << with_text("Map style %s not recognized, defaulting to space.\n", style);
-               r.warn(r.value_at, fill("map style '{}' is not a map style;{} it becomes 'space'",
-                                       {style, not_a_code(format::map_styles, style)}));
+               r.warn(r.value_at, checks::message(checks::id::map_style_unknown, {style, did_you_mean(format::map_styles, style)}));
            }
            m.map_style = code.value_or(0);
        }},
@@ -373,7 +367,14 @@ void read_field(source& in, format::object& o, reading& r) {
     o.*field = value.substr(0, format::name_field_size);
 }
 
-std::size_t object_number(const reading& r) { return r.where.objects.size() - 1; }
+// A value of an object naming no code of the table: the object keeps the code it had.
+template <std::size_t n>
+void unknown_code(reading& r, checks::id which, const std::array<format::type_entry, n>& table, std::string_view value,
+                  word kept) {
+    const auto k = static_cast<std::size_t>(kept);
+    r.warn(r.value_at, checks::message(which, {std::to_string(r.where.objects.size() - 1), value, did_you_mean(table, value),
+                                               k < table.size() ? table[k].keyword : "?"}));
+}
 
 constexpr block<format::object, 9> object_block{
     level::object,
@@ -391,11 +392,7 @@ constexpr block<format::object, 9> object_block{
                return;
            }
            r.messages << with_text("Object type %s not recognized.\n", type);
-           const auto kept = static_cast<std::size_t>(o.type) < format::object_types.size()
-                                 ? format::object_types[static_cast<std::size_t>(o.type)].keyword
-                                 : std::string_view("?");
-           r.warn(r.value_at, fill("object {}: type '{}' is not a type;{} it stays '{}'",
-                                   {std::to_string(object_number(r)), type, not_a_code(format::object_types, type), kept}));
+           unknown_code(r, checks::id::type_unknown, format::object_types, type, o.type);
        }},
       {"coords0", [](source& in, format::object& o, reading& r) { read_triple(in, o.coords0, r, coords0_shape); }},
       {"coords1",
@@ -412,11 +409,7 @@ constexpr block<format::object, 9> object_block{
                return;
            }
            r.messages << with_text("Reaction type %s not recognized.\n", reaction);
-           const auto kept = static_cast<std::size_t>(o.reaction) < format::reactions.size()
-                                 ? format::reactions[static_cast<std::size_t>(o.reaction)].keyword
-                                 : std::string_view("?");
-           r.warn(r.value_at, fill("object {}: reaction '{}' is not a reaction;{} it stays '{}'",
-                                   {std::to_string(object_number(r)), reaction, not_a_code(format::reactions, reaction), kept}));
+           unknown_code(r, checks::id::reaction_unknown, format::reactions, reaction, o.reaction);
        }},
       {"appearing", [](source& in, format::object& o, reading& r) { o.appearing = read_one(in, r, appearing_shape); }},
       {"formation", [](source& in, format::object& o, reading& r) { o.formation = read_one(in, r, formation_shape); }}}},
@@ -636,6 +629,7 @@ void reading::note(std::size_t at, std::string message) {
 void read_setup(source& in, mission& m, reading& r) {
     m.counts = {};
     m.coords_sets = 1;
+    r.where.coordinate_sets = nowhere;
     read_block(in, m, r, setup_block);
 }
 

@@ -81,14 +81,14 @@ TEST(AssemblerDiagnostics, NearestOffersOnlyCloseKeys) {
 }
 
 TEST(AssemblerDiagnostics, EveryCheckHasOneEntryAndMessageInTheTable) {
-    for (int k = 0; k <= static_cast<int>(checks::id::text_too_long); ++k) {
+    for (int k = 0; k <= static_cast<int>(checks::id::map_style_unknown); ++k) {
         const auto which = static_cast<checks::id>(k);
         SCOPED_TRACE(k);
         EXPECT_EQ(std::count_if(checks::table.begin(), checks::table.end(),
                                 [&](const checks::check& c) { return c.which == which; }),
                   1);
     }
-    EXPECT_EQ(checks::table.size(), static_cast<std::size_t>(checks::id::text_too_long) + 1);
+    EXPECT_EQ(checks::table.size(), static_cast<std::size_t>(checks::id::map_style_unknown) + 1);
     EXPECT_EQ(checks::message(checks::id::tag_too_long, {"300", "253"}), "tag is 300 characters; at most 253 fit on its line");
 }
 

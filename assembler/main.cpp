@@ -171,9 +171,11 @@ int assemble_source(const options& o) {
     return clean;
 }
 
-// The option getopt stopped at: a short one by its letter, a long one as written.
+// The option getopt stopped at: a long one as written, a short one by its letter.
 std::string named(int short_option, const char* written) {
-    return short_option != 0 ? std::string{'-', static_cast<char>(short_option)} : std::string(written);
+    const std::string_view as_written(written);
+    if (as_written.starts_with("--") || short_option == 0) return std::string(as_written);
+    return {'-', static_cast<char>(short_option)};
 }
 
 int bad_arguments(const std::string& message) {
@@ -205,7 +207,13 @@ int run(int argc, char** argv) {
             case help_option: std::cout << usage << help; return clean;
             case version_option: std::cout << "drevolt " << project::version << '\n'; return clean;
             case ':': return bad_arguments("option '" + named(optopt, argv[optind - 1]) + "' needs a file name");
-            default: return bad_arguments("unknown option '" + named(optopt, argv[optind - 1]) + "'");
+            default: {
+                const std::string option = named(optopt, argv[optind - 1]);
+                const std::string name = option.substr(0, option.find('='));
+                const bool known = std::any_of(std::begin(long_options), std::end(long_options),
+                                               [&](const struct option& l) { return l.name && "--" + std::string(l.name) == name; });
+                return bad_arguments(known ? "option '" + name + "' takes no value" : "unknown option '" + option + "'");
+            }
         }
     }
     o.sources.assign(argv + optind, argv + argc);

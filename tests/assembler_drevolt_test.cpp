@@ -344,7 +344,7 @@ TEST_F(Drevolt, HelpAndVersionInTheGnuForm) {
 }
 
 TEST_F(Drevolt, AnUnknownOptionIsOneLineAndTheUsage) {
-    for (const std::string option : {"--bogus", "-x"}) {
+    for (const std::string option : {"--bogus", "-x", "--bogus=1"}) {
         SCOPED_TRACE(option);
         const result r = run({option, "m.b"});
         EXPECT_EQ(r.out, "");
@@ -352,6 +352,9 @@ TEST_F(Drevolt, AnUnknownOptionIsOneLineAndTheUsage) {
         EXPECT_NE(r.err.find("Usage: drevolt"), std::string::npos);
         EXPECT_EQ(r.status, 1);
     }
+    const result valued = run({"--force=yes", "m.b"});
+    EXPECT_EQ(valued.err.substr(0, valued.err.find('\n') + 1), "drevolt: option '--force' takes no value\n");
+    EXPECT_EQ(valued.status, 1);
     const result missing = run({"-o"});
     EXPECT_EQ(missing.err.substr(0, missing.err.find('\n') + 1), "drevolt: option '-o' needs a file name\n");
     EXPECT_EQ(missing.status, 1);

@@ -90,7 +90,11 @@ constexpr kind_names kinds[] = {
      [](const format::mission& m) { return m.texts.size(); }},
 };
 
-void counts_differ(const subject& s, std::vector<diagnostic>& out, bool after_setup) {
+// Why a count differs from its list: a :setup after the section, the section given again, or
+// more records than a word counts.
+enum class count_reason { late_setup, given_twice, too_many };
+
+void counts_differ(const subject& s, std::vector<diagnostic>& out, count_reason told) {
     for (const auto& k : kinds) {
         const long declared = s.mission.counts.*k.declared;
         const auto held = k.held(s.mission);
@@ -101,18 +105,28 @@ void counts_differ(const subject& s, std::vector<diagnostic>& out, bool after_se
             return std::any_of(given.begin(), given.end(),
                                [&](const section_given& g) { return g.opening < setup && g.records > 0; });
         });
-        const bool setup_reason = late_setup != s.where.setups.end();
-        if (setup_reason != after_setup) continue;
+        const count_reason reason = late_setup != s.where.setups.end() ? count_reason::late_setup
+                                    : given.size() > 1                  ? count_reason::given_twice
+                                                                        : count_reason::too_many;
+        if (reason != told || given.empty()) continue;
         const std::string values[] = {number(declared), std::string(k.records), number(static_cast<long>(held)),
                                       std::string(k.section)};
-        if (setup_reason) {
-            add(out, *late_setup, id::counts_after_setup, {values[0], values[1], values[2], values[3]});
-            const auto earlier = std::find_if(given.begin(), given.end(),
-                                              [&](const section_given& g) { return g.opening < *late_setup && g.records > 0; });
-            out.push_back({severity::note, earlier->opening, "the " + std::string(k.section) + " it comes after"});
-        } else if (given.size() > 1) {
-            add(out, given.back().opening, id::counts_given_twice, {values[0], values[1], values[2], values[3]});
-            out.push_back({severity::note, given.front().opening, "the first " + std::string(k.section)});
+        switch (reason) {
+            case count_reason::late_setup: {
+                add(out, *late_setup, id::counts_after_setup, {values[0], values[1], values[2], values[3]});
+                const auto earlier = std::find_if(given.begin(), given.end(), [&](const section_given& g) {
+                    return g.opening < *late_setup && g.records > 0;
+                });
+                out.push_back({severity::note, earlier->opening, "the " + std::string(k.section) + " it comes after"});
+                break;
+            }
+            case count_reason::given_twice:
+                add(out, given.back().opening, id::counts_given_twice, {values[0], values[1], values[2], values[3]});
+                out.push_back({severity::note, given.front().opening, "the first " + std::string(k.section)});
+                break;
+            case count_reason::too_many:
+                add(out, given.back().opening, id::counts_too_many, {values[0], values[1], values[2], values[3]});
+                break;
         }
     }
 }
@@ -214,10 +228,12 @@ const std::vector<check> table{
      }},
     {id::counts_after_setup,
      "the file declares {} {} but holds {}: this :setup comes after the {} and resets its count; give :setup first",
-     [](const subject& s, std::vector<diagnostic>& out) { counts_differ(s, out, true); }},
+     [](const subject& s, std::vector<diagnostic>& out) { counts_differ(s, out, count_reason::late_setup); }},
     {id::counts_given_twice,
      "the file declares {} {} but holds {}: the {} is given again, and its list starts afresh while its count goes on",
-     [](const subject& s, std::vector<diagnostic>& out) { counts_differ(s, out, false); }},
+     [](const subject& s, std::vector<diagnostic>& out) { counts_differ(s, out, count_reason::given_twice); }},
+    {id::counts_too_many, "the file declares {} {} but holds {}: the {} holds more than the file's count, a 16-bit word, can say",
+     [](const subject& s, std::vector<diagnostic>& out) { counts_differ(s, out, count_reason::too_many); }},
     {id::coords1_one_set,
      "coords1 is not written: the mission has one coordinate set; number_of_coordinate_sets=2 in :setup gives two",
      [](const subject& s, std::vector<diagnostic>& out) {

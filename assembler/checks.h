@@ -25,6 +25,7 @@ enum class id {
     time_backwards,
     counts_after_setup,
     counts_given_twice,
+    counts_too_many,
     coords1_one_set,
     coords1_without_setup,
     field_cut,

@@ -92,6 +92,18 @@ TEST(AssemblerDiagnostics, EveryCheckHasOneEntryAndMessageInTheTable) {
     EXPECT_EQ(checks::message(checks::id::tag_too_long, {"300", "253"}), "tag is 300 characters; at most 253 fit on its line");
 }
 
+TEST(AssemblerDiagnostics, MoreRecordsThanACountHoldsAreTold) {
+    std::string source = ":tag_data\n";
+    for (int k = 0; k < 32768; ++k) source += "tag=t\n";
+    std::ostringstream messages;
+    const auto checked = read_and_check(source + ":etag_data\n", messages);
+    const auto told = std::find_if(checked.diagnostics.begin(), checked.diagnostics.end(), [](const diagnostic& d) {
+        return d.message.starts_with("the file declares -32768 tags but holds 32768:");
+    });
+    ASSERT_NE(told, checked.diagnostics.end());
+    EXPECT_EQ(told->line, 1u);
+}
+
 TEST(AssemblerDiagnostics, BytesAreDescribedAsAuthorsWroteThem) {
     EXPECT_EQ(checks::describe_bytes("\xc3\xa9t\xc3\xa9"), "'\xc3\xa9' (UTF-8 bytes C3 A9)");
     EXPECT_EQ(checks::describe_bytes("\xe2\x80\x9cx"), "'\xe2\x80\x9c' (UTF-8 bytes E2 80 9C)");

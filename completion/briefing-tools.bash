@@ -40,6 +40,24 @@ _briefing_tools() {
                 return
             fi
             ;;
+        briefplay)
+            options="--svg --at --html --json --rate -o --help --version"
+            case $before in
+                --svg)  # a folder
+                    local IFS=$'\n'
+                    COMPREPLY=($(compgen -d -- "$word"))
+                    compopt -o filenames 2>/dev/null
+                    return
+                    ;;
+                --html | -o)  # the file to write: any name
+                    local IFS=$'\n'
+                    COMPREPLY=($(compgen -f -- "$word"))
+                    compopt -o filenames 2>/dev/null
+                    return
+                    ;;
+                --at | --rate) return ;;  # a moment or a number
+            esac
+            ;;
         *) options="--help --version --" ;;
     esac
     for ((i = 1; i < COMP_CWORD; i++)); do

@@ -15,5 +15,9 @@ constexpr key_code key_up = 0x4800;
 constexpr key_code key_left = 0x4B00;
 constexpr key_code key_right = 0x4D00;
 constexpr key_code key_down = 0x5000;
+constexpr key_code key_home = 0x4700;
+constexpr key_code key_end = 0x4F00;
+constexpr key_code key_page_up = 0x4900;
+constexpr key_code key_page_down = 0x5100;
 
 }  // namespace console

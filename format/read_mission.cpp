@@ -44,6 +44,7 @@ std::string from_byte(offset at) { return "everything from byte " + number(at); 
 struct decoder {
     byte_reader file;
     offset size;
+    reading_options options;
     mission_reading out;
     bool ended = false;       // the file ended inside a part: nothing after it is read
     bool texts_begun = false;  // texts_end is set
@@ -134,6 +135,10 @@ void read_commands(decoder& d, page& into, offset begin, offset end, const std::
         }
         const word op = d.at(q + 2);
         const auto* entry = command_by_op(op);
+        if (!entry && d.options.keep_every_command) {
+            into.commands.push_back({d.at(q), op, {}});
+            return;
+        }
         if (!entry) {
             d.lose(at_word(), "op " + number(op),
                    "an unknown command, and the " + number((end - q) / 2 - 2) + " words after it");
@@ -144,7 +149,7 @@ void read_commands(decoder& d, page& into, offset begin, offset end, const std::
             d.lose(at_word(), "op " + number(op), "a command running past the page's length");
             return;
         }
-        if (entry->keyword.empty()) {
+        if (entry->keyword.empty() && !d.options.keep_every_command) {
             d.lose(at_word(), "op " + number(op), "a command no source can give");
         } else {
             command& c = into.commands.emplace_back();
@@ -344,8 +349,8 @@ std::string describe(const loss& l) {
     return text;
 }
 
-mission_reading read_mission(std::span<const std::uint8_t> bytes) {
-    decoder d{{bytes}, static_cast<offset>(bytes.size()), {}};
+mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_options options) {
+    decoder d{{bytes}, static_cast<offset>(bytes.size()), options, {}};
     mission& m = d.out.content;
     if (d.size < file_head_size)
         throw unreadable_file("too short for a briefing file (" + number(d.size) + " bytes)");

@@ -39,9 +39,17 @@ struct mission_reading {
     std::size_t texts_end = 0;
 };
 
+// What a reader other than a source writer wants kept.
+struct reading_options {
+    // Commands that no source can give stay in their pages rather than being lost: ops 1, 14
+    // and 31 with their arguments, and an unknown op (time and op only) as its page's last
+    // command, since nothing after it can be read as commands.
+    bool keep_every_command = false;
+};
+
 // Objects, pages, tags and texts are read by the file's own counts and as the writer lays them
 // out; the counts are kept in `content.counts`. Throws unreadable_file for a file too short for a
 // file head or whose coordinate-set count is neither 1 nor 2.
-mission_reading read_mission(std::span<const std::uint8_t> file);
+mission_reading read_mission(std::span<const std::uint8_t> file, reading_options options = {});
 
 }  // namespace format

@@ -17,13 +17,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pages="man1/drevolt.1 man1/briefview.1 man1/debrief.1 man5/briefing-source.5"
+pages="man1/drevolt.1 man1/briefview.1 man1/debrief.1 man1/briefplay.1 man5/briefing-source.5"
 docs=share/doc/briefing-tools
 
 # The programs of a tree run: the version, and the example mission assembled and read back.
 check_programs() {  # bin folder, doc folder, what is checked
     local bin=$1 doc=$2 what=$3 program
-    for program in briefview debrief; do
+    for program in briefview debrief briefplay; do
         [ "$("$bin/$program" --version 2>&1)" = "$program $version" ] ||
             fail "$what: $program --version does not say '$program $version'"
     done
@@ -34,14 +34,16 @@ check_programs() {  # bin folder, doc folder, what is checked
     (cd "$run" && "$bin/debrief" mission.brf -o back.b) || fail "$what: debrief mission.brf failed"
     (cd "$run" && "$bin/drevolt" back.b >/dev/null && cmp -s mission.bRF back.bRF) ||
         fail "$what: the round trip through the installed programs"
+    (cd "$run" && "$bin/briefplay" --html mission.html mission.bRF && [ -s mission.html ]) ||
+        fail "$what: briefplay --html mission.bRF failed"
 }
 
 echo "== cmake --install into a temporary prefix"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install"; }
-for f in bin/drevolt bin/briefview bin/debrief $(printf 'share/man/%s ' $pages) \
-         $docs/examples/mission.b share/bash-completion/completions/{drevolt,briefview,debrief}; do
+for f in bin/drevolt bin/briefview bin/debrief bin/briefplay $(printf 'share/man/%s ' $pages) \
+         $docs/examples/mission.b share/bash-completion/completions/{drevolt,briefview,debrief,briefplay}; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 check_programs "$prefix/bin" "$prefix/$docs" prefix
@@ -94,6 +96,9 @@ expect_offers "--help --version -o " debrief -
 expect_offers "--check " drevolt --c
 expect_offers "folder.b notes.txt old.BRF raid.b raid.bRF " drevolt -o ""
 expect_offers "" briefview -- -
+expect_offers "--at --help --html --json --rate --svg --version -o " briefplay -
+expect_offers "folder.b old.BRF raid.bRF " briefplay --json ""
+expect_offers "folder.b " briefplay --svg ""
 
 echo "== Debian package"
 if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1; then

@@ -1,0 +1,62 @@
+// Arbitrary bytes as a briefing file played: the timeline, the JSON, every page at its start, at
+// each moment and past its end on the console, as SVG and in the web page, and the player
+// driven by every key, must end without a crash, a hang or a read outside the file.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "playback/html.h"
+#include "playback/json.h"
+#include "playback/player.h"
+#include "playback/svg.h"
+#include "playback/terminal_frame.h"
+#include "tests/scripted_keys.h"
+
+namespace {
+
+struct still_clock : playback::play_clock {
+    double now = 0;
+    double seconds() override { return now; }
+    void wait(double s) override { now += s; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    playback::played_file file;
+    try {
+        file = playback::read_for_playing(std::span(data, size));
+    } catch (const format::unreadable_file&) {
+        return 0;
+    }
+    const auto& t = file.timeline;
+    (void)playback::timeline_json(t);
+    if (t.pages.empty()) return 0;
+    console::screen screen;
+    for (std::size_t k = 0; k < t.pages.size() && k < 64; ++k) {
+        std::vector<int> times = playback::moments(t.pages[k]);
+        times.insert(times.end(), {0, t.pages[k].end, t.pages[k].end + 1});
+        for (const int time : times) {
+            const auto s = playback::compose(file.mission, t, k, time);
+            (void)playback::scene_svg(s);
+            playback::draw_frame(screen, s, {true, "x1", 0, false});
+        }
+    }
+    if (t.pages.size() <= 64) (void)playback::briefing_page(file.mission, t, "fuzz", playback::default_ticks_per_second);
+
+    playback::player far;
+    far.playing = true;
+    playback::advance(far, t, 1e9, playback::default_ticks_per_second);
+
+    using namespace console;
+    viewer::scripted_keys keys({' ', key_right, key_right, key_left, key_down, key_end, key_page_down, key_up,
+                                key_page_up, key_home, '+', '-', '?', ' ', key_right, 'q'},
+                               false);
+    still_clock clock;
+    try {
+        playback::play(screen, keys, clock, file.mission, t, playback::default_ticks_per_second);
+    } catch (const viewer::script_ended&) {
+    }
+    return 0;
+}

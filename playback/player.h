@@ -1,0 +1,56 @@
+// Playing the briefing on the console: where the player stands, what each key does, and the
+// loop that moves time on while it plays.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "console/screen.h"
+#include "format/mission.h"
+#include "playback/terminal_frame.h"
+#include "playback/timeline.h"
+
+namespace playback {
+
+// The game counts briefing time in clock ticks; playing turns them into seconds at this rate,
+// the PC timer's 18.2 ticks a second (an option changes it).
+constexpr double default_ticks_per_second = 18.2;
+
+constexpr std::array<double, 7> speeds{0.25, 0.5, 1, 2, 4, 8, 16};
+constexpr std::size_t normal_speed = 2;
+
+struct player {
+    std::size_t page = 0;  // from 0
+    double time = 0;       // ticks into the page, fractions while playing
+    bool playing = false;
+    std::size_t speed = normal_speed;
+    bool help = false;
+};
+
+enum class key_result { go_on, quit };
+
+// Space plays or pauses; Right and Left go to the next and previous command's moment; Down or
+// PageDown and Up or PageUp to the next and previous page; Home and End to the page's start and
+// end; + and - change the speed; ? shows or hides the help line; q or Escape quits. Stepping
+// never starts play. `key` is as console::get_key gives it.
+key_result press(player& p, const timeline& t, console::key_code key);
+
+// Moves time on by `seconds` of playing: past a page's end to the next page's start, and at the
+// last page's end play stops.
+void advance(player& p, const timeline& t, double seconds, double ticks_per_second);
+
+// The player's moment on the screen.
+void draw(console::screen& s, const format::mission& m, const timeline& t, const player& p, double ticks_per_second);
+
+// Where time comes from while playing; a test gives a clock of its own.
+struct play_clock {
+    virtual ~play_clock() = default;
+    virtual double seconds() = 0;     // from any fixed start
+    virtual void wait(double seconds) = 0;
+};
+
+// Plays until q or Escape. The timeline must have a page.
+void play(console::screen& s, console::key_source& keys, play_clock& clock, const format::mission& m,
+          const timeline& t, double ticks_per_second);
+
+}  // namespace playback

@@ -1,0 +1,101 @@
+#include "playback/scene.h"
+
+namespace playback {
+
+namespace {
+
+// By type code, as the type table lists them.
+constexpr std::string_view glyphs =
+    "."        // (Blank)
+    "XYATIBG"  // X-Wing, Y-Wing, A-Wing, TIE Fighter, TIE Interceptor, TIE Bomber, Gunboat
+    "tsucf"    // Transport, Shuttle, Tug, Container, Freighter
+    "CRVD"     // Calamari Cruiser, Frigate, Corvette, Star Destroyer
+    "v"        // TIE Advanced
+    "mmmm"     // Mine1 to Mine4
+    "%+p?"     // Comm Sat., Nav Buoy, Probe, UNKNOWN
+    "********"        // Asteroid1 to Asteroid8
+    "OOOOOOOOOOOOOO"  // Planet1 to Planet14
+    "@";              // Death Star
+static_assert(glyphs.size() == format::object_types.size());
+
+std::optional<placed_text> place(const format::mission& m, std::optional<word> id, const panel& at) {
+    if (!id || *id < 1 || static_cast<std::size_t>(*id) > m.texts.size()) return std::nullopt;
+    const format::text& text = m.texts[static_cast<std::size_t>(*id - 1)];
+    return placed_text{*id, at, &text, wrap(text.chars, at.columns)};
+}
+
+}  // namespace
+
+side side_of(word reaction) {
+    switch (reaction) {
+        case 1: return side::friend_side;
+        case 2: return side::foe;
+        default: return side::neutral;
+    }
+}
+
+char glyph_of(word type) {
+    // The viewer takes the code from the type word's low byte.
+    const auto code = static_cast<std::uint8_t>(type);
+    return code < glyphs.size() ? glyphs[code] : '?';
+}
+
+bool on_screen(pixel p) { return p.x >= 0 && p.x < game_width && p.y >= 0 && p.y < game_height; }
+
+scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time) {
+    const page_timeline& p = t.pages[page_index];
+    scene s;
+    s.page = static_cast<int>(page_index) + 1;
+    s.pages = static_cast<int>(t.pages.size());
+    s.end = p.end;
+    s.time = time;
+    s.kind = p.kind;
+    s.state = state_at(p, time);
+    if (const step* last = last_step_at(p, time)) s.last_command = command_line(last->command);
+
+    const page_panels panels = panels_for(m, p.kind);
+    s.header = place(m, s.state.header, panels.header);
+    s.main = place(m, s.state.main, panels.main);
+
+    if (p.kind == page_kind::map) {
+        const bool second_set = p.view_coord_set == 1 && m.coords_sets == 2;
+        const auto point_of = [&](const format::object& o) {
+            const auto& c = second_set ? o.coords1 : o.coords0;
+            return project(m, s.state, c[0], c[1]);
+        };
+        for (std::size_t i = 0; i < m.objects.size(); ++i) {
+            const pixel at = point_of(m.objects[i]);
+            if (on_screen(at))
+                s.objects.push_back({static_cast<word>(i), at, glyph_of(m.objects[i].type), side_of(m.objects[i].reaction)});
+        }
+        for (std::size_t k = 0; k < s.state.boxes.size(); ++k) {
+            const auto& box = s.state.boxes[k];
+            if (!box || *box < 0 || static_cast<std::size_t>(*box) >= m.objects.size()) continue;
+            const pixel at = point_of(m.objects[static_cast<std::size_t>(*box)]);
+            if (on_screen(at)) s.boxes.push_back({static_cast<char>('a' + k), *box, at});
+        }
+        for (std::size_t k = 0; k < s.state.tags.size(); ++k) {
+            const auto& tag = s.state.tags[k];
+            if (!tag || tag->tag < 0 || static_cast<std::size_t>(tag->tag) >= m.tags.size()) continue;
+            const pixel at = project(m, s.state, tag->x, tag->y);
+            if (on_screen(at))
+                s.tags.push_back({tag_slot_names[k], tag->tag, at, &m.tags[static_cast<std::size_t>(tag->tag)]});
+        }
+    }
+    for (const notice* n : notices_at(t, s.page, time)) s.notices.push_back(describe(*n));
+    for (const auto* text : {&s.header, &s.main})
+        if (*text && static_cast<int>((*text)->lines.size()) > (*text)->at.lines)
+            s.notices.push_back("text " + std::to_string((*text)->id) + " runs past its panel: " +
+                                std::to_string((*text)->at.lines) + " of its " + std::to_string((*text)->lines.size()) +
+                                " lines are shown");
+    return s;
+}
+
+std::string describe(const notice& n) {
+    if (n.page == 0) return n.what;
+    std::string where = "page " + std::to_string(n.page);
+    if (n.time) where += " at " + std::to_string(*n.time);
+    return where + ": " + n.what;
+}
+
+}  // namespace playback

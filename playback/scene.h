@@ -1,0 +1,90 @@
+// One moment of the briefing as every front end draws it: texts wrapped in their panels, the
+// objects, boxes and tags placed on the game's screen, what was done last and the notices.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/mission.h"
+#include "playback/layout.h"
+#include "playback/timeline.h"
+
+namespace playback {
+
+// An object's side, by its reaction: friend, foe, or neutral for every other code.
+enum class side { neutral, friend_side, foe };
+
+struct side_style {
+    std::string_view name;
+    std::uint8_t console_colour;
+    std::string_view svg_colour;
+};
+constexpr std::array<side_style, 3> side_styles{{
+    {"neutral", 14, "#ffff55"},  // yellow
+    {"friend", 10, "#55ff55"},   // light green
+    {"foe", 12, "#ff5555"},      // light red
+}};
+constexpr std::uint8_t text_colour = 7, highlight_colour = 2, box_colour = 15, tag_colour = 11;
+constexpr std::string_view svg_text = "#aaaaaa", svg_highlight = "#00aa00", svg_box = "#ffffff",
+                           svg_tag = "#55ffff", svg_notice = "#ffaa00";
+
+side side_of(word reaction);
+// The map glyph of an object type: a letter for each craft, a sign for everything else.
+char glyph_of(word type);
+
+struct placed_text {
+    word id = 0;  // from 1
+    panel at;
+    const format::text* text = nullptr;
+    std::vector<text_line> lines;  // every line of the text; those past the panel are not drawn
+};
+
+struct placed_object {
+    word number = 0;
+    pixel at;
+    char glyph = '?';
+    playback::side side = side::neutral;
+};
+
+struct placed_box {
+    char slot = 'a';
+    word object = 0;
+    pixel at;  // the object's point; the box stands around it
+};
+
+struct placed_tag {
+    char slot = 'a';
+    word tag = 0;
+    pixel at;
+    const std::string* chars = nullptr;
+};
+
+struct scene {
+    int page = 1;  // from 1
+    int pages = 1;
+    int time = 0;
+    int end = 0;
+    page_kind kind = page_kind::text;
+    playback::state state;
+    std::optional<placed_text> header, main;
+    // Only what lies on the screen; a map page only.
+    std::vector<placed_object> objects;
+    std::vector<placed_box> boxes;
+    std::vector<placed_tag> tags;
+    std::string last_command;  // the line of the command that acted last, empty before any
+    std::vector<std::string> notices;
+};
+
+bool on_screen(pixel p);
+
+// The moment `time` of page `page_index` (from 0, which must exist).
+scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time);
+
+// "page 2 at 40: text 9 does not exist", or the plain text for a notice of the whole file.
+std::string describe(const notice& n);
+
+}  // namespace playback

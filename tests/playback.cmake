@@ -1,0 +1,34 @@
+# briefplay: the core and every drawing in memory (golden screens and pictures in
+# cases/playback), the program as a process on files, in a terminal (tmux) and its web page in
+# a headless browser.
+find_package(nlohmann_json 3 REQUIRED)
+find_program(XMLLINT_PROGRAM xmllint REQUIRED)
+find_program(CHROMIUM_PROGRAM chromium REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+add_executable(playback_tests playback_timeline_test.cpp playback_frames_test.cpp)
+target_compile_definitions(playback_tests PRIVATE
+  PLAYBACK_CASES="${CMAKE_CURRENT_SOURCE_DIR}/cases/playback"
+  EXAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/examples/mission.b")
+target_link_libraries(playback_tests PRIVATE playback_core assembler_core scripted_keys
+                      nlohmann_json::nlohmann_json GTest::gtest_main)
+gtest_discover_tests(playback_tests TEST_PREFIX "playback.")
+
+file(GLOB playback_pictures ${CMAKE_CURRENT_SOURCE_DIR}/cases/playback/*.svg)
+add_test(NAME playback.golden_pictures_are_well_formed_xml COMMAND ${XMLLINT_PROGRAM} --noout ${playback_pictures})
+
+add_executable(playback_process_tests playback_process_test.cpp)
+target_compile_definitions(playback_process_tests PRIVATE BRIEFPLAY_BINARY="$<TARGET_FILE:briefplay>")
+target_link_libraries(playback_process_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest_main)
+add_dependencies(playback_process_tests briefplay)
+gtest_discover_tests(playback_process_tests TEST_PREFIX "playback." PROPERTIES TIMEOUT 60)
+
+add_test(NAME playback.terminal_in_tmux
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_tmux.py
+                 $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+set_tests_properties(playback.terminal_in_tmux PROPERTIES TIMEOUT 120)
+
+add_test(NAME playback.web_page_in_chromium
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_browser.py ${CHROMIUM_PROGRAM}
+                 $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+set_tests_properties(playback.web_page_in_chromium PROPERTIES TIMEOUT 180)

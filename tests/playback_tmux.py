@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""briefplay in a real terminal: tmux types the keys and reads the screen back. It plays the
+bundled example, steps, changes page, quits, and the shell's screen must be back as it was.
+
+usage: playback_tmux.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+briefplay, drevolt, example = (os.path.abspath(a) for a in sys.argv[1:4])
+socket = "briefplay-test-%d" % os.getpid()
+failures = []
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", socket, *args], capture_output=True, text=True).stdout
+
+
+def screen():
+    return tmux("capture-pane", "-p", "-t", "t")
+
+
+def wait_for(text, seconds=5):
+    """The screen once it shows `text`; a failure when it never does."""
+    deadline = time.monotonic() + seconds
+    while True:
+        shown = screen()
+        if text in shown or time.monotonic() > deadline:
+            break
+        time.sleep(0.025)
+    if text not in shown:
+        failures.append("never saw %r on the screen:\n%s" % (text, shown))
+    return shown
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+folder = tempfile.mkdtemp(prefix="briefplay-tmux-")
+try:
+    shutil.copy(example, os.path.join(folder, "mission.b"))
+    subprocess.run([drevolt, "mission.b"], cwd=folder, check=True, capture_output=True)
+    tmux("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-c", folder,
+         "env LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' sh")
+    wait_for("$")
+    tmux("send-keys", "-t", "t", "-l", "echo before-marker; %s mission.bRF; echo status=$?" % briefplay)
+    tmux("send-keys", "-t", "t", "Enter")
+    shown = wait_for("page 1/3  0/400")
+    check("OPERATION NIGHTFALL" in shown, "the first header is not shown:\n" + shown)
+    check(tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "1\n", "not on the alternate screen")
+
+    tmux("send-keys", "-t", "t", "Right")  # a step never starts play
+    shown = wait_for("|| page 1/3  40/400")
+    check("ed Leader" in shown and "Gold Wing" in shown, "the tags at 40 are missing:\n" + shown)
+    time.sleep(0.3)
+    check("|| page 1/3  40/400" in screen(), "a step started play:\n" + screen())
+
+    tmux("send-keys", "-t", "t", "Space")
+    shown = wait_for("> page 1/3", 3)
+    for _ in range(200):  # playing: the time moves on past 40
+        moved = re.search(r"> page 1/3  (\d+)/400", screen())
+        if moved and int(moved.group(1)) > 40:
+            break
+        time.sleep(0.025)
+    check(moved and int(moved.group(1)) > 40, "playing did not move the time on:\n" + screen())
+    tmux("send-keys", "-t", "t", "Space")
+    tmux("send-keys", "-t", "t", "Down")
+    shown = wait_for("page 2/3  0/350")
+    check("THE CONVOY" in shown, "page 2's header is missing:\n" + shown)
+    tmux("send-keys", "-t", "t", "End")
+    wait_for("page 2/3  350/350")
+    # A resize redraws: too small, a request to grow; large again, the briefing as it stood.
+    tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
+    wait_for("Please make the terminal at least 80 columns")
+    tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
+    shown = wait_for("page 2/3  350/350")
+    check("THE CONVOY" in shown, "the briefing was not drawn again:\n" + shown)
+    tmux("send-keys", "-t", "t", "?")
+    wait_for("Space play/pause")
+
+    tmux("send-keys", "-t", "t", "q")
+    shown = wait_for("status=0")
+    check("before-marker" in shown, "the shell's screen is not back:\n" + shown)
+    check("NIGHTFALL" not in shown, "the briefing stayed on the screen:\n" + shown)
+    check(tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "0\n", "still on the alternate screen")
+    check(tmux("display-message", "-p", "-t", "t", "#{cursor_flag}") == "1\n", "the cursor stayed hidden")
+
+    # A terminal that is killed on the way out is restored as well.
+    tmux("send-keys", "-t", "t", "-l", "clear; %s mission.bRF & sleep 1; kill -TERM $!; wait; echo killed=$?" % briefplay)
+    tmux("send-keys", "-t", "t", "Enter")
+    wait_for("killed=", 10)
+    check(tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "0\n", "a kill left the alternate screen on")
+finally:
+    tmux("kill-server")
+    shutil.rmtree(folder, ignore_errors=True)
+
+for f in failures:
+    print("FAILED: " + f)
+print("%d passed, %d failed" % (1 if not failures else 0, 1 if failures else 0))
+sys.exit(1 if failures else 0)

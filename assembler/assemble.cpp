@@ -1,9 +1,6 @@
 #include "assembler/assemble.h"
 
-#include <algorithm>
-#include <array>
-#include <string>
-
+#include "assembler/checks.h"
 #include "assembler/dump.h"
 #include "assembler/sections.h"
 #include "assembler/writer.h"
@@ -11,43 +8,38 @@
 namespace assembler {
 namespace {
 
-struct section_entry {
-    std::string_view keyword;
-    void (*read)(source&, format::mission&, std::ostream&);
-};
-
-constexpr std::array<section_entry, 6> sections{{
-    {":setup", read_setup},
-    {":object_data", read_objects},
-    {":briefing_setup", read_briefing_setup},
-    {":page_data", read_pages},
-    {":tag_data", read_tags},
-    {":text_data", read_texts},
-}};
+// Reads the source; `check` runs the checks over what was read. Diagnostics come out located.
+template <typename after_reading>
+checked_mission read(std::string_view raw, std::ostream& messages,
+                     const std::function<void(std::size_t)>& consumed, after_reading&& check) {
+    source in(raw, consumed);
+    checked_mission result;
+    source_map where;
+    reading r{messages, result.diagnostics, where};
+    try {
+        const bool dump_requested = read_sections(in, result.mission, r);
+        check(checks::subject{result.mission, where, in.text}, result.diagnostics);
+        if (dump_requested) dump(result.mission, messages);
+    } catch (assembly_error& error) {
+        locate(result.diagnostics, in.text);
+        error.diagnostics = std::move(result.diagnostics);
+        throw;
+    }
+    sort_by_place(result.diagnostics);
+    locate(result.diagnostics, in.text);
+    return result;
+}
 
 }  // namespace
 
 format::mission read_source(std::string_view raw, std::ostream& messages,
                             const std::function<void(std::size_t)>& consumed) {
-    source in(raw, consumed);
-    format::mission mission;
-    bool dump_requested = false;
-    while (!in.at_end) {
-        const std::string keyword = read_keyword(in);
-        if (is_blank(keyword)) continue;
-        if (keyword == ":efile") break;  // nothing after it is read
-        if (keyword == ":dump_data") {
-            dump_requested = true;
-            continue;
-        }
-        const auto* section = std::find_if(sections.begin(), sections.end(),
-                                           [&](const auto& s) { return s.keyword == keyword; });
-        if (section == sections.end())
-            throw assembly_error("General command " + keyword + " not recognized.\n");
-        section->read(in, mission, messages);
-    }
-    if (dump_requested) dump(mission, messages);
-    return mission;
+    return read(raw, messages, consumed, [](const checks::subject&, std::vector<diagnostic>&) {}).mission;
+}
+
+checked_mission read_and_check(std::string_view raw, std::ostream& messages,
+                               const std::function<void(std::size_t)>& consumed) {
+    return read(raw, messages, consumed, checks::run_all);
 }
 
 std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembler/diagnostics.h"
 #include "format/mission.h"
 
 namespace assembler {
@@ -15,6 +16,8 @@ namespace assembler {
 // An error that ends the run: its text is the exact message, printed once, exit status 1.
 struct assembly_error : std::runtime_error {
     using std::runtime_error::runtime_error;
+    // Located: the warnings met before it, then the error with its notes.
+    std::vector<diagnostic> diagnostics;
 };
 
 // Reads a source held in memory (the file's raw bytes) into its mission. Warnings and the dump
@@ -24,7 +27,17 @@ struct assembly_error : std::runtime_error {
 format::mission read_source(std::string_view source, std::ostream& messages,
                             const std::function<void(std::size_t)>& consumed = {});
 
-// The same, laid out as a briefing file.
+// A mission read and checked, with every warning located in its source.
+struct checked_mission {
+    format::mission mission;
+    std::vector<diagnostic> diagnostics;
+};
+
+// The same, with every check run after reading.
+checked_mission read_and_check(std::string_view source, std::ostream& messages,
+                               const std::function<void(std::size_t)>& consumed = {});
+
+// read_source, laid out as a briefing file.
 std::vector<std::uint8_t> assemble(std::string_view source, std::ostream& messages);
 
 }  // namespace assembler

@@ -1,4 +1,12 @@
 // drevolt: assembles a briefing source into the briefing file beside it (source path + "RF").
+// Standard output carries what the old tool printed, unchanged; everything new, the located
+// diagnostics first, goes to standard error.
+#include <getopt.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
@@ -11,55 +19,216 @@
 
 namespace {
 
-int run(int argc, char** argv) {
-    if (argc < 2) {
-        std::cout << "drevolt syntax:\ndrevolt file_name.b\n\n";
-        return 1;
+constexpr int clean = 0, failed = 1, warned = 2;
+
+constexpr std::string_view old_usage = "drevolt syntax:\ndrevolt file_name.b\n\n";
+
+constexpr std::string_view usage =
+    "Usage: drevolt [-f] [-o FILE] SOURCE\n"
+    "       drevolt --check [-q] SOURCE...\n";
+
+constexpr std::string_view help =
+    "Assembles the briefing source SOURCE into the briefing file SOURCE followed by \"RF\"\n"
+    "(mission.b gives mission.bRF). Warnings and errors are also told on standard error, each\n"
+    "with the file, line and column it concerns.\n"
+    "\n"
+    "  -o FILE      write the briefing file to FILE\n"
+    "  -f, --force  replace a regular file that stands at the output path\n"
+    "  -c, --check  read and check each SOURCE, writing nothing\n"
+    "  -q, --quiet  print only the diagnostics\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 the briefing file was written (warnings do not count); 1 an error.\n"
+    "With --check: 0 nothing was found, 2 only warnings, 1 an error or a source that cannot be\n"
+    "read.\n";
+
+struct options {
+    std::string output;
+    bool force = false, check = false, quiet = false;
+    std::vector<std::string> sources;
+};
+
+// A stream that takes everything and keeps nothing, for -q.
+std::ostream nowhere(nullptr);
+
+int stdout_error = 0;  // why standard output failed, taken when the failure is first seen
+
+// Standard output goes out ahead of what follows on standard error; a failure is remembered
+// and told at the end.
+void flush_stdout() {
+    if (std::cout.good() && !std::cout.flush()) stdout_error = errno;
+}
+
+void tell(const std::vector<assembler::diagnostic>& diagnostics, const std::string& file) {
+    flush_stdout();
+    for (const auto& d : diagnostics) std::cerr << assembler::render(d, file);
+}
+
+// A one-line error on standard error about a file as a whole.
+void file_error(const std::string& file, const std::string& message) {
+    flush_stdout();
+    std::cerr << file << ": error: " << message << '\n';
+}
+
+constexpr const char* not_regular = "is not a regular file; -f replaces only a regular file";
+
+int check_sources(const options& o) {
+    int status = clean;
+    for (const std::string& path : o.sources) {
+        const auto source = files::read_whole_file(path, true);
+        if (!source) {
+            file_error(path, std::string("cannot open: ") + std::strerror(errno));
+            status = failed;
+            continue;
+        }
+        std::vector<assembler::diagnostic> found;
+        bool error = false;
+        try {
+            found = assembler::read_and_check(source->text(), nowhere).diagnostics;
+        } catch (const assembler::assembly_error& e) {
+            found = e.diagnostics;
+            error = true;
+        }
+        tell(found, path);
+        const auto warnings = std::count_if(found.begin(), found.end(), [](const auto& d) {
+            return d.level == assembler::severity::warning;
+        });
+        if (error)
+            status = failed;
+        else if (warnings > 0 && status == clean)
+            status = warned;
+        if (o.quiet) continue;
+        std::cout << path << ": ";
+        if (error) std::cout << "error" << (warnings > 0 ? ", " : "");
+        if (warnings > 0) std::cout << warnings << (warnings == 1 ? " warning" : " warnings");
+        if (!error && warnings == 0) std::cout << "no problems found";
+        std::cout << '\n';
     }
-    const std::string source_path = argv[1];
-    const std::string output_path = source_path + "RF";
+    return status;
+}
+
+int assemble_source(const options& o) {
+    std::ostream& out = o.quiet ? nowhere : std::cout;
+    const std::string& source_path = o.sources.front();
+    const std::string output_path = o.output.empty() ? source_path + "RF" : o.output;
 
     const auto source = files::read_whole_file(source_path, true);
     if (!source) {
-        std::cout << "Cannot open file " << source_path << '\n';
-        return 1;
+        const int error = errno;
+        out << "Cannot open file " << source_path << '\n';
+        file_error(source_path, std::string("cannot open: ") + std::strerror(error));
+        return failed;
     }
-    if (files::entry_exists(output_path)) {
-        std::cout << "File " << output_path << " already exists\n";
-        return 1;
+    if (files::entry_exists(output_path) && !(o.force && files::replaceable(output_path))) {
+        out << "File " << output_path << " already exists\n";
+        file_error(output_path, o.force ? not_regular : "already exists; -f replaces a regular file");
+        return failed;
     }
 
-    std::cout << "**\n** X-Wing briefing file assembler.\n** Rebuilt for today's systems " << project::credit
-              << ".\n** 8/30/93 Version 1.0b\n**\n";
+    out << "**\n** X-Wing briefing file assembler.\n** Rebuilt for today's systems " << project::credit
+        << ".\n** 8/30/93 Version 1.0b\n**\n";
     format::mission mission;
     try {
-        mission = assembler::read_source(source->text(), std::cout,
-                                         [&](std::size_t read) { source->release_before(read); });
+        auto checked = assembler::read_and_check(source->text(), out,
+                                                 [&](std::size_t read) { source->release_before(read); });
+        tell(checked.diagnostics, source_path);
+        mission = std::move(checked.mission);
     } catch (const assembler::assembly_error& error) {
-        std::cout << error.what();
-        return 1;
+        out << error.what();
+        tell(error.diagnostics, source_path);
+        return failed;
     }
 
-    files::new_file output(output_path);
+    files::new_file output(output_path, o.force ? files::replacing::a_regular_file : files::replacing::nothing);
     if (output.created()) assembler::write_briefing(mission, [&](std::string_view bytes) { output.write(bytes); });
-    switch (output.finish().status) {
+    const auto written = output.finish();
+    switch (written.status) {
         case files::write_status::done: break;
-        case files::write_status::exists: std::cout << "File " << output_path << " already exists\n"; return 1;
-        case files::write_status::cannot_create: std::cout << "Could not create file " << output_path << '\n'; return 1;
-        case files::write_status::cannot_write: std::cout << "Could not write file " << output_path << '\n'; return 1;
+        case files::write_status::exists:
+            out << "File " << output_path << " already exists\n";
+            file_error(output_path, o.force ? not_regular : "already exists");
+            return failed;
+        case files::write_status::cannot_create:
+            out << "Could not create file " << output_path << '\n';
+            file_error(output_path, std::string("cannot create: ") + std::strerror(written.error));
+            return failed;
+        case files::write_status::cannot_write:
+            out << "Could not write file " << output_path << '\n';
+            file_error(output_path, std::string("cannot write: ") + std::strerror(written.error));
+            return failed;
     }
-    std::cout << "\n\nAssembly finished!";
-    return 0;
+    out << "\n\nAssembly finished!";
+    return clean;
+}
+
+// The option getopt stopped at: a long one as written, a short one by its letter.
+std::string named(int short_option, const char* written) {
+    const std::string_view as_written(written);
+    if (as_written.starts_with("--") || short_option == 0) return std::string(as_written);
+    return {'-', static_cast<char>(short_option)};
+}
+
+int bad_arguments(const std::string& message) {
+    flush_stdout();
+    std::cerr << "drevolt: " << message << '\n' << usage << "Try 'drevolt --help' for more information.\n";
+    return failed;
+}
+
+int run(int argc, char** argv) {
+    if (argc < 2) {
+        std::cout << old_usage;
+        return failed;
+    }
+    enum { help_option = 256, version_option };
+    constexpr option long_options[] = {
+        {"force", no_argument, nullptr, 'f'},   {"check", no_argument, nullptr, 'c'},
+        {"quiet", no_argument, nullptr, 'q'},   {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, help_option}, {"version", no_argument, nullptr, version_option},
+        {nullptr, 0, nullptr, 0},
+    };
+    options o;
+    opterr = 0;  // the messages below say it in one line
+    for (int c; (c = getopt_long(argc, argv, ":fcqo:", long_options, nullptr)) != -1;) {
+        switch (c) {
+            case 'f': o.force = true; break;
+            case 'c': o.check = true; break;
+            case 'q': o.quiet = true; break;
+            case 'o': o.output = optarg; break;
+            case help_option: std::cout << usage << help; return clean;
+            case version_option: std::cout << "drevolt " << project::version << '\n'; return clean;
+            case ':': return bad_arguments("option '" + named(optopt, argv[optind - 1]) + "' needs a file name");
+            default: {
+                const std::string option = named(optopt, argv[optind - 1]);
+                const std::string name = option.substr(0, option.find('='));
+                const bool known = std::any_of(std::begin(long_options), std::end(long_options),
+                                               [&](const struct option& l) { return l.name && "--" + std::string(l.name) == name; });
+                return bad_arguments(known ? "option '" + name + "' takes no value" : "unknown option '" + option + "'");
+            }
+        }
+    }
+    o.sources.assign(argv + optind, argv + argc);
+    if (o.sources.empty()) return bad_arguments("no source given");
+    return o.check ? check_sources(o) : assemble_source(o);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);  // every message goes through std::cout
+    std::ios::sync_with_stdio(false);  // every message goes through the streams
+    std::cerr.tie(nullptr);            // standard output is flushed where it is checked
+    int status = failed;
     try {
-        return run(argc, argv);
+        status = run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::cout << "Out of memory.\n";
-        return 1;
+        std::cerr << "drevolt: error: out of memory\n";
     }
+    flush_stdout();
+    if (!std::cout) {
+        std::cerr << "drevolt: error: cannot write standard output"
+                  << (stdout_error ? std::string(": ") + std::strerror(stdout_error) : std::string()) << '\n';
+        return failed;
+    }
+    return status;
 }

@@ -2,13 +2,23 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "assembler/assemble.h"
+#include "assembler/checks.h"
 #include "assembler/keyword_table.h"
 #include "format/source_rules.h"
 
 namespace assembler {
+
+// What an entry of numbers takes, for the messages about lines that give too few or too many.
+struct numbers_taken {
+    std::string_view key;
+    std::string_view takes;
+    int count;
+};
+
 namespace {
 
 using format::mission;
@@ -29,26 +39,109 @@ bool same(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || a[0] == b[0]) && a == b;
 }
 
-// A name or cargo keeps what the record's field holds.
-void assign_field(std::string& field, std::string_view text) {
-    field = text.substr(0, format::name_field_size);
+std::string plural(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-[[noreturn]] void fail(std::string_view format, std::string_view text) {
-    throw assembly_error(with_text(format, text));
+// ---- levels ---------------------------------------------------------------------------------
+// Every block of the source, how it opens and closes, and the block it stands in: enough to
+// tell an author which closing word is missing when a key of another block turns up.
+
+enum class level { top, setup, briefing_setup, object_data, object, page_data, page, commands, tag_data, text_data };
+
+struct level_info {
+    std::string_view opening, closing;
+    std::string_view name;  // "in an object block"
+    std::string_view what;  // what its lines are called: key, command or keyword
+    level parent;
+};
+
+constexpr std::array<level_info, 10> levels{{
+    {"", ":efile", "at the top level", "keyword", level::top},
+    {":setup", ":esetup", "in the setup section", "key", level::top},
+    {":briefing_setup", ":ebriefing_setup", "in the briefing setup section", "key", level::top},
+    {":object_data", ":eobject_data", "in the object section", "key", level::top},
+    {":object", ":eobject", "in an object block", "key", level::object_data},
+    {":page_data", ":epage_data", "in the page section", "key", level::top},
+    {":page", ":epage", "in a page block", "key", level::page_data},
+    {":commands", ":ecommands", "in a command block", "command", level::page},
+    {":tag_data", ":etag_data", "in the tag section", "key", level::top},
+    {":text_data", ":etext_data", "in the text section", "key", level::top},
+}};
+
+constexpr const level_info& info(level l) { return levels[static_cast<std::size_t>(l)]; }
+
+// ---- entries of numbers -----------------------------------------------------------------------
+
+constexpr numbers_taken one_number(std::string_view key) { return {key, "a number", 1}; }
+
+// The starts of the numbers read from `from` on, as read_number finds them, up to `count` of
+// them, `until` or the end of the input.
+std::vector<std::size_t> number_starts(std::string_view text, std::size_t from, int count,
+                                       std::size_t until = std::string_view::npos) {
+    source probe(text.substr(0, std::min(until, text.size())));
+    probe.position = from;
+    std::vector<std::size_t> starts;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t start = probe.text.find_first_of("0123456789-", probe.position);
+        if (start == std::string_view::npos) break;
+        starts.push_back(start);
+        read_number(probe);
+    }
+    return starts;
 }
+
+std::size_t line_end(std::string_view text, std::size_t at) { return std::min(text.find('\n', at), text.size()); }
+
+std::size_t numbers_on_line(std::string_view text, std::size_t value_at, int count) {
+    return number_starts(text, value_at, count, line_end(text, value_at)).size();
+}
+
+std::string gives(std::string_view text, std::size_t value_at, const numbers_taken& n) {
+    const std::size_t given = numbers_on_line(text, value_at, n.count + 8);  // a few past, to count them
+    return fill("{} takes {}; this line gives {}",
+                {n.key, n.takes, given == 0 ? "none" : plural(given, "number", "numbers")});
+}
+
+// After the numbers of an entry: a line that gave too few lends them from the lines below,
+// and one that gave too many leaves the rest to be read as the next key.
+void after_numbers(source& in, reading& r, const numbers_taken& n) {
+    const std::size_t end = in.position;
+    const bool line_done = in.at_end || in.text[end - 1] == '\n';
+    const std::size_t searched = line_done && !in.at_end ? end - 1 : end;
+    const bool borrowed =
+        (searched > r.value_at && std::memchr(in.text.data() + r.value_at, '\n', searched - r.value_at) != nullptr) ||
+        (in.at_end && numbers_on_line(in.text, r.value_at, n.count) < static_cast<std::size_t>(n.count));
+    std::size_t warning = nowhere;
+    if (borrowed) {
+        warning = r.diagnostics.size();
+        r.warn(r.key_at, gives(in.text, r.value_at, n));
+        const auto starts = number_starts(in.text, r.value_at, n.count);
+        const std::size_t first_line_end = line_end(in.text, r.value_at);
+        const auto lent = std::find_if(starts.begin(), starts.end(), [&](std::size_t s) { return s > first_line_end; });
+        const bool several = starts.end() - lent > 1 || (lent == starts.end() && n.count - starts.size() > 1);
+        if (lent != starts.end())
+            r.note(*lent, several ? "the missing numbers were taken from this line" : "the missing number was taken from this line");
+        else
+            r.note(in.text.size(), several ? "the input ends before the missing numbers, which are read as -1"
+                                           : "the input ends before the missing number, which is read as -1");
+    }
+    if (!line_done) r.unfinished = {end, r.key_at, r.value_at, &n, warning};
+}
+
+// ---- blocks of keys ------------------------------------------------------------------------
 
 // A key of a block and what it does to the block's target.
 template <typename target>
 struct key_action {
     std::string_view key;
-    void (*act)(source&, target&, std::ostream&);
+    void (*act)(source&, target&, reading&);
 };
 
 // A block of keys up to its closing keyword; any other key ends the run with `unknown`.
 template <typename target, std::size_t n>
 struct block {
-    std::string_view closing;
+    level where;
     std::string_view unknown;
     bool skips_blank;  // the tag section takes a blank line for an unknown key
     std::array<key_action<target>, n> keys;
@@ -56,39 +149,168 @@ struct block {
 };
 
 template <typename target, std::size_t n>
-void read_block(source& in, target& into, std::ostream& messages, const block<target, n>& b) {
-    while (!in.at_end) {
-        const std::string key = read_keyword(in);
-        if (b.skips_blank && is_blank(key)) continue;
-        if (same(key, b.closing)) return;
-        const auto action = b.index.find(key);
-        if (!action) fail(b.unknown, key);
-        b.keys[*action].act(in, into, messages);
+std::vector<std::string_view> key_names(const block<target, n>& b) {
+    std::vector<std::string_view> names;
+    for (const auto& k : b.keys) names.push_back(k.key);
+    return names;
+}
+
+std::vector<std::string_view> keys_of(level l);
+
+// The closing words from `from` up to, not including, `to`, or the opening words from below
+// `to` down to `from`: what is missing between two blocks.
+std::vector<std::string_view> path_between(level inner, level outer, bool closing) {
+    std::vector<std::string_view> words;
+    for (level l = inner; l != outer; l = info(l).parent)
+        words.push_back(closing ? info(l).closing : info(l).opening);
+    if (!closing) std::reverse(words.begin(), words.end());
+    return words;
+}
+
+bool encloses(level outer, level inner) {
+    for (level l = inner;; l = info(l).parent) {
+        if (l == outer) return true;
+        if (l == level::top) return false;
     }
 }
 
-void read_triple(source& in, format::triple_value& value) {
+std::string joined(const std::vector<std::string_view>& words) {
+    std::string out;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (k > 0) out += k + 1 == words.size() ? " and " : ", ";
+        out += words[k];
+    }
+    return out;
+}
+
+// The block whose own keys (its closing word included) hold `key`.
+const level_info* owner_of(std::string_view key, level except) {
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const auto l = static_cast<level>(k);
+        if (l == except) continue;
+        const auto keys = keys_of(l);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end() || levels[k].closing == key) return &levels[k];
+    }
+    return nullptr;
+}
+
+// What an author should do about an unknown key of a block.
+std::string explain_unknown(level l, std::string_view key) {
+    const level_info& here = info(l);
+    if (key.empty()) return fill("a blank line {}: each line there is tag=... or {}", {here.name, here.closing});
+    const std::string unknown = fill("unknown {} '{}' {}", {here.what, key, here.name});
+    if (const level_info* owner = owner_of(key, l)) {
+        const auto owner_level = static_cast<level>(owner - levels.data());
+        // The key belongs where a block opened here should have been closed, or where one
+        // should have been opened first.
+        level common = l;
+        while (!encloses(common, owner_level)) common = info(common).parent;
+        auto missing = path_between(l, common, true);
+        const auto openings = path_between(owner_level, common, false);
+        missing.insert(missing.end(), openings.begin(), openings.end());
+        if (!missing.empty()) return unknown + "; missing " + joined(missing) + " before this line?";
+    }
+    auto candidates = keys_of(l);
+    candidates.push_back(here.closing);
+    if (const auto near = nearest(key, candidates); !near.empty()) return unknown + "; did you mean '" + std::string(near) + "'?";
+    return unknown + "; expected " + joined(candidates);
+}
+
+[[noreturn]] void fail_unknown(source& in, reading& r, level l, std::string_view message, std::string_view key,
+                               std::size_t key_at) {
+    auto& u = r.unfinished;
+    if (u.rest_at == key_at && u.rest_at != nowhere) {
+        // The key is what an entry above left of its line.
+        const bool borrowed = u.warning != nowhere && u.numbers;
+        const std::string then = key.empty() ? std::string("; its line end was then read as a blank line")
+                                 : fill(borrowed ? "; the rest of that line was then read as the {} '{}'"
+                                                 : "; the rest of the line was then read as the {} '{}'",
+                                        {info(l).what, key});
+        if (u.warning != nowhere) {
+            r.diagnostics[u.warning].level = severity::error;
+            r.diagnostics[u.warning].message += then;
+        } else if (u.numbers) {
+            r.diagnostics.push_back({severity::error, u.key_at, gives(in.text, u.value_at, *u.numbers) + then});
+        }
+        r.note(key_at, "the rest begins here");
+    } else {
+        r.diagnostics.push_back({severity::error, key_at, explain_unknown(l, key)});
+    }
+    throw assembly_error(with_text(message, key));
+}
+
+template <typename target, std::size_t n>
+void read_block(source& in, target& into, reading& r, const block<target, n>& b) {
+    const std::string_view closing = info(b.where).closing;
+    while (!in.at_end) {
+        const std::size_t key_at = in.position;
+        const std::string key = read_keyword(in);
+        if (b.skips_blank && is_blank(key)) continue;
+        if (same(key, closing)) return;
+        const auto action = b.index.find(key);
+        if (!action) fail_unknown(in, r, b.where, b.unknown, key, key_at);
+        r.key_at = key_at;
+        r.value_at = in.position;
+        b.keys[*action].act(in, into, r);
+    }
+}
+
+word read_one(source& in, reading& r, const numbers_taken& shape) {
+    const word value = read_number(in);
+    after_numbers(in, r, shape);
+    return value;
+}
+
+void read_triple(source& in, format::triple_value& value, reading& r, const numbers_taken& shape) {
     for (auto& v : value) v = read_number(in);
+    after_numbers(in, r, shape);
+}
+
+// " did you mean 'awing'?" for a value near a keyword of the table, or nothing.
+template <std::size_t n>
+std::string did_you_mean(const std::array<format::type_entry, n>& table, std::string_view value) {
+    std::vector<std::string_view> keywords;
+    for (const auto& entry : table) keywords.push_back(entry.keyword);
+    const auto near = nearest(value, keywords);
+    return near.empty() ? std::string() : " did you mean '" + std::string(near) + "'?";
 }
 
 // ---- setup sections -------------------------------------------------------------------------
 
+constexpr numbers_taken coordinate_sets_shape = one_number("number_of_coordinate_sets");
+constexpr numbers_taken minutes_shape = one_number("minutes");
+constexpr numbers_taken clock_period_shape = one_number("clock_period");
+
 constexpr block<mission, 2> setup_block{
-    ":esetup",
+    level::setup,
     ":setup command %s not recognized.\n",
     true,
     {{{"number_of_coordinate_sets",
-       [](source& in, mission& m, std::ostream&) {
-           m.coords_sets = read_number(in);
-           if (m.coords_sets != 1 && m.coords_sets != 2)
+       [](source& in, mission& m, reading& r) {
+           r.where.coordinate_sets = r.key_at;
+           m.coords_sets = read_one(in, r, coordinate_sets_shape);
+           if (m.coords_sets != 1 && m.coords_sets != 2) {
+               r.diagnostics.push_back({severity::error, r.value_at,
+                                        fill("number_of_coordinate_sets is {}; it must be 1 or 2",
+                                             {std::to_string(m.coords_sets)})});
                throw assembly_error("Incorrect number of coord sets.  Valid values are 1 or 2.\n");
+           }
        }},
-      {"minutes", [](source& in, mission& m, std::ostream&) { m.minutes = read_number(in); }}}},
+      {"minutes", [](source& in, mission& m, reading& r) { m.minutes = read_one(in, r, minutes_shape); }}}},
 };
 
+constexpr std::array<numbers_taken, 5> triple_shapes{{
+    {"map_top", "X, Y and Bot", 3},
+    {"map_bot", "X, Y and Bot", 3},
+    {"map_set", "X, Y and Bot", 3},
+    {"full_top", "X, Y and Bot", 3},
+    {"full_bot", "X, Y and Bot", 3},
+}};
+
 template <format::triple which>
-void read_setting(source& in, mission& m, std::ostream&) {
-    read_triple(in, m.settings[static_cast<std::size_t>(which)]);
+void read_setting(source& in, mission& m, reading& r) {
+    constexpr auto k = static_cast<std::size_t>(which);
+    read_triple(in, m.settings[k], r, triple_shapes[k]);
 }
 
 constexpr auto triple_key(format::triple which) {
@@ -96,7 +318,7 @@ constexpr auto triple_key(format::triple which) {
 }
 
 constexpr block<mission, 7> briefing_setup_block{
-    ":ebriefing_setup",
+    level::briefing_setup,
     ":brf_setup command %s not recognized.\n",
     true,
     {{{triple_key(format::triple::map_top), read_setting<format::triple::map_top>},
@@ -105,111 +327,194 @@ constexpr block<mission, 7> briefing_setup_block{
       {triple_key(format::triple::full_top), read_setting<format::triple::full_top>},
       {triple_key(format::triple::full_bot), read_setting<format::triple::full_bot>},
       {"map_style",
-       [](source& in, mission& m, std::ostream& messages) {
+       [](source& in, mission& m, reading& r) {
            const std::string style = read_keyword(in);
            const auto code = code_of<format::map_styles>(style);
-           if (!code)
-               messages << with_text("Map style %s not recognized, defaulting to space.\n", style);
+           if (!code) {
+               r.messages << with_text("Map style %s not recognized, defaulting to space.\n", style);
+               r.warn(r.value_at, checks::message(checks::id::map_style_unknown, {style, did_you_mean(format::map_styles, style)}));
+           }
            m.map_style = code.value_or(0);
        }},
-      {"clock_period",
-       [](source& in, mission& m, std::ostream&) { m.clock_period = read_number(in); }}}},
+      {"clock_period", [](source& in, mission& m, reading& r) { m.clock_period = read_one(in, r, clock_period_shape); }}}},
 };
 
 // ---- objects --------------------------------------------------------------------------------
 
+constexpr numbers_taken id_shape = one_number("id");
+constexpr numbers_taken appearing_shape = one_number("appearing");
+constexpr numbers_taken formation_shape = one_number("formation");
+constexpr numbers_taken coords0_shape{"coords0", "X, Y and Z", 3};
+constexpr numbers_taken coords1_shape{"coords1", "X, Y and Z", 3};
+
+// A name or cargo keeps what the record's field holds; what else the line held is told.
+template <std::string format::object::*field>
+void read_field(source& in, format::object& o, reading& r) {
+    const std::string value = read_value(in);
+    const std::string_view raw = in.text.substr(r.value_at, line_end(in.text, r.value_at) - r.value_at);
+    const std::string_view key = field == &format::object::name ? "name" : "cargo";
+    if (raw.size() != value.size()) {
+        const auto dropped = std::find_if(raw.begin(), raw.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b < 32 || b > 126;
+        });
+        const auto at = static_cast<std::size_t>(dropped - raw.begin());
+        r.warn(r.value_at + at, checks::message(checks::id::field_character, {key, checks::describe_bytes(raw.substr(at))}));
+    }
+    if (value.size() > format::name_field_size)
+        r.warn(r.value_at, checks::message(checks::id::field_cut,
+                                           {key, std::to_string(value.size()), std::to_string(format::name_field_size),
+                                            value.substr(0, format::name_field_size)}));
+    o.*field = value.substr(0, format::name_field_size);
+}
+
+// A value of an object naming no code of the table: the object keeps the code it had.
+template <std::size_t n>
+void unknown_code(reading& r, checks::id which, const std::array<format::type_entry, n>& table, std::string_view value,
+                  word kept) {
+    const auto k = static_cast<std::size_t>(kept);
+    r.warn(r.value_at, checks::message(which, {std::to_string(r.where.objects.size() - 1), value, did_you_mean(table, value),
+                                               k < table.size() ? table[k].keyword : "?"}));
+}
+
 constexpr block<format::object, 9> object_block{
-    ":eobject",
+    level::object,
     ":object command %s not recognized.",  // the one message without a newline
     true,
-    {{{"id", [](source& in, format::object&, std::ostream&) { read_number(in); }},
-      {"name", [](source& in, format::object& o, std::ostream&) { assign_field(o.name, read_value(in)); }},
-      {"cargo",
-       [](source& in, format::object& o, std::ostream&) { assign_field(o.cargo, read_value(in)); }},
+    {{{"id", [](source& in, format::object&, reading& r) { read_one(in, r, id_shape); }},
+      {"name", read_field<&format::object::name>},
+      {"cargo", read_field<&format::object::cargo>},
       {"type",
-       [](source& in, format::object& o, std::ostream& messages) {
+       [](source& in, format::object& o, reading& r) {
            const std::string type = read_value(in);
            const auto code = code_of<format::object_types>(type);
-           if (code)
+           if (code) {
                o.type = *code;
-           else
-               messages << with_text("Object type %s not recognized.\n", type);
+               return;
+           }
+           r.messages << with_text("Object type %s not recognized.\n", type);
+           unknown_code(r, checks::id::type_unknown, format::object_types, type, o.type);
        }},
-      {"coords0", [](source& in, format::object& o, std::ostream&) { read_triple(in, o.coords0); }},
-      {"coords1", [](source& in, format::object& o, std::ostream&) { read_triple(in, o.coords1); }},
+      {"coords0", [](source& in, format::object& o, reading& r) { read_triple(in, o.coords0, r, coords0_shape); }},
+      {"coords1",
+       [](source& in, format::object& o, reading& r) {
+           r.where.coords1.push_back(r.key_at);
+           read_triple(in, o.coords1, r, coords1_shape);
+       }},
       {"reaction",
-       [](source& in, format::object& o, std::ostream& messages) {
+       [](source& in, format::object& o, reading& r) {
            const std::string reaction = read_keyword(in);
            const auto code = code_of<format::reactions>(reaction);
-           if (code)
+           if (code) {
                o.reaction = *code;
-           else
-               messages << with_text("Reaction type %s not recognized.\n", reaction);
+               return;
+           }
+           r.messages << with_text("Reaction type %s not recognized.\n", reaction);
+           unknown_code(r, checks::id::reaction_unknown, format::reactions, reaction, o.reaction);
        }},
-      {"appearing",
-       [](source& in, format::object& o, std::ostream&) { o.appearing = read_number(in); }},
-      {"formation",
-       [](source& in, format::object& o, std::ostream&) { o.formation = read_number(in); }}}},
+      {"appearing", [](source& in, format::object& o, reading& r) { o.appearing = read_one(in, r, appearing_shape); }},
+      {"formation", [](source& in, format::object& o, reading& r) { o.formation = read_one(in, r, formation_shape); }}}},
 };
 
 constexpr block<mission, 1> object_data_block{
-    ":eobject_data",
+    level::object_data,
     ":object_data command %s not recognized.\n",
     true,
     {{{":object",
-       [](source& in, mission& m, std::ostream& messages) {
+       [](source& in, mission& m, reading& r) {
            format::count_one(m.counts.objects);
-           read_block(in, m.objects.emplace_back(), messages, object_block);
+           ++r.where.sections[static_cast<int>(counted::objects)].back().records;
+           r.where.objects.push_back(r.key_at);
+           read_block(in, m.objects.emplace_back(), r, object_block);
        }}}},
 };
 
 // ---- pages ----------------------------------------------------------------------------------
 
-void read_commands(source& in, format::page& page, std::ostream&) {
+// What each command takes, by its entry in the command table.
+constexpr auto command_shapes = [] {
+    std::array<numbers_taken, format::commands.size()> shapes{};
+    constexpr std::pair<int, std::string_view> takes[] = {
+        {0, "a time"}, {1, "a time and a text number"}, {2, "a time, X and Y"}, {3, "a time, a tag number, X and Y"}};
+    for (std::size_t k = 0; k < format::commands.size(); ++k) {
+        const auto& c = format::commands[k];
+        std::string_view phrase = takes[c.arguments].second;
+        if (c.keyword.ends_with("_id")) phrase = "a time and an object number";  // a box on an object
+        shapes[k] = {c.keyword, phrase, 1 + c.arguments};
+    }
+    return shapes;
+}();
+
+void read_commands(source& in, format::page& page, reading& r) {
+    auto& places = r.where.pages.back().commands;
     while (!in.at_end) {
+        const std::size_t key_at = in.position;
         const std::string keyword = read_keyword(in);
         if (is_blank(keyword)) continue;
         if (same(keyword, ":ecommands")) return;
         const auto* entry = entry_of<format::commands>(keyword);
-        if (!entry) fail(":command command: %s not recognized.\n", keyword);
+        if (!entry)
+            fail_unknown(in, r, level::commands, ":command command: %s not recognized.\n", keyword, key_at);
+        r.key_at = key_at;
+        r.value_at = in.position;
+        places.push_back(key_at);
         auto& command = page.commands.emplace_back();
         command.op = entry->op;
         command.time = read_number(in);
         for (int k = 0; k < entry->arguments; ++k) command.arguments[k] = read_number(in);
+        after_numbers(in, r, command_shapes[static_cast<std::size_t>(entry - format::commands.begin())]);
     }
 }
 
+constexpr numbers_taken view_coord_set_shape = one_number("view_coord_set");
+
 constexpr block<format::page, 2> page_block{
-    ":epage",
+    level::page,
     ":page command %s not recognized.\n",
     true,
     {{{"view_coord_set",
-       [](source& in, format::page& p, std::ostream&) { p.view_coord_set = read_number(in); }},
+       [](source& in, format::page& p, reading& r) {
+           r.where.pages.back().view_coord_set = r.key_at;
+           p.view_coord_set = read_one(in, r, view_coord_set_shape);
+       }},
       {":commands", read_commands}}},
 };
 
 constexpr block<mission, 1> page_data_block{
-    ":epage_data",
+    level::page_data,
     ":page_data command %s not recognized.\n",
     true,
     {{{":page",
-       [](source& in, mission& m, std::ostream& messages) {
+       [](source& in, mission& m, reading& r) {
            format::count_one(m.counts.pages);
-           read_block(in, m.pages.emplace_back(), messages, page_block);
+           ++r.where.sections[static_cast<int>(counted::pages)].back().records;
+           r.where.pages.push_back({r.key_at});
+           read_block(in, m.pages.emplace_back(), r, page_block);
        }}}},
 };
 
 // ---- tags and texts -------------------------------------------------------------------------
 
 constexpr block<mission, 1> tag_data_block{
-    ":etag_data",
+    level::tag_data,
     ":tag_data command %s not recognized.\n",
     false,
     {{{"tag",
-       [](source& in, mission& m, std::ostream&) {
+       [](source& in, mission& m, reading& r) {
            format::count_one(m.counts.tags);
+           ++r.where.sections[static_cast<int>(counted::tags)].back().records;
+           r.where.tags.push_back(r.value_at);
            auto line = read_line(in, format::tag_line_read).value_or("");
-           if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+           if (!line.empty() && line.back() == '\n') {
+               line.remove_suffix(1);
+           } else if (!in.at_end && in.position < in.text.size()) {
+               // The line goes on past what a tag holds; the rest is read as the next key.
+               const std::size_t length = line_end(in.text, r.value_at) - r.value_at;
+               r.unfinished = {in.position, r.key_at, r.value_at, nullptr, r.diagnostics.size()};
+               // The line end is read with the tag only after at most one character less.
+               r.warn(r.key_at, checks::message(checks::id::tag_too_long,
+                                                {std::to_string(length), std::to_string(format::tag_limit - 1)}));
+           }
            m.tags.emplace_back(line);
        }}}},
 };
@@ -220,14 +525,20 @@ struct text_section {
 };
 
 // The raw lines of a paragraph, newlines included, up to a blank line or the end of input.
-std::string gather_paragraph(source& in, std::ostream& messages) {
+std::string gather_paragraph(source& in, reading& r, std::size_t number) {
     std::string raw;
     while (const auto line = read_line(in, format::text_line_read)) {
         if (is_blank(*line)) break;
         if (raw.size() + line->size() >= format::text_capacity) {
-            messages << ":text_data string overflow.  Extraneous characters ignored.\n";
-            while (const auto dropped = read_line(in, format::text_line_read))
+            r.messages << ":text_data string overflow.  Extraneous characters ignored.\n";
+            std::size_t total = raw.size() + line->size();
+            while (const auto dropped = read_line(in, format::text_line_read)) {
                 if (is_blank(*dropped)) break;
+                total += dropped->size();
+            }
+            r.warn(r.key_at, checks::message(checks::id::text_too_long,
+                                             {std::to_string(number), std::to_string(raw.size()), std::to_string(total),
+                                              std::to_string(format::text_raw_limit)}));
             break;
         }
         raw += *line;
@@ -236,48 +547,128 @@ std::string gather_paragraph(source& in, std::ostream& messages) {
 }
 
 constexpr block<text_section, 1> text_data_block{
-    ":etext_data",
+    level::text_data,
     ":text_data command %s not recognized.\n",
     true,
     {{{"text",
-       [](source& in, text_section& section, std::ostream& messages) {
+       [](source& in, text_section& section, reading& r) {
            format::count_one(section.target.counts.texts);
-           section.target.texts.push_back(
-               format::caret_pass(gather_paragraph(in, messages), section.highlighted));
+           ++r.where.sections[static_cast<int>(counted::texts)].back().records;
+           r.where.texts.push_back(r.value_at);
+           const std::size_t number = section.target.texts.size() + 1;
+           const bool was_highlighted = section.highlighted;
+           section.target.texts.push_back(format::caret_pass(gather_paragraph(in, r, number), section.highlighted));
+           if (section.highlighted != was_highlighted)
+               r.warn(r.key_at, checks::message(checks::id::odd_carets, {std::to_string(number)}));
        }}}},
 };
 
+// ---- the top level --------------------------------------------------------------------------
+
+struct top_state {
+    mission& target;
+    bool dump_requested = false;
+};
+
+template <void (*read)(source&, mission&, reading&)>
+void read_section(source& in, top_state& top, reading& r) {
+    read(in, top.target, r);
+}
+
+constexpr block<top_state, 7> top_block{
+    level::top,
+    "General command %s not recognized.\n",
+    true,
+    {{{":setup",
+       [](source& in, top_state& top, reading& r) {
+           r.where.setups.push_back(r.key_at);
+           read_setup(in, top.target, r);
+       }},
+      {":dump_data", [](source&, top_state& top, reading&) { top.dump_requested = true; }},
+      {":object_data", read_section<read_objects>},
+      {":briefing_setup", read_section<read_briefing_setup>},
+      {":page_data", read_section<read_pages>},
+      {":tag_data", read_section<read_tags>},
+      {":text_data", read_section<read_texts>}}},
+};
+
+std::vector<std::string_view> keys_of(level l) {
+    constexpr std::array<std::vector<std::string_view> (*)(), 10> lists{{
+        [] { return key_names(top_block); },
+        [] { return key_names(setup_block); },
+        [] { return key_names(briefing_setup_block); },
+        [] { return key_names(object_data_block); },
+        [] { return key_names(object_block); },
+        [] { return key_names(page_data_block); },
+        [] { return key_names(page_block); },
+        [] {
+            std::vector<std::string_view> names;
+            for (const auto& c : format::commands)
+                if (!c.keyword.empty()) names.push_back(c.keyword);
+            return names;
+        },
+        [] { return key_names(tag_data_block); },
+        [] { return key_names(text_data_block); },
+    }};
+    return lists[static_cast<std::size_t>(l)]();
+}
+
+// A counted section begins: its list starts afresh while its count goes on.
+void given(reading& r, counted kind) { r.where.sections[static_cast<int>(kind)].push_back({r.key_at}); }
+
 }  // namespace
 
-void read_setup(source& in, mission& m, std::ostream& messages) {
+void reading::warn(std::size_t at, std::string message) {
+    diagnostics.push_back({severity::warning, at, std::move(message)});
+}
+
+void reading::note(std::size_t at, std::string message) {
+    diagnostics.push_back({severity::note, at, std::move(message)});
+}
+
+void read_setup(source& in, mission& m, reading& r) {
     m.counts = {};
     m.coords_sets = 1;
-    read_block(in, m, messages, setup_block);
+    r.where.coordinate_sets = nowhere;
+    read_block(in, m, r, setup_block);
 }
 
-void read_briefing_setup(source& in, mission& m, std::ostream& messages) {
-    read_block(in, m, messages, briefing_setup_block);
-}
+void read_briefing_setup(source& in, mission& m, reading& r) { read_block(in, m, r, briefing_setup_block); }
 
-void read_objects(source& in, mission& m, std::ostream& messages) {
+void read_objects(source& in, mission& m, reading& r) {
+    given(r, counted::objects);
     m.objects.clear();
-    read_block(in, m, messages, object_data_block);
+    r.where.objects.clear();
+    r.where.coords1.clear();
+    read_block(in, m, r, object_data_block);
 }
 
-void read_pages(source& in, mission& m, std::ostream& messages) {
+void read_pages(source& in, mission& m, reading& r) {
+    given(r, counted::pages);
     m.pages.clear();
-    read_block(in, m, messages, page_data_block);
+    r.where.pages.clear();
+    read_block(in, m, r, page_data_block);
 }
 
-void read_tags(source& in, mission& m, std::ostream& messages) {
+void read_tags(source& in, mission& m, reading& r) {
+    given(r, counted::tags);
     m.tags.clear();
-    read_block(in, m, messages, tag_data_block);
+    r.where.tags.clear();
+    read_block(in, m, r, tag_data_block);
 }
 
-void read_texts(source& in, mission& m, std::ostream& messages) {
+void read_texts(source& in, mission& m, reading& r) {
+    given(r, counted::texts);
     m.texts.clear();
+    r.where.texts.clear();
     text_section section{m};
-    read_block(in, section, messages, text_data_block);
+    read_block(in, section, r, text_data_block);
+}
+
+bool read_sections(source& in, mission& m, reading& r) {
+    top_state top{m};
+    read_block(in, top, r, top_block);
+    return top.dump_requested;
 }
 
 }  // namespace assembler

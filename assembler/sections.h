@@ -1,21 +1,51 @@
 // One parser per section of the source. Each is called after its opening keyword, reads up to
 // its closing keyword or the end of the input, and fills the mission record. Warnings go to
-// `messages`; an error throws assembly_error with its message.
+// `messages` and, located, to the diagnostics; an error throws assembly_error with its message.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
-#include "format/mission.h"
+#include "assembler/diagnostics.h"
 #include "assembler/source.h"
+#include "assembler/source_map.h"
+#include "format/mission.h"
 
 namespace assembler {
 
-void read_setup(source& in, format::mission& m, std::ostream& messages);
-void read_briefing_setup(source& in, format::mission& m, std::ostream& messages);
-void read_objects(source& in, format::mission& m, std::ostream& messages);
-void read_pages(source& in, format::mission& m, std::ostream& messages);
-void read_tags(source& in, format::mission& m, std::ostream& messages);
-void read_texts(source& in, format::mission& m, std::ostream& messages);
+struct numbers_taken;
+
+// What the parsers share while they read one source.
+struct reading {
+    std::ostream& messages;
+    std::vector<diagnostic>& diagnostics;
+    source_map& where;
+    std::size_t key_at = 0;    // where the key being acted on begins
+    std::size_t value_at = 0;  // right after the key and its '='
+    // An entry whose read stopped inside its line: the rest of that line is read as the next
+    // key, and an error there is explained by the entry.
+    struct {
+        std::size_t rest_at = nowhere;
+        std::size_t key_at = 0, value_at = 0;
+        const numbers_taken* numbers = nullptr;  // none: a tag too long for its line
+        std::size_t warning = nowhere;           // the entry's own warning, if it made one
+    } unfinished{};
+
+    void warn(std::size_t at, std::string message);
+    void note(std::size_t at, std::string message);
+};
+
+void read_setup(source& in, format::mission& m, reading& r);
+void read_briefing_setup(source& in, format::mission& m, reading& r);
+void read_objects(source& in, format::mission& m, reading& r);
+void read_pages(source& in, format::mission& m, reading& r);
+void read_tags(source& in, format::mission& m, reading& r);
+void read_texts(source& in, format::mission& m, reading& r);
+
+// The whole source, section by section, up to ":efile" or its end; true when it asks for the
+// dump.
+bool read_sections(source& in, format::mission& m, reading& r);
 
 }  // namespace assembler

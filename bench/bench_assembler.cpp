@@ -35,8 +35,18 @@ void BM_assemble_with_dump(benchmark::State& state) {
     assemble_source(state, ":dump_data\n" + source_16mb());
 }
 
+// Reading and checking as drevolt does, every warning located.
+void BM_read_and_check(benchmark::State& state) {
+    discard sink;
+    std::ostream messages(&sink);
+    const std::string& source = source_16mb();
+    for (auto _ : state) benchmark::DoNotOptimize(assembler::read_and_check(source, messages));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_assemble)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_and_check)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_assemble_with_dump)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -21,7 +21,16 @@ _briefing_tools() {
     local options="--help --version" glob='*.[bB][rR][fF]' i
     COMPREPLY=()
     case ${1##*/} in
-        drevolt) glob='*.b' ;;
+        drevolt)
+            glob='*.b'
+            options="-o -f --force -c --check -q --quiet --help --version --"
+            if [[ $before == -o ]]; then  # the briefing file to write: any name
+                local IFS=$'\n'
+                COMPREPLY=($(compgen -f -- "$word"))
+                compopt -o filenames 2>/dev/null
+                return
+            fi
+            ;;
         debrief)
             options="-o --help --version"
             if [[ $before == -o ]]; then  # the source to write: any name

@@ -93,9 +93,9 @@
       center=0 0 0
       zoom=0 48 48
       clear_ids=0
+      clear_tags=0
       a_id=40 0
       b_id=40 1
-      clear_tags=0
       a_tag=40 0 -1200 520
       b_tag=40 1 -1400 -80
       end_cmds=400
@@ -109,9 +109,9 @@
       center=0 270 195
       zoom=0 96 96
       clear_ids=0
+      clear_tags=0
       a_id=20 3
       b_id=20 4
-      clear_tags=0
       c_tag=20 2 270 260
       end_cmds=350
     :ecommands
@@ -124,9 +124,9 @@
       center=0 780 0
       zoom=0 64 64
       clear_ids=0
+      clear_tags=0
       c_id=30 2
       d_id=30 5
-      clear_tags=0
       d_tag=30 3 780 90
       a_tag=30 4 0 -40
       end_cmds=400

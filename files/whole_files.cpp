@@ -132,14 +132,27 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+bool replaceable(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISREG(st.st_mode)) return true;
+    errno = EEXIST;
+    return false;
+}
+
 bool entry_exists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
-new_file::new_file(const std::string& path) : path_(path) {
-    // The mode as open gives it: 0666 less the umask. An unnamed file is named through /proc.
-    if (entry_exists("/proc/self/fd"))
+new_file::new_file(const std::string& path, replacing mode) : path_(path), mode_(mode) {
+    if (mode_ == replacing::a_regular_file && !replaceable(path_)) {
+        error_ = errno;
+        return;
+    }
+    // The mode as open gives it: 0666 less the umask. An unnamed file is named through /proc;
+    // one that replaces is moved over by its temporary name.
+    if (mode_ == replacing::nothing && entry_exists("/proc/self/fd"))
         fd_ = open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) return;
     temporary_ = path.substr(0, path.rfind('/') + 1) + ".new-XXXXXX";
@@ -151,7 +164,9 @@ new_file::new_file(const std::string& path) : path_(path) {
     }
     const mode_t mask = umask(0);
     umask(mask);
-    if (fchmod(fd_, 0666 & ~mask) != 0) {
+    struct stat old {};
+    const bool keeps_mode = mode_ == replacing::a_regular_file && lstat(path_.c_str(), &old) == 0;
+    if (fchmod(fd_, keeps_mode ? old.st_mode & 07777 : 0666 & ~mask) != 0) {
         error_ = errno;
         abandon();
     }
@@ -175,7 +190,9 @@ void new_file::write(std::string_view bytes) {
 }
 
 write_result new_file::finish() {
-    if (fd_ < 0) return {write_status::cannot_create, error_};
+    if (fd_ < 0)
+        return {mode_ == replacing::a_regular_file && error_ == EEXIST ? write_status::exists : write_status::cannot_create,
+                error_};
     const auto fail = [this] {
         failed_ = true;
         error_ = errno;
@@ -186,12 +203,27 @@ write_result new_file::finish() {
         abandon();
         return {write_status::cannot_write, error_};
     }
-    const bool named = temporary_.empty() ? name_unnamed() : move_without_replacing(temporary_, path_);
+    const bool named = temporary_.empty()                 ? name_unnamed()
+                       : mode_ == replacing::a_regular_file ? move_over()
+                                                            : move_without_replacing(temporary_, path_);
     const int error = named ? 0 : errno;
     if (named) temporary_.clear();
     abandon();
     if (named) return {write_status::done, 0};
     return {error == EEXIST ? write_status::exists : write_status::cannot_create, error};
+}
+
+// Looked at again right before the move, which replaces a file in one step; then the move
+// itself is synced to the disk.
+bool new_file::move_over() const {
+    if (!replaceable(path_)) return false;
+    if (rename(temporary_.c_str(), path_.c_str()) != 0) return false;
+    const int folder = open(directory_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
 }
 
 // linkat through /proc needs no privilege, and fails when the name exists.
@@ -202,6 +234,12 @@ bool new_file::name_unnamed() const {
 
 write_result write_new_file(const std::string& path, std::string_view bytes) {
     new_file file(path);
+    file.write(bytes);
+    return file.finish();
+}
+
+write_result write_replacing_file(const std::string& path, std::string_view bytes) {
+    new_file file(path, replacing::a_regular_file);
     file.write(bytes);
     return file.finish();
 }

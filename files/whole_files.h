@@ -57,9 +57,14 @@ struct write_result {
 // stands there. Where the file system allows it is written without a name and named at the
 // end, so a kill leaves nothing behind; elsewhere it is written under a temporary name beside
 // the path, which a failure removes. Destroyed unfinished, it leaves nothing.
+// Asked to replace, it is written under a temporary name and moved over what stands at the
+// path, which may only be a regular file (or nothing; `exists` otherwise), taking its
+// permissions: a failure or a kill leaves the old file or the new one, whole.
+enum class replacing { nothing, a_regular_file };
+
 class new_file {
 public:
-    explicit new_file(const std::string& path);
+    explicit new_file(const std::string& path, replacing mode = replacing::nothing);
     ~new_file();
     new_file(const new_file&) = delete;
     new_file& operator=(const new_file&) = delete;
@@ -74,8 +79,10 @@ public:
 private:
     void abandon();
     bool name_unnamed() const;
+    bool move_over() const;
 
     std::string path_;
+    replacing mode_;
     std::string temporary_;  // empty when the file has no name yet
     int fd_ = -1;
     int error_ = 0;
@@ -84,5 +91,12 @@ private:
 
 // A new file of these bytes at `path`, as new_file writes it.
 write_result write_new_file(const std::string& path, std::string_view bytes);
+
+// Nothing, or a regular file (not a link to one) stands at `path`: what may be replaced. Sets
+// errno to EEXIST when something else stands there, or to why it could not be looked at.
+bool replaceable(const std::string& path);
+
+// A file of these bytes at `path`, replacing a regular file there, as new_file writes it.
+write_result write_replacing_file(const std::string& path, std::string_view bytes);
 
 }  // namespace files

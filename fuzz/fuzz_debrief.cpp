@@ -34,7 +34,7 @@ std::optional<bytes> assembled(std::string_view source) {
 // and every section once, so that the file's counts describe its lists: the files debrief must
 // give back exactly. Sources that use the counters otherwise still get the closest source.
 bool counts_agree(std::string_view raw) {
-    using reader = void (*)(assembler::source&, format::mission&, std::ostream&);
+    using reader = void (*)(assembler::source&, format::mission&, assembler::reading&);
     static const std::map<std::string, reader, std::less<>> sections{
         {":setup", assembler::read_setup},         {":object_data", assembler::read_objects},
         {":briefing_setup", assembler::read_briefing_setup}, {":page_data", assembler::read_pages},
@@ -42,6 +42,9 @@ bool counts_agree(std::string_view raw) {
     assembler::source in(raw);
     format::mission m;
     std::ostream nowhere(nullptr);
+    std::vector<assembler::diagnostic> diagnostics;
+    assembler::source_map where;
+    assembler::reading reading{nowhere, diagnostics, where};
     std::set<std::string> seen;
     try {
         while (!in.at_end) {
@@ -51,7 +54,7 @@ bool counts_agree(std::string_view raw) {
             const auto section = sections.find(keyword);
             if (section == sections.end() || !seen.insert(keyword).second) return false;
             if (keyword == ":setup" && seen.size() > 1) return false;
-            section->second(in, m, nowhere);
+            section->second(in, m, reading);
         }
     } catch (const assembler::assembly_error&) {
         return false;

@@ -1,5 +1,6 @@
 // Runs every case file of cases/assembler through the assembler core: a source, the messages
-// it prints, and either its error or its briefing file as a hand-written byte listing.
+// it prints, the located diagnostics drevolt puts on standard error, and either its error or
+// its briefing file as a hand-written byte listing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,15 +14,19 @@
 #include <vector>
 
 #include "assembler/assemble.h"
+#include "assembler/writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using bytes = std::vector<std::uint8_t>;
 
+constexpr std::string_view case_file_name = "mission.b";  // the name diagnostics give the source
+
 struct test_case {
     std::string source;
     std::string messages;
+    std::string diagnostics;
     std::optional<std::string> error;
     std::optional<bytes> expected;
 };
@@ -98,6 +103,7 @@ test_case load_case(const fs::path& path) {
     test_case c;
     c.source = sections["source"];
     c.messages = unescape(sections["messages"]);
+    c.diagnostics = sections["diagnostics"];
     if (sections.count("error")) c.error = unescape(sections["error"]);
     if (sections.count("bytes")) c.expected = parse_listing(sections["bytes"]);
     return c;
@@ -126,17 +132,24 @@ class AssemblerCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(AssemblerCase, PrintsAndWritesWhatTheCaseSays) {
     const test_case c = load_case(fs::path(ASSEMBLER_CASES) / (GetParam() + ".case"));
-    ASSERT_NE(c.error.has_value(), c.expected.has_value()) << "a case has an error or bytes";
+    ASSERT_FALSE(c.error && c.expected) << "a case has an error, bytes, or neither";
     std::ostringstream messages;
     std::optional<std::string> error;
+    std::vector<assembler::diagnostic> diagnostics;
     bytes written;
     try {
-        written = assembler::assemble(c.source, messages);
+        auto checked = assembler::read_and_check(c.source, messages);
+        diagnostics = std::move(checked.diagnostics);
+        written = assembler::write_briefing(checked.mission);
     } catch (const assembler::assembly_error& e) {
         error = e.what();
+        diagnostics = e.diagnostics;
     }
+    std::string rendered;
+    for (const auto& d : diagnostics) rendered += assembler::render(d, case_file_name);
     EXPECT_EQ(messages.str(), c.messages);
     EXPECT_EQ(error, c.error);
+    EXPECT_EQ(rendered, c.diagnostics);
     if (!c.expected) return;
     const bytes& expected = *c.expected;
     const auto [mine, theirs] =

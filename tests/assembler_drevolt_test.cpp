@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assembler/assemble.h"
+#include "project_info.h"
 #include "tests/process_fixture.h"
 
 namespace {
@@ -198,6 +199,187 @@ TEST_F(Drevolt, ALongPathGetsItsFileToo) {
     EXPECT_EQ(r.out, banner + finished);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read(name + "RF"), assembled(small_mission));
+}
+
+// ---- diagnostics and options ------------------------------------------------------------
+
+const std::string warned_mission =  // a box on an object that does not exist
+    ":object_data\n:object\n:eobject\n:eobject_data\n:page_data\n:page\n:commands\n"
+    "a_id=0 3\nend_cmds=1\n:ecommands\n:epage\n:epage_data\n";
+
+TEST_F(Drevolt, DiagnosticsGoToStandardErrorWithFileLineAndColumn) {
+    write("bad.b", ":object_data\n:object\n  nam=Red\n");
+    const result r = run({"bad.b"});
+    EXPECT_EQ(r.out, banner + ":object command nam not recognized.");
+    EXPECT_EQ(r.err,
+              "bad.b:3:3: error: unknown key 'nam' in an object block; did you mean 'name'?\n"
+              "  nam=Red\n"
+              "  ^\n");
+    EXPECT_EQ(r.status, 1);
+
+    write("warned.b", warned_mission);
+    const result w = run({"warned.b"});
+    EXPECT_EQ(w.out, banner + finished);  // warnings of the checks reach standard error only
+    EXPECT_EQ(w.err, "warned.b:8:1: warning: page 1: a_id boxes object 3, but the mission has 1 object "
+                     "(objects count from 0)\na_id=0 3\n^\n");
+    EXPECT_EQ(w.status, 0);
+    EXPECT_EQ(read("warned.bRF"), assembled(warned_mission));
+}
+
+TEST_F(Drevolt, FileErrorsAreToldOnStandardErrorToo) {
+    const result missing = run({"missing.b"});
+    EXPECT_EQ(missing.out, "Cannot open file missing.b\n");
+    EXPECT_EQ(missing.err, "missing.b: error: cannot open: No such file or directory\n");
+    write("m.b", small_mission);
+    write("m.bRF", "old");
+    const result exists = run({"m.b"});
+    EXPECT_EQ(exists.out, "File m.bRF already exists\n");
+    EXPECT_EQ(exists.err, "m.bRF: error: already exists; -f replaces a regular file\n");
+    EXPECT_EQ(exists.status, 1);
+}
+
+TEST_F(Drevolt, QuietPrintsOnlyTheDiagnostics) {
+    write("warned.b", warned_mission);
+    const result r = run({"-q", "warned.b"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("warned.b:8:1: warning:"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("warned.bRF"), assembled(warned_mission));
+}
+
+TEST_F(Drevolt, CheckReadsEverySourceWritesNothingAndGrades) {
+    write("clean.b", small_mission);
+    write("warned.b", warned_mission);
+    write("bad.b", ":object_data\n:object\nnam=x\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"--check", "clean.b"}, 0, "clean.b: no problems found\n"},
+        {{"--check", "warned.b"}, 2, "warned.b: 1 warning\n"},
+        {{"-c", "bad.b"}, 1, "bad.b: error\n"},
+        {{"--check", "missing.b"}, 1, ""},
+        {{"--check", "clean.b", "warned.b"}, 2, "clean.b: no problems found\nwarned.b: 1 warning\n"},
+        {{"--check", "warned.b", "bad.b", "clean.b"}, 1, "warned.b: 1 warning\nbad.b: error\nclean.b: no problems found\n"},
+        {{"--check", "-q", "warned.b", "clean.b"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(entries(), (std::set<std::string>{"clean.b", "warned.b", "bad.b"}));
+    }
+    EXPECT_EQ(run({"--check", "missing.b"}).err, "missing.b: error: cannot open: No such file or directory\n");
+    EXPECT_EQ(run({"--check", "-q", "bad.b"}).err,
+              "bad.b:3:1: error: unknown key 'nam' in an object block; did you mean 'name'?\nnam=x\n^\n");
+}
+
+TEST_F(Drevolt, OutputOptionWritesWhereItSays) {
+    write("m.b", small_mission);
+    fs::create_directory(dir / "out");
+    const result r = run({"-o", "out/briefing.brf", "m.b"});
+    EXPECT_EQ(r.out, banner + finished);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("out/briefing.brf"), assembled(small_mission));
+    EXPECT_EQ(entries(), (std::set<std::string>{"m.b", "out"}));
+    const result again = run({"m.b", "-o", "out/briefing.brf"});  // options may follow the source
+    EXPECT_EQ(again.out, "File out/briefing.brf already exists\n");
+    EXPECT_EQ(again.status, 1);
+}
+
+TEST_F(Drevolt, ForceReplacesOnlyARegularFile) {
+    write("m.b", small_mission);
+    write("m.bRF", "an older briefing file");
+    const auto kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(dir / "m.bRF", kept);
+    const result r = run({"-f", "m.b"});
+    EXPECT_EQ(r.out, banner + finished);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("m.bRF"), assembled(small_mission));
+    EXPECT_EQ(fs::status(dir / "m.bRF").permissions(), kept);  // the file it replaced had them
+    EXPECT_EQ(entries(), (std::set<std::string>{"m.b", "m.bRF"}));  // nothing temporary left
+
+    write("target", "kept");
+    fs::create_symlink("target", dir / "l.bRF");
+    write("l.b", small_mission);
+    fs::create_directory(dir / "d.bRF");
+    write("d.b", small_mission);
+    for (const std::string name : {"l.b", "d.b"}) {
+        SCOPED_TRACE(name);
+        const result refused = run({"--force", name});
+        EXPECT_EQ(refused.out, "File " + name + "RF already exists\n");  // before the banner
+        EXPECT_EQ(refused.err, name + "RF: error: is not a regular file; -f replaces only a regular file\n");
+        EXPECT_EQ(refused.status, 1);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "l.bRF"));
+    EXPECT_EQ(read("target"), "kept");
+    EXPECT_TRUE(fs::is_directory(dir / "d.bRF"));
+    EXPECT_TRUE(fs::is_empty(dir / "d.bRF"));
+}
+
+TEST_F(Drevolt, AKillDuringForceLeavesTheOldFileOrTheNewOneWhole) {
+    if (!fs::exists("/usr/bin/timeout")) GTEST_SKIP() << "no timeout(1)";
+    std::string source = ":object_data\n";
+    for (int k = 0; k < 100000; ++k) source += ":object\nname=Red\n:eobject\n";
+    write("big.b", source);
+    const std::string old_file = "an older briefing file";
+    const std::string new_file = assembled(source);
+    // Kills at moments spread over the run: whatever it was doing, the path holds one of the two.
+    for (const std::string delay : {"0.001", "0.005", "0.01", "0.02", "0.05", "0.1", "0.2"}) {
+        SCOPED_TRACE(delay);
+        write("big.bRF", old_file);
+        fixture::run("/usr/bin/timeout", {"-s", "KILL", delay, DREVOLT, "-f", "big.b"});
+        const std::string now = read("big.bRF");
+        EXPECT_TRUE(now == old_file || now == new_file) << now.size() << " bytes";
+    }
+}
+
+TEST_F(Drevolt, HelpAndVersionInTheGnuForm) {
+    const result help = run({"--help"});
+    EXPECT_EQ(help.out.rfind("Usage: drevolt [-f] [-o FILE] SOURCE\n", 0), 0u);
+    EXPECT_NE(help.out.find("--check"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.status, 0);
+    const result version = run({"--version"});
+    EXPECT_EQ(version.out, "drevolt " + std::string(project::version) + "\n");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(entries(), std::set<std::string>{});
+}
+
+TEST_F(Drevolt, AnUnknownOptionIsOneLineAndTheUsage) {
+    for (const std::string option : {"--bogus", "-x", "--bogus=1"}) {
+        SCOPED_TRACE(option);
+        const result r = run({option, "m.b"});
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "drevolt: unknown option '" + option + "'\n");
+        EXPECT_NE(r.err.find("Usage: drevolt"), std::string::npos);
+        EXPECT_EQ(r.status, 1);
+    }
+    const result valued = run({"--force=yes", "m.b"});
+    EXPECT_EQ(valued.err.substr(0, valued.err.find('\n') + 1), "drevolt: option '--force' takes no value\n");
+    EXPECT_EQ(valued.status, 1);
+    const result missing = run({"-o"});
+    EXPECT_EQ(missing.err.substr(0, missing.err.find('\n') + 1), "drevolt: option '-o' needs a file name\n");
+    EXPECT_EQ(missing.status, 1);
+}
+
+TEST_F(Drevolt, DoubleDashEndsTheOptions) {
+    write("-x.b", small_mission);
+    const result r = run({"--", "-x.b"});
+    EXPECT_EQ(r.out, banner + finished);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("-x.bRF"), assembled(small_mission));
+}
+
+TEST_F(Drevolt, AFailedStandardOutputIsToldAfterTheFileIsWhole) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    write("m.b", small_mission);
+    const result r = run({"m.b"}, process_test::stdout_to("/dev/full"));
+    EXPECT_EQ(r.err, "drevolt: error: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read("m.bRF"), assembled(small_mission));
 }
 
 }  // namespace

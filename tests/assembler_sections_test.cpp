@@ -15,7 +15,7 @@ namespace {
 using format::triple_value;
 using format::word;
 
-using reader = void (*)(source&, format::mission&, std::ostream&);
+using reader = void (*)(source&, format::mission&, reading&);
 
 struct parsed {
     format::mission mission;
@@ -25,7 +25,10 @@ struct parsed {
 parsed parse(reader read, const std::string& text, format::mission start = {}) {
     source in(text);
     std::ostringstream messages;
-    read(in, start, messages);
+    std::vector<diagnostic> diagnostics;
+    source_map where;
+    reading r{messages, diagnostics, where};
+    read(in, start, r);
     return {std::move(start), messages.str()};
 }
 
@@ -33,8 +36,11 @@ std::string error_of(reader read, const std::string& text) {
     source in(text);
     format::mission mission;
     std::ostringstream messages;
+    std::vector<diagnostic> diagnostics;
+    source_map where;
+    reading r{messages, diagnostics, where};
     try {
-        read(in, mission, messages);
+        read(in, mission, r);
     } catch (const assembly_error& e) {
         return e.what();
     }

@@ -93,6 +93,8 @@ expect_offers "raid.bRF " debrief "ra"
 expect_offers "folder.b notes.txt old.BRF raid.b raid.bRF " debrief raid.bRF -o ""
 expect_offers "--help " briefview --h
 expect_offers "--help --version -o " debrief -
+expect_offers "--check " drevolt --c
+expect_offers "folder.b notes.txt old.BRF raid.b raid.bRF " drevolt -o ""
 expect_offers "" briefview -- -
 expect_offers "--at --help --html --json --rate --svg --version -o " briefplay -
 expect_offers "folder.b old.BRF raid.bRF " briefplay --json ""

@@ -1,0 +1,305 @@
+#include "assembler/checks.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/cp437.h"
+
+namespace assembler::checks {
+namespace {
+
+using format::word;
+
+std::string number(long n) { return std::to_string(n); }
+
+std::string counted_as(std::size_t n, std::string_view one, std::string_view many) {
+    if (n == 0) return "none";
+    return number(static_cast<long>(n)) + " " + std::string(n == 1 ? one : many);
+}
+
+void add(std::vector<diagnostic>& out, std::size_t at, id which, std::initializer_list<std::string_view> values) {
+    out.push_back({severity::warning, at, message(which, values)});
+}
+
+bool printable(unsigned char c) { return c >= 32 && c <= 126; }
+
+// The length of the UTF-8 sequence at the start of `bytes`, or 0 when it is not one.
+std::size_t utf8_length(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (length == 0 || length > bytes.size() || lead > 0xF4) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+std::size_t character_length(std::string_view bytes) { return std::max<std::size_t>(1, utf8_length(bytes)); }
+
+void put_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The glyphs the game draws for the bytes of one character of the source.
+std::string glyphs(std::string_view bytes) {
+    std::string shown;
+    for (const char c : bytes.substr(0, character_length(bytes)))
+        put_utf8(shown, console::cp437[static_cast<unsigned char>(c)]);
+    return shown;
+}
+
+// A character outside printable ASCII in a tag or text, with the glyphs the game shows for it.
+void unusual_character(std::vector<diagnostic>& out, id which, std::size_t shown_number, std::string_view chars,
+                       std::size_t written_at, std::string_view text) {
+    // A line end kept by a caret before it is the caret pass's own doing, not a character given.
+    const auto found = std::find_if(chars.begin(), chars.end(), [](char c) {
+        return c != '\n' && !printable(static_cast<unsigned char>(c));
+    });
+    if (found == chars.end()) return;
+    const std::string_view rest = chars.substr(static_cast<std::size_t>(found - chars.begin()));
+    // A text lost its line ends and carets: its character is found again in the source.
+    const std::size_t at = which == id::tag_character ? written_at + static_cast<std::size_t>(found - chars.begin())
+                                                      : std::min(text.find(*found, written_at), text.size());
+    add(out, at, which, {number(static_cast<long>(shown_number)), describe_bytes(rest), glyphs(rest)});
+}
+
+// The count a section's records reach beside the list the file holds.
+struct kind_names {
+    counted kind;
+    std::string_view records, section;
+    word format::declared_counts::*declared;
+    std::size_t (*held)(const format::mission&);
+};
+
+constexpr kind_names kinds[] = {
+    {counted::objects, "objects", "object section", &format::declared_counts::objects,
+     [](const format::mission& m) { return m.objects.size(); }},
+    {counted::pages, "pages", "page section", &format::declared_counts::pages,
+     [](const format::mission& m) { return m.pages.size(); }},
+    {counted::tags, "tags", "tag section", &format::declared_counts::tags,
+     [](const format::mission& m) { return m.tags.size(); }},
+    {counted::texts, "texts", "text section", &format::declared_counts::texts,
+     [](const format::mission& m) { return m.texts.size(); }},
+};
+
+// Why a count differs from its list: a :setup after the section, the section given again, or
+// more records than a word counts.
+enum class count_reason { late_setup, given_twice, too_many };
+
+void counts_differ(const subject& s, std::vector<diagnostic>& out, count_reason told) {
+    for (const auto& k : kinds) {
+        const long declared = s.mission.counts.*k.declared;
+        const auto held = k.held(s.mission);
+        if (declared == static_cast<long>(held)) continue;
+        const auto& given = s.where.sections[static_cast<int>(k.kind)];
+        // A :setup after a section of this kind that added records resets their count.
+        const auto late_setup = std::find_if(s.where.setups.begin(), s.where.setups.end(), [&](std::size_t setup) {
+            return std::any_of(given.begin(), given.end(),
+                               [&](const section_given& g) { return g.opening < setup && g.records > 0; });
+        });
+        const count_reason reason = late_setup != s.where.setups.end() ? count_reason::late_setup
+                                    : given.size() > 1                  ? count_reason::given_twice
+                                                                        : count_reason::too_many;
+        if (reason != told || given.empty()) continue;
+        const std::string values[] = {number(declared), std::string(k.records), number(static_cast<long>(held)),
+                                      std::string(k.section)};
+        switch (reason) {
+            case count_reason::late_setup: {
+                add(out, *late_setup, id::counts_after_setup, {values[0], values[1], values[2], values[3]});
+                const auto earlier = std::find_if(given.begin(), given.end(), [&](const section_given& g) {
+                    return g.opening < *late_setup && g.records > 0;
+                });
+                out.push_back({severity::note, earlier->opening, "the " + std::string(k.section) + " it comes after"});
+                break;
+            }
+            case count_reason::given_twice:
+                add(out, given.back().opening, id::counts_given_twice, {values[0], values[1], values[2], values[3]});
+                out.push_back({severity::note, given.front().opening, "the first " + std::string(k.section)});
+                break;
+            case count_reason::too_many:
+                add(out, given.back().opening, id::counts_too_many, {values[0], values[1], values[2], values[3]});
+                break;
+        }
+    }
+}
+
+// Each command of each page, with where it stands.
+template <typename visit>
+void each_command(const subject& s, visit&& v) {
+    const auto& pages = s.mission.pages;
+    for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p) {
+        const auto& commands = pages[p].commands;
+        const auto& places = s.where.pages[p].commands;
+        const std::size_t n = std::min(commands.size(), places.size());
+        for (std::size_t c = 0; c < n; ++c) v(p + 1, commands[c], places[c]);
+    }
+}
+
+std::string_view keyword_of(const format::command& c) {
+    const auto* entry = format::command_by_op(c.op);
+    return entry ? entry->keyword : std::string_view("?");
+}
+
+// The commands whose first argument names a record: header and main a text, a_id to d_id an
+// object, a_tag to d_tag a tag.
+constexpr word header_op = 11, main_op = 12, a_id_op = 22, d_id_op = 25, a_tag_op = 27, d_tag_op = 30;
+
+// A command whose first argument must name one of `count` records numbered from `first`.
+void missing_reference(const subject& s, std::vector<diagnostic>& out, id which, word low_op, word high_op,
+                       std::size_t count, long first, std::string_view one, std::string_view many) {
+    each_command(s, [&](std::size_t page, const format::command& c, std::size_t at) {
+        if (c.op < low_op || c.op > high_op) return;
+        const long named = c.arguments[0];
+        if (named >= first && named < first + static_cast<long>(count)) return;
+        add(out, at, which, {number(static_cast<long>(page)), keyword_of(c), number(named), counted_as(count, one, many)});
+    });
+}
+
+}  // namespace
+
+const std::vector<check> table{
+    {id::text_missing, "page {}: {} shows text {}, but the mission has {} (texts count from 1)",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         missing_reference(s, out, id::text_missing, header_op, main_op, s.mission.texts.size(), 1, "text", "texts");
+     }},
+    {id::tag_missing, "page {}: {} places tag {}, but the mission has {} (tags count from 0)",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         missing_reference(s, out, id::tag_missing, a_tag_op, d_tag_op, s.mission.tags.size(), 0, "tag", "tags");
+     }},
+    {id::object_missing, "page {}: {} boxes object {}, but the mission has {} (objects count from 0)",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         missing_reference(s, out, id::object_missing, a_id_op, d_id_op, s.mission.objects.size(), 0, "object", "objects");
+     }},
+    {id::view_set_missing, "page {}: view_coord_set {} is not a coordinate set of the mission, which has {} (counted from 0)",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         for (std::size_t p = 0; p < s.mission.pages.size() && p < s.where.pages.size(); ++p) {
+             const word set = s.mission.pages[p].view_coord_set;
+             if (set >= 0 && set < s.mission.coords_sets) continue;
+             const auto& place = s.where.pages[p];
+             add(out, place.view_coord_set == nowhere ? place.opening : place.view_coord_set, id::view_set_missing,
+                 {number(static_cast<long>(p + 1)), number(set),
+                  counted_as(static_cast<std::size_t>(std::max<word>(s.mission.coords_sets, 0)), "set", "sets")});
+         }
+     }},
+    {id::no_end, "page {} has no end_cmds: the game reads on past its last command",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         for (std::size_t p = 0; p < s.mission.pages.size() && p < s.where.pages.size(); ++p) {
+             const auto& commands = s.mission.pages[p].commands;
+             if (std::none_of(commands.begin(), commands.end(), [](const auto& c) { return c.op == format::end_op; }))
+                 add(out, s.where.pages[p].opening, id::no_end, {number(static_cast<long>(p + 1))});
+         }
+     }},
+    {id::no_pages, "the mission has no pages: the file holds one page of no commands, without end_cmds",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         const auto& m = s.mission;
+         const bool empty = m.objects.empty() && m.tags.empty() && m.texts.empty();  // told as an empty mission
+         if (m.pages.empty() && !empty) add(out, 0, id::no_pages, {});
+     }},
+    {id::after_end, "page {}: {} comes after end_cmds, which ends the page; the game never reads it",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         std::size_t ended = 0;  // the page whose end_cmds has been met
+         std::size_t told = 0;   // the page already told about
+         each_command(s, [&](std::size_t page, const format::command& c, std::size_t at) {
+             if (ended == page && told != page) {
+                 add(out, at, id::after_end, {number(static_cast<long>(page)), keyword_of(c)});
+                 told = page;
+             }
+             if (c.op == format::end_op) ended = page;
+         });
+     }},
+    {id::time_backwards, "page {}: {} at time {} comes after time {}; times go forward within a page",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         std::size_t current = 0;
+         word last = 0;
+         each_command(s, [&](std::size_t page, const format::command& c, std::size_t at) {
+             if (page == current && c.time < last)
+                 add(out, at, id::time_backwards, {number(static_cast<long>(page)), keyword_of(c), number(c.time), number(last)});
+             current = page;
+             last = c.time;
+         });
+     }},
+    {id::counts_after_setup,
+     "the file declares {} {} but holds {}: this :setup comes after the {} and resets its count; give :setup first",
+     [](const subject& s, std::vector<diagnostic>& out) { counts_differ(s, out, count_reason::late_setup); }},
+    {id::counts_given_twice,
+     "the file declares {} {} but holds {}: the {} is given again, and its list starts afresh while its count goes on",
+     [](const subject& s, std::vector<diagnostic>& out) { counts_differ(s, out, count_reason::given_twice); }},
+    {id::counts_too_many, "the file declares {} {} but holds {}: the {} holds more than the file's count, a 16-bit word, can say",
+     [](const subject& s, std::vector<diagnostic>& out) { counts_differ(s, out, count_reason::too_many); }},
+    {id::coords1_one_set,
+     "coords1 is not written: the mission has one coordinate set; number_of_coordinate_sets=2 in :setup gives two",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         if (s.where.coords1.empty() || s.where.setups.empty() || s.mission.coords_sets == 2) return;
+         add(out, s.where.coords1.front(), id::coords1_one_set, {});
+         if (s.where.coordinate_sets != nowhere)
+             out.push_back({severity::note, s.where.coordinate_sets, "the number of coordinate sets is given here"});
+     }},
+    {id::coords1_without_setup,
+     "coords1 is not written: without :setup the mission has one coordinate set; a :setup with "
+     "number_of_coordinate_sets=2 gives two",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         if (!s.where.coords1.empty() && s.where.setups.empty()) add(out, s.where.coords1.front(), id::coords1_without_setup, {});
+     }},
+    {id::field_cut, "{} is {} characters; the file keeps {}: '{}'", nullptr},
+    {id::field_character, "the {} drops {}: names and cargo keep only characters 32 to 126", nullptr},
+    {id::tag_character, "tag {}: {} shows as '{}' in the game",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         for (std::size_t k = 0; k < s.mission.tags.size() && k < s.where.tags.size(); ++k)
+             unusual_character(out, id::tag_character, k, s.mission.tags[k], s.where.tags[k], s.text);
+     }},
+    {id::text_character, "text {}: {} shows as '{}' in the game",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         for (std::size_t k = 0; k < s.mission.texts.size() && k < s.where.texts.size(); ++k)
+             unusual_character(out, id::text_character, k + 1, s.mission.texts[k].chars, s.where.texts[k], s.text);
+     }},
+    {id::odd_carets, "text {} switches its highlight an odd number of times: the highlight carries on into the next text",
+     nullptr},
+    {id::too_many_tags, "tag {} is past the {} slots of the tag section: a reader takes what follows for more tags",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         const auto slots = static_cast<std::size_t>(format::tag_slots);
+         if (s.mission.tags.size() > slots && s.where.tags.size() > slots)
+             add(out, s.where.tags[slots], id::too_many_tags, {number(format::tag_slots), number(format::tag_slots)});
+     }},
+    {id::empty_mission, "the mission is empty: no objects, pages, tags or texts",
+     [](const subject& s, std::vector<diagnostic>& out) {
+         const auto& m = s.mission;
+         if (m.objects.empty() && m.pages.empty() && m.tags.empty() && m.texts.empty()) add(out, 0, id::empty_mission, {});
+     }},
+    {id::tag_too_long, "tag is {} characters; at most {} fit on its line", nullptr},
+    {id::text_too_long, "text {} keeps {} of its {} characters; at most {} fit, line ends included", nullptr},
+    {id::type_unknown, "object {}: type '{}' is not a type;{} it stays '{}'", nullptr},
+    {id::reaction_unknown, "object {}: reaction '{}' is not a reaction;{} it stays '{}'", nullptr},
+    {id::map_style_unknown, "map style '{}' is not a map style;{} it becomes 'space'", nullptr},
+};
+
+std::string message(id which, std::initializer_list<std::string_view> values) {
+    const auto entry = std::find_if(table.begin(), table.end(), [&](const check& c) { return c.which == which; });
+    return fill(entry->message, values);
+}
+
+std::string describe_bytes(std::string_view bytes) {
+    const std::size_t length = utf8_length(bytes);
+    std::string hex;
+    for (const char c : bytes.substr(0, std::max<std::size_t>(1, length))) {
+        char cell[4];
+        std::snprintf(cell, sizeof cell, " %02X", static_cast<unsigned char>(c));
+        hex += cell;
+    }
+    if (length == 0) return "byte" + hex;
+    return "'" + std::string(bytes.substr(0, length)) + "' (UTF-8 bytes" + hex + ")";
+}
+
+void run_all(const subject& s, std::vector<diagnostic>& out) {
+    for (const auto& c : table)
+        if (c.run) c.run(s, out);
+}
+
+}  // namespace assembler::checks

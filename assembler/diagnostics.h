@@ -1,0 +1,44 @@
+// Located diagnostics: what went wrong and where in the source, in the form compilers use.
+// A diagnostic is made with a byte offset only; its line and column are worked out when the
+// diagnostics are handed out, so reading a source never counts lines.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace assembler {
+
+enum class severity { error, warning, note };
+
+struct diagnostic {
+    severity level;
+    std::size_t offset;  // into the source as read: byte 13 dropped, nothing after byte 26
+    std::string message;
+    // Filled by locate(): lines and columns count from 1, columns in characters with tabs to
+    // the next multiple of 8.
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string line_text{};
+};
+
+// Puts the diagnostics in the order of the source, each note staying behind the diagnostic it
+// belongs to.
+void sort_by_place(std::vector<diagnostic>& diagnostics);
+
+// Fills in where each diagnostic stands in `text`, the source as read.
+void locate(std::vector<diagnostic>& diagnostics, std::string_view text);
+
+// "file:line:column: level: message", then the source line and a caret under the column.
+std::string render(const diagnostic& d, std::string_view file_name);
+
+// `pattern` with each "{}" replaced by the next of `values`.
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// The nearest of `candidates` to `word` within a small edit distance (letter case counts
+// little), or an empty view.
+std::string_view nearest(std::string_view word, const std::vector<std::string_view>& candidates);
+
+}  // namespace assembler

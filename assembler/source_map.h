@@ -1,0 +1,39 @@
+// Where in the source each part of a mission came from, as byte offsets, so that the checks
+// after reading can point at the line concerned. Each list is cleared and refilled as its
+// section is, so it runs beside the mission's lists.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace assembler {
+
+constexpr std::size_t nowhere = static_cast<std::size_t>(-1);
+
+struct page_places {
+    std::size_t opening;                // its ":page"
+    std::size_t view_coord_set = nowhere;
+    std::vector<std::size_t> commands{};  // each command's keyword
+};
+
+// The sections whose records are counted, in the order of format::declared_counts.
+enum class counted { objects, pages, tags, texts };
+
+// One section given in the source and the records it added.
+struct section_given {
+    std::size_t opening;
+    std::size_t records = 0;
+};
+
+struct source_map {
+    std::vector<std::size_t> setups;                     // every ":setup"
+    std::vector<section_given> sections[4];              // every section, by `counted`
+    std::vector<std::size_t> objects;                    // each ":object" of the last list
+    std::vector<std::size_t> coords1;                    // each coords1 of the last list
+    std::vector<page_places> pages;
+    std::vector<std::size_t> tags;                       // each tag's first character
+    std::vector<std::size_t> texts;                      // each text's first raw character
+    std::size_t coordinate_sets = nowhere;               // number_of_coordinate_sets
+};
+
+}  // namespace assembler

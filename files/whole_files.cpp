@@ -38,9 +38,11 @@ bool read_to_end(int fd, std::vector<std::uint8_t>& bytes) {
 
 // Sets errno to EEXIST when `to` exists; hard links serve where the file system cannot rename
 // without replacing.
-bool move_without_replacing(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+bool move_without_replacing(const std::string& from, const std::string& to, naming how) {
+    if (how != naming::hard_link) {
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    }
     if (link(from.c_str(), to.c_str()) != 0) return false;
     unlink(from.c_str());
     return true;
@@ -145,14 +147,14 @@ bool entry_exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-new_file::new_file(const std::string& path, replacing mode) : path_(path), mode_(mode) {
+new_file::new_file(const std::string& path, replacing mode, naming how) : path_(path), mode_(mode), naming_(how) {
     if (mode_ == replacing::a_regular_file && !replaceable(path_)) {
         error_ = errno;
         return;
     }
     // The mode as open gives it: 0666 less the umask. An unnamed file is named through /proc;
     // one that replaces is moved over by its temporary name.
-    if (mode_ == replacing::nothing && entry_exists("/proc/self/fd"))
+    if (mode_ == replacing::nothing && naming_ == naming::unnamed_first && entry_exists("/proc/self/fd"))
         fd_ = open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) return;
     temporary_ = path.substr(0, path.rfind('/') + 1) + ".new-XXXXXX";
@@ -205,7 +207,7 @@ write_result new_file::finish() {
     }
     const bool named = temporary_.empty()                 ? name_unnamed()
                        : mode_ == replacing::a_regular_file ? move_over()
-                                                            : move_without_replacing(temporary_, path_);
+                                                            : move_without_replacing(temporary_, path_, naming_);
     const int error = named ? 0 : errno;
     if (named) temporary_.clear();
     abandon();

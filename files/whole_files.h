@@ -61,10 +61,15 @@ struct write_result {
 // path, which may only be a regular file (or nothing; `exists` otherwise), taking its
 // permissions: a failure or a kill leaves the old file or the new one, whole.
 enum class replacing { nothing, a_regular_file };
+// How a new file that replaces nothing gets its name: written unnamed where it can be, else
+// moved from its temporary name by a rename that never replaces, else by a hard link (for a
+// file system without such a rename). Tests choose the later ways to reach them.
+enum class naming { unnamed_first, temporary_name, hard_link };
 
 class new_file {
 public:
-    explicit new_file(const std::string& path, replacing mode = replacing::nothing);
+    explicit new_file(const std::string& path, replacing mode = replacing::nothing,
+                      naming how = naming::unnamed_first);
     ~new_file();
     new_file(const new_file&) = delete;
     new_file& operator=(const new_file&) = delete;
@@ -83,6 +88,7 @@ private:
 
     std::string path_;
     replacing mode_;
+    naming naming_;
     std::string temporary_;  // empty when the file has no name yet
     int fd_ = -1;
     int error_ = 0;

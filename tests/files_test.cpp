@@ -108,6 +108,53 @@ TEST_F(files_test, ANewFileAppearsWholeAndNeverReplaces) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
+// Every way of naming a new file: one that appears at the path while the new one is written
+// (after the programs looked for it) is kept, and the new one reports that the path exists.
+TEST_F(files_test, EachWayOfNamingNeverReplacesWhatAppearsMeanwhile) {
+    const std::pair<const char*, files::naming> ways[] = {
+        {"unnamed", files::naming::unnamed_first},
+        {"temporary name", files::naming::temporary_name},
+        {"hard link", files::naming::hard_link},
+    };
+    for (const auto& [what, how] : ways) {
+        SCOPED_TRACE(what);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        {
+            files::new_file out(path("out"), files::replacing::nothing, how);
+            ASSERT_TRUE(out.created());
+            out.write("new");
+            write("out", "appeared meanwhile");
+            EXPECT_EQ(out.finish().status, files::write_status::exists);
+        }
+        EXPECT_EQ(read("out"), "appeared meanwhile");
+        {
+            files::new_file out(path("fresh"), files::replacing::nothing, how);
+            out.write("whole");
+            EXPECT_EQ(out.finish().status, files::write_status::done);
+        }
+        EXPECT_EQ(read("fresh"), "whole");
+        EXPECT_EQ(entries(), (std::set<std::string>{"fresh", "out"}));  // nothing temporary left
+    }
+}
+
+TEST_F(files_test, ReplacingTakesOnlyARegularFileAndKeepsItsMode) {
+    write("old", "old bytes");
+    fs::permissions(dir / "old", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(files::write_replacing_file(path("old"), "new bytes").status, files::write_status::done);
+    EXPECT_EQ(read("old"), "new bytes");
+    EXPECT_EQ(fs::status(dir / "old").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(files::write_replacing_file(path("none"), "n").status, files::write_status::done);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("old", dir / "link");
+    for (const char* name : {"folder", "link"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files::write_replacing_file(path(name), "x").status, files::write_status::exists);
+    }
+    EXPECT_EQ(read("old"), "new bytes");  // the link's target is untouched
+    EXPECT_EQ(entries(), (std::set<std::string>{"folder", "link", "none", "old"}));
+}
+
 TEST_F(files_test, ANewFileWrittenInPiecesHasNoNameUntilFinished) {
     {
         files::new_file out(path("pieces"));

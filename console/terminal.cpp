@@ -1,9 +1,11 @@
 #include "console/terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -12,7 +14,9 @@
 #include <exception>
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include <curses.h>
 
@@ -56,6 +60,10 @@ struct restore_state {
 };
 
 restore_state saved;
+// The terminal as standard output was at the start: while curses draws a frame, standard output
+// stands for a scratch file, so everything written to the terminal directly goes here.
+int terminal_fd = STDOUT_FILENO;
+std::FILE* scratch = nullptr;
 // The keypad mode the keys are read in. Curses gives it up when Ctrl-Z suspends the program
 // and takes it back only at its next read, so the read already waiting would see the first
 // key after fg in the other mode, as Escape and two characters.
@@ -71,7 +79,7 @@ std::terminate_handler previous_terminate = nullptr;
 void restore_from_signal() {
     if (!owned) return;
     owned = 0;
-    [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, saved.sequence, saved.length);
+    [[maybe_unused]] const auto written = ::write(terminal_fd, saved.sequence, saved.length);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved.modes);
 }
 
@@ -86,7 +94,7 @@ extern "C" void on_signal(int signal_number) {
 // program's modes and draws the whole screen again.
 extern "C" void on_continue(int) {
     if (!owned) return;
-    [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, keypad_sequence, keypad_length);
+    [[maybe_unused]] const auto written = ::write(terminal_fd, keypad_sequence, keypad_length);
 }
 
 [[noreturn]] void on_terminate() {
@@ -137,6 +145,35 @@ std::size_t capability_sequence(char (&sequence)[size], std::initializer_list<co
 void remember_sequences() {
     saved.length = capability_sequence(saved.sequence, {"sgr0", "op", "cnorm", "rmkx", "rmcup"});
     keypad_length = capability_sequence(keypad_sequence, {"smkx"});
+}
+
+// Curses sends a frame in many small writes (it flushes as it moves the cursor). The frame is
+// gathered in the scratch file, which stands in for standard output while curses draws, and goes
+// to the terminal in one write; without a scratch file curses writes as it likes.
+void refresh_in_one_write() {
+    const int scratch_fd = scratch ? fileno(scratch) : -1;
+    if (scratch_fd < 0 || dup2(scratch_fd, STDOUT_FILENO) < 0) {
+        refresh();
+        return;
+    }
+    refresh();
+    dup2(terminal_fd, STDOUT_FILENO);
+    const off_t size = lseek(scratch_fd, 0, SEEK_CUR);
+    std::string frame(static_cast<std::size_t>(std::max<off_t>(size, 0)), '\0');
+    const ssize_t got = pread(scratch_fd, frame.data(), frame.size(), 0);
+    for (std::size_t done = 0; got > 0 && done < static_cast<std::size_t>(got);) {
+        const ssize_t put = ::write(terminal_fd, frame.data() + done, static_cast<std::size_t>(got) - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+    }
+    [[maybe_unused]] const int emptied = ftruncate(scratch_fd, 0);
+    lseek(scratch_fd, 0, SEEK_SET);
+}
+
+void release_frame_files() {
+    if (scratch) std::fclose(std::exchange(scratch, nullptr));
+    if (terminal_fd != STDOUT_FILENO) close(std::exchange(terminal_fd, STDOUT_FILENO));
 }
 
 bool sixteen_colours() { return COLORS >= 16 && COLOR_PAIRS > 8 * 16; }
@@ -207,11 +244,15 @@ terminal::terminal(bool colour) {
     unicode_glyphs = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
     if (tcgetattr(STDIN_FILENO, &saved.modes) != 0)
         throw std::runtime_error("cannot read the terminal's settings");
+    terminal_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (terminal_fd < 0) terminal_fd = STDOUT_FILENO;
+    scratch = std::tmpfile();
     // Our handlers go first, so that curses leaves these signals to us.
     install_hooks();
     curses_screen = newterm(nullptr, stdout, stdin);
     if (curses_screen == nullptr) {
         remove_hooks();
+        release_frame_files();
         throw std::runtime_error("cannot use this terminal; is TERM set?");
     }
     remember_sequences();
@@ -233,6 +274,7 @@ terminal::~terminal() {
     delscreen(curses_screen);
     curses_screen = nullptr;
     remove_hooks();
+    release_frame_files();
     alive = false;
 }
 
@@ -247,7 +289,7 @@ void terminal::draw(const screen& s) {
             cursor_state_ = -1;
             drawn_valid_ = false;
             showing_request_ = true;
-            refresh();
+            refresh_in_one_write();
         }
         return;
     }
@@ -272,7 +314,7 @@ void terminal::draw(const screen& s) {
         if (s.bells > bells_rung_) beep();
         bells_rung_ = s.bells;
     }
-    refresh();
+    refresh_in_one_write();
 }
 
 terminal::event terminal::next_event(bool wait) {

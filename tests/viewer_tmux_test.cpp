@@ -1,6 +1,7 @@
 // The real briefview in a real terminal: tmux types the keys and reads the screen back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +217,46 @@ TEST(viewer_terminal, every_key_counts_after_suspend_and_resume) {
     t.press("Enter");
     t.wait_for("status=1");
     EXPECT_EQ(t.pane("#{alternate_on}"), "0\n");
+}
+
+// Each drawn frame reaches the terminal in one write: between two reads of a key, the
+// terminal gets at most one write. strace names the file behind each descriptor.
+TEST(viewer_terminal, one_write_per_frame) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    const briefing_folder dir("briefview-frames");
+    const fs::path trace = dir.path() / "trace";
+    {
+        const terminal_session t(dir.path());
+        t.wait_for("$");
+        t.type("strace -y -e trace=read,write -e signal=none -o " + quoted(trace.string()) + " " +
+               BRIEFVIEW_BINARY + " mission; echo status=$?");
+        t.press("Enter");
+        t.wait_for("Another briefing");
+        for (const char* key : {"Down", "Down", "Enter"}) t.press(key);
+        t.wait_for("Map messages tags:");
+        t.press("Space");
+        t.wait_for("Text messages:");
+        t.press("Space");
+        t.wait_for("Another briefing");
+        t.press("Down");
+        t.press("Enter");
+        t.wait_for("status=1");
+    }
+    // The writes to the terminal between one key's read and the next; what follows the last
+    // read is the terminal given back, not a frame.
+    std::ifstream in(trace);
+    std::vector<int> writes_between_reads;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("read(0", 0) == 0)
+            writes_between_reads.push_back(0);
+        else if (!writes_between_reads.empty() && line.rfind("write(", 0) == 0 &&
+                 line.find("</dev/pts/") != std::string::npos)
+            ++writes_between_reads.back();
+    }
+    ASSERT_GE(writes_between_reads.size(), 6u);
+    writes_between_reads.pop_back();
+    EXPECT_GE(std::count(writes_between_reads.begin(), writes_between_reads.end(), 1), 5);
+    EXPECT_LE(*std::max_element(writes_between_reads.begin(), writes_between_reads.end()), 1);
 }
 
 TEST(viewer_terminal, no_color_marks_with_reverse_and_bold) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "format/cp437.h"
 
 namespace assembler::checks {
 namespace {
@@ -52,7 +52,7 @@ void put_utf8(std::string& out, char32_t c) {
 std::string glyphs(std::string_view bytes) {
     std::string shown;
     for (const char c : bytes.substr(0, character_length(bytes)))
-        put_utf8(shown, console::cp437[static_cast<unsigned char>(c)]);
+        put_utf8(shown, format::cp437[static_cast<unsigned char>(c)]);
     return shown;
 }
 

@@ -20,7 +20,7 @@
 
 #include <curses.h>
 
-#include "console/cp437.h"
+#include "format/cp437.h"
 
 namespace console {
 
@@ -200,7 +200,7 @@ bool unicode_glyphs = true;  // false in a locale that cannot show them
 bool colour_on = true;       // false without colours, or when the user asked for none
 
 void put_cell(int column, int row, const cell& c) {
-    wchar_t glyph[2] = {static_cast<wchar_t>(cp437[c.ch]), 0};
+    wchar_t glyph[2] = {static_cast<wchar_t>(format::cp437[c.ch]), 0};
     if (!unicode_glyphs && glyph[0] >= 0x7F) glyph[0] = glyph[0] == 0xA0 ? L' ' : L'?';
     attr_t attributes = A_NORMAL;
     int pair = 0;
@@ -230,7 +230,7 @@ std::optional<key_code> key_for_character(char32_t character) {
         case '\r':
         case '\n': return key_enter;
         case 127: return key_backspace;  // what most terminals send for Backspace; 8 is itself
-        default: return cp437_byte(character);
+        default: return format::cp437_byte(character);
     }
 }
 

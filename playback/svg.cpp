@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "console/cp437.h"
+#include "format/cp437.h"
 
 namespace playback {
 
@@ -42,7 +42,7 @@ void append_escaped(std::string& out, std::string_view text) {
 // The game's characters as their code page 437 glyphs; the ASCII ones may be markup.
 void append_game_text(std::string& out, std::string_view bytes) {
     for (const char c : bytes) {
-        const char32_t glyph = console::cp437[static_cast<std::uint8_t>(c)];
+        const char32_t glyph = format::cp437[static_cast<std::uint8_t>(c)];
         if (glyph == 0)
             out += ' ';
         else if (glyph < 0x80)

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "assembler/assemble.h"
-#include "console/cp437.h"
+#include "format/cp437.h"
 #include "playback/player.h"
 #include "playback/svg.h"
 #include "playback/timeline.h"
@@ -85,7 +85,7 @@ std::string dump(const console::screen& s) {
         int kept = 0, kept_colour = 0;
         for (int column = 1; column <= console::columns; ++column) {
             const auto& cell = s.at(column, row);
-            append_utf8(t, cell.ch == ' ' ? U' ' : console::cp437[cell.ch]);
+            append_utf8(t, cell.ch == ' ' ? U' ' : format::cp437[cell.ch]);
             if (cell.ch != ' ') kept = static_cast<int>(t.size());
             c.push_back(colour_code(cell));
             if (c.back() != '.') kept_colour = column;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace console {
+namespace format {
 
 // The glyph of each byte as a Unicode code point. Bytes 0 and 255 draw as blanks.
 extern const std::array<char32_t, 256> cp437;
@@ -14,4 +14,4 @@ extern const std::array<char32_t, 256> cp437;
 // code page has no such glyph. ASCII maps to itself.
 std::optional<std::uint8_t> cp437_byte(char32_t code_point);
 
-}  // namespace console
+}  // namespace format

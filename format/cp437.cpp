@@ -1,6 +1,6 @@
-#include "console/cp437.h"
+#include "format/cp437.h"
 
-namespace console {
+namespace format {
 
 // clang-format off
 const std::array<char32_t, 256> cp437 = {
@@ -52,4 +52,4 @@ std::optional<std::uint8_t> cp437_byte(char32_t code_point) {
     return std::nullopt;
 }
 
-}  // namespace console
+}  // namespace format

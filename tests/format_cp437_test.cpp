@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "console/cp437.h"
+#include "format/cp437.h"
 
 namespace {
 
-using console::cp437;
-using console::cp437_byte;
+using format::cp437;
+using format::cp437_byte;
 
 TEST(cp437, glyphs_of_control_ascii_and_high_bytes) {
     const std::pair<int, char32_t> spots[] = {

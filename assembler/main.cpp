@@ -215,6 +215,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    files::end_when_a_mapped_file_shrinks("drevolt: error: the source was cut short while it was read\n");
     std::ios::sync_with_stdio(false);  // every message goes through the streams
     std::cerr.tie(nullptr);            // standard output is flushed where it is checked
     int status = failed;

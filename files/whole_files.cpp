@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -238,6 +240,25 @@ write_result write_new_file(const std::string& path, std::string_view bytes) {
     new_file file(path);
     file.write(bytes);
     return file.finish();
+}
+
+namespace {
+
+const char* shrunk_message = "";
+
+extern "C" void on_shrunk_file(int) {
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, shrunk_message, std::strlen(shrunk_message));
+    _exit(1);
+}
+
+}  // namespace
+
+void end_when_a_mapped_file_shrinks(const char* message) {
+    shrunk_message = message;
+    struct sigaction action {};
+    action.sa_handler = on_shrunk_file;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, nullptr);
 }
 
 write_result write_replacing_file(const std::string& path, std::string_view bytes) {

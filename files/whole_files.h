@@ -102,6 +102,12 @@ write_result write_new_file(const std::string& path, std::string_view bytes);
 // errno to EEXIST when something else stands there, or to why it could not be looked at.
 bool replaceable(const std::string& path);
 
+// A mapped file that another program cuts short while it is read raises SIGBUS on the bytes that
+// went. From this call on, that ends the program at once with `message` (a line that lives as
+// long as the program) on standard error and status 1, as a file that cannot be read would,
+// never as a crash. A new file not yet finished then leaves nothing behind.
+void end_when_a_mapped_file_shrinks(const char* message);
+
 // A file of these bytes at `path`, replacing a regular file there, as new_file writes it.
 write_result write_replacing_file(const std::string& path, std::string_view bytes);
 

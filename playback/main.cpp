@@ -233,6 +233,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    files::end_when_a_mapped_file_shrinks("briefplay: the briefing file was cut short while it was read\n");
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

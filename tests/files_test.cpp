@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -153,6 +154,31 @@ TEST_F(files_test, ReplacingTakesOnlyARegularFileAndKeepsItsMode) {
     }
     EXPECT_EQ(read("old"), "new bytes");  // the link's target is untouched
     EXPECT_EQ(entries(), (std::set<std::string>{"folder", "link", "none", "old"}));
+}
+
+// A mapped file cut short under the reader: one line and status 1, not a crash.
+TEST_F(files_test, AMappedFileCutShortEndsTheProgramWithALine) {
+    write("shrinks", std::string(1 << 16, 'x'));
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(err[1], STDERR_FILENO);
+        files::end_when_a_mapped_file_shrinks("cut short\n");
+        const auto file = files::read_whole_file(path("shrinks"), true);
+        if (!file || truncate(path("shrinks").c_str(), 0) != 0) _exit(3);
+        volatile std::uint8_t last = file->text().back();  // the page is gone: SIGBUS
+        _exit(last == 'x' ? 4 : 5);
+    }
+    close(err[1]);
+    char said[64] = {};
+    const auto got = ::read(err[0], said, sizeof said - 1);
+    close(err[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(std::string(said, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "cut short\n");
 }
 
 TEST_F(files_test, ANewFileWrittenInPiecesHasNoNameUntilFinished) {

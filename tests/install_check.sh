@@ -23,7 +23,7 @@ docs=share/doc/briefing-tools
 # The programs of a tree run: the version, and the example mission assembled and read back.
 check_programs() {  # bin folder, doc folder, what is checked
     local bin=$1 doc=$2 what=$3 program
-    for program in briefview debrief briefplay; do
+    for program in drevolt briefview debrief briefplay; do
         [ "$("$bin/$program" --version 2>&1)" = "$program $version" ] ||
             fail "$what: $program --version does not say '$program $version'"
     done

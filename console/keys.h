@@ -19,5 +19,8 @@ constexpr key_code key_home = 0x4700;
 constexpr key_code key_end = 0x4F00;
 constexpr key_code key_page_up = 0x4900;
 constexpr key_code key_page_down = 0x5100;
+// Not a key: the display changed size, told only by a source asked to tell it. No PC key has
+// this scan code.
+constexpr key_code key_resize = 0xFF00;
 
 }  // namespace console

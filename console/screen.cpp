@@ -9,8 +9,8 @@ namespace console {
 
 namespace {
 
-int width(const screen& s) { return s.right - s.left + 1; }
-int height(const screen& s) { return s.bottom - s.top + 1; }
+int window_width(const screen& s) { return s.right - s.left + 1; }
+int window_height(const screen& s) { return s.bottom - s.top + 1; }
 
 cell blank(const screen& s) { return cell{' ', s.fg, s.bg}; }
 
@@ -21,15 +21,22 @@ void fill(screen& s, int column_from, int column_to, int row) {
 // A line feed on the last row moves the window's contents up, not the whole screen's.
 void scroll_up(screen& s) {
     for (int row = s.top; row < s.bottom; ++row)
-        std::copy_n(&s.at(s.left, row + 1), width(s), &s.at(s.left, row));
+        std::copy_n(&s.at(s.left, row + 1), window_width(s), &s.at(s.left, row));
     fill(s, s.left, s.right, s.bottom);
 }
 
 }  // namespace
 
+screen::screen(screen_size size)
+    : width(std::max(size.width, 1)),
+      height(std::max(size.height, 1)),
+      cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
+      right(width),
+      bottom(height) {}
+
 void set_window(screen& s, int left, int top, int right, int bottom) {
     // A rectangle that is empty or leaves the screen is refused, as a move outside is.
-    if (left < 1 || top < 1 || right > columns || bottom > rows || left > right || top > bottom)
+    if (left < 1 || top < 1 || right > s.width || bottom > s.height || left > right || top > bottom)
         return;
     s.left = left;
     s.top = top;
@@ -46,7 +53,7 @@ void clear_window(screen& s) {
 }
 
 void go_to(screen& s, int column, int row) {
-    if (column < 1 || column > width(s) || row < 1 || row > height(s)) return;
+    if (column < 1 || column > window_width(s) || row < 1 || row > window_height(s)) return;
     s.x = column;
     s.y = row;
 }
@@ -61,7 +68,7 @@ void hide_cursor(screen& s) { s.cursor_visible = false; }
 void put_glyph(screen& s, std::uint8_t byte) {
     s.at(s.left + s.x - 1, s.top + s.y - 1) = cell{byte, s.fg, s.bg};
     // Text past the last column stays on the same row, so long lines overwrite their start.
-    s.x = s.x == width(s) ? 1 : s.x + 1;
+    s.x = s.x == window_width(s) ? 1 : s.x + 1;
 }
 
 void write(screen& s, std::string_view bytes) {
@@ -69,7 +76,7 @@ void write(screen& s, std::string_view bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
         switch (byte) {
             case '\n':
-                if (s.y < height(s))
+                if (s.y < window_height(s))
                     ++s.y;
                 else
                     scroll_up(s);

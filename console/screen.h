@@ -1,17 +1,25 @@
-// The 80 × 25 text screen as plain cells, with the console operations the viewer's screens
-// draw through. Pure: the terminal backend reads the cells, tests read them too.
+// A text screen as plain cells, 80 × 25 unless made larger, with the console operations the
+// viewer's screens draw through. Pure: the terminal backend reads the cells, tests read them too.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/keys.h"
 
 namespace console {
 
+// The size of the PC's text screen, which every screen has unless it is made otherwise.
 constexpr int columns = 80;
 constexpr int rows = 25;
+
+struct screen_size {
+    int width = columns, height = rows;
+    bool operator==(const screen_size&) const = default;
+};
 
 enum colour : std::uint8_t { black = 0, blue = 1, green = 2, light_grey = 7 };
 
@@ -22,17 +30,25 @@ struct cell {
     bool operator==(const cell&) const = default;
 };
 
-// Screen coordinates are 1-based; the cursor is relative to the current window.
+// Screen coordinates are 1-based; the cursor is relative to the current window. The size is
+// fixed when the screen is made (at least 1 × 1); a screen of another size is a new screen.
 struct screen {
-    std::array<cell, columns * rows> cells{};
-    int left = 1, top = 1, right = columns, bottom = rows;  // the current window
-    int x = 1, y = 1;                                       // the cursor, from (1, 1)
+    explicit screen(screen_size size = {});
+
+    int width, height;
+    std::vector<cell> cells;  // row by row
+    int left = 1, top = 1, right, bottom;  // the current window, the whole screen at first
+    int x = 1, y = 1;                      // the cursor, from (1, 1)
     std::uint8_t fg = light_grey, bg = black;
     bool cursor_visible = true;
     int bells = 0;  // bells rung so far; the backend sounds the new ones
 
-    cell& at(int column, int row) { return cells[(row - 1) * columns + (column - 1)]; }
-    const cell& at(int column, int row) const { return cells[(row - 1) * columns + (column - 1)]; }
+    screen_size size() const { return {width, height}; }
+    cell& at(int column, int row) { return cells[index(column, row)]; }
+    const cell& at(int column, int row) const { return cells[index(column, row)]; }
+
+private:
+    std::size_t index(int column, int row) const { return static_cast<std::size_t>((row - 1) * width + (column - 1)); }
 };
 
 // Makes a window current and puts the cursor at its top left.
@@ -64,6 +80,9 @@ struct key_source {
     virtual bool key_waiting(const screen& s) = 0;
     // Waits for a key and returns its full code (scan code × 256 + character).
     virtual key_code read_key(const screen& s) = 0;
+    // The cells the display behind the keys holds now, for a screen made to fill it; nothing when
+    // the source shows no display of its own.
+    virtual std::optional<screen_size> size() { return std::nullopt; }
 };
 
 // The character of the next key, or its whole code when it has no character.

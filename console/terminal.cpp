@@ -278,13 +278,23 @@ terminal::~terminal() {
     alive = false;
 }
 
-bool terminal::large_enough() const { return LINES >= rows && COLS >= columns; }
+std::optional<screen_size> terminal::size() { return screen_size{COLS, LINES}; }
+
+bool terminal::large_enough() const { return COLS >= drawn_size_.width && LINES >= drawn_size_.height; }
 
 void terminal::draw(const screen& s) {
+    if (s.size() != drawn_size_) {
+        drawn_size_ = s.size();
+        drawn_.assign(s.cells.size(), cell{});
+        drawn_valid_ = false;
+        showing_request_ = false;
+    }
     if (!large_enough()) {
         if (!showing_request_) {
             erase();
-            mvaddstr(0, 0, "Please make the terminal at least 80 columns wide and 25 rows high.");
+            const std::string request = "Please make the terminal at least " + std::to_string(s.width) +
+                                        " columns wide and " + std::to_string(s.height) + " rows high.";
+            mvaddstr(0, 0, request.c_str());
             curs_set(1);
             cursor_state_ = -1;
             drawn_valid_ = false;
@@ -295,9 +305,9 @@ void terminal::draw(const screen& s) {
     }
     if (!drawn_valid_) erase();
     showing_request_ = false;
-    for (int row = 1; row <= rows; ++row)
-        for (int column = 1; column <= columns; ++column) {
-            const std::size_t i = static_cast<std::size_t>((row - 1) * columns + (column - 1));
+    for (int row = 1; row <= s.height; ++row)
+        for (int column = 1; column <= s.width; ++column) {
+            const std::size_t i = static_cast<std::size_t>((row - 1) * s.width + (column - 1));
             if (drawn_valid_ && drawn_[i] == s.cells[i]) continue;
             put_cell(column, row, s.cells[i]);
             drawn_[i] = s.cells[i];
@@ -329,7 +339,7 @@ terminal::event terminal::next_event(bool wait) {
     }
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
         drawn_valid_ = false;
-        return {event::other, 0};
+        return report_resizes_ ? event{event::key, key_resize} : event{event::other, 0};
     }
     // While the screen cannot be shown, no key counts.
     if (!large_enough()) return {event::other, 0};

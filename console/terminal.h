@@ -2,9 +2,9 @@
 // place that touches the terminal; everything else draws on a console::screen.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -36,23 +36,30 @@ public:
     terminal(const terminal&) = delete;
     terminal& operator=(const terminal&) = delete;
 
-    // Both draw the screen first. A terminal smaller than 80 × 25 shows a plain request to
-    // enlarge it, and no key counts until it is large enough.
+    // Both draw the screen first, at the terminal's top left. A terminal smaller than the screen
+    // shows a plain request to enlarge it, and no key counts until it is large enough.
     bool key_waiting(const screen& s) override;
     // Throws std::runtime_error when the terminal can no longer be read (its input has ended).
     key_code read_key(const screen& s) override;
+    // The terminal's columns and rows as they stand now.
+    std::optional<screen_size> size() override;
+    // A resize always draws the screen again; once asked, it is also read as key_resize, so that
+    // a screen made for the terminal's size can be made anew.
+    void report_resizes(bool on) { report_resizes_ = on; }
 
 private:
     struct event {
-        enum kind_type { nothing, other, key } kind;  // other: a resize, or a key without a code
+        enum kind_type { nothing, other, key } kind;  // other: a key without a code
         key_code code;
     };
     void draw(const screen& s);
     bool large_enough() const;
     event next_event(bool wait);
 
-    std::array<cell, columns * rows> drawn_{};
+    std::vector<cell> drawn_;    // what the terminal shows, for a screen of drawn_size_
+    screen_size drawn_size_{0, 0};  // none yet
     bool drawn_valid_ = false;   // false: everything is drawn again
+    bool report_resizes_ = false;
     bool showing_request_ = false;
     int cursor_state_ = -1;      // what curs_set was last given
     int bells_rung_ = 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen.h"
@@ -196,6 +197,34 @@ TEST(screen, scrolling_a_full_screen_window_keeps_every_other_row) {
     for (int row = 1; row < rows; ++row) EXPECT_EQ(s.at(1, row).ch, 'A' + row);
     EXPECT_EQ(s.at(1, rows).ch, ' ');
     EXPECT_EQ(s.y, rows);
+}
+
+TEST(screen, a_larger_screen_has_the_output_rules_at_its_own_edges) {
+    screen s({120, 40});
+    EXPECT_EQ(s.cells.size(), 120u * 40u);
+    EXPECT_EQ((std::pair{s.right, s.bottom}), (std::pair{120, 40}));
+    go_to(s, 81, 26);  // beyond the PC's screen, inside this one
+    EXPECT_EQ((std::pair{s.x, s.y}), (std::pair{81, 26}));
+    go_to(s, 120, 40);
+    write(s, "ab");  // past the last column on the same row
+    EXPECT_EQ(s.at(120, 40).ch, 'a');
+    EXPECT_EQ(s.at(1, 40).ch, 'b');
+    write(s, "\n");  // on the last row: everything moves up
+    EXPECT_EQ(s.at(120, 39).ch, 'a');
+    EXPECT_EQ(s.at(120, 40).ch, ' ');
+
+    set_window(s, 1, 1, 121, 40);  // leaves the screen: refused
+    EXPECT_EQ(s.right, 120);
+    set_window(s, 100, 30, 120, 40);
+    EXPECT_EQ((std::pair{s.left, s.bottom}), (std::pair{100, 40}));
+}
+
+TEST(screen, sizes) {
+    EXPECT_EQ(screen().size(), (screen_size{80, 25}));
+    EXPECT_EQ(screen({0, -3}).size(), (screen_size{1, 1}));  // never without a cell
+    screen s({1, 1});
+    write(s, "xy\n");
+    EXPECT_EQ(s.at(1, 1).ch, ' ');
 }
 
 // A key source that hands out a script of key codes.

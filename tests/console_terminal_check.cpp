@@ -1,5 +1,7 @@
 // A small program on the terminal backend for the tmux check: draws code page 437 glyphs in
 // colour, shows the code of every key, and ends by 'q' (status 0) or by an exception ('x').
+// 's' shows the terminal's size, 'r' asks for resizes as keys, 'L' goes on on a larger screen
+// (100 × 30) with its last cell marked.
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +25,17 @@ int main() {
             const console::key_code key = terminal.read_key(s);
             if (key == 'q') return 0;
             if (key == 'x') throw std::runtime_error("thrown while the screen was up");
+            if (key == 'r') terminal.report_resizes(true);
+            if (key == 'L') {
+                s = console::screen({100, 30});
+                console::go_to(s, 100, 30);
+                console::write(s, "#");
+            }
+            if (key == 's') {
+                const auto size = terminal.size();
+                console::go_to(s, 1, 4);
+                console::print(s, "size %dx%d", size->width, size->height);
+            }
             console::go_to(s, 1, 3);
             console::print(s, "key %04X #%d", key, count);
         }

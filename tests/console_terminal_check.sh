@@ -62,6 +62,22 @@ keys 'c'
 tmux -L "$socket" resize-window -x 90 -y 26
 expect "key 0062 #$n$" "the screen comes back after the resize, the key typed meanwhile dropped"
 screen_text | grep -q '☺░╔' || fail "the whole screen is drawn again"
+keys s
+n=$((n + 1))
+expect "^size 90x26$" "the terminal's size"
+keys r
+n=$((n + 1))
+tmux -L "$socket" resize-window -x 95 -y 27
+n=$((n + 1))
+expect "key FF00 #$n$" "a resize read as a key once asked for"
+# A screen larger than 80 × 25 asks for its own size, and fills the terminal once it has it.
+keys L
+n=$((n + 1))
+expect 'Please make the terminal at least 100 columns wide and 30 rows high.'
+tmux -L "$socket" resize-window -x 100 -y 30
+n=$((n + 1))
+expect "key FF00 #$n$" "the larger screen after the resize"
+[ "$(screen_text | sed -n 30p)" = "$(printf '%99s#' '')" ] || fail "the larger screen's last cell"
 keys q
 expect_end 0 "q"
 

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a briefing file played: the timeline, the JSON, every page at its start, at
-// each moment and past its end on the console, as SVG and in the web page, and the player
-// driven by every key, must end without a crash, a hang or a read outside the file.
+// each moment and past its end on the console (80 × 25 and larger), as SVG and in the web page,
+// and the player driven by every key, must end without a crash, a hang or a read outside the
+// file.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& t = file.timeline;
     (void)playback::timeline_json(t);
     if (t.pages.empty()) return 0;
-    console::screen screen;
+    console::screen screen, larger({137, 46});
     for (std::size_t k = 0; k < t.pages.size() && k < 64; ++k) {
         std::vector<int> times = playback::moments(t.pages[k]);
         times.insert(times.end(), {0, t.pages[k].end, t.pages[k].end + 1});
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto s = playback::compose(file.mission, t, k, time);
             (void)playback::scene_svg(s);
             playback::draw_frame(screen, s, {true, "x1", 0, false});
+            playback::draw_frame(larger, s, {false, "x1", 0, true});
         }
     }
     if (t.pages.size() <= 64) (void)playback::briefing_page(file.mission, t, "fuzz", playback::default_ticks_per_second);

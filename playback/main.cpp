@@ -101,6 +101,7 @@ int play_in_terminal(const playback::played_file& file, double rate) {
     try {
         // Restored when this block is left, however it is left.
         console::terminal terminal(console::colour_allowed(std::getenv("NO_COLOR")));
+        terminal.report_resizes(true);  // the frame is laid out again for the new size
         console::screen screen;
         steady_clock clock;
         playback::play(screen, terminal, clock, file.mission, file.timeline, rate);

@@ -90,11 +90,17 @@ void draw(console::screen& s, const format::mission& m, const timeline& t, const
                {p.playing, speed_label(p.speed), time / ticks_per_second, p.help});
 }
 
+console::screen_size frame_size(console::screen_size available) {
+    return {std::max(available.width, console::columns), std::max(available.height, console::rows)};
+}
+
 void play(console::screen& s, console::key_source& keys, play_clock& clock, const format::mission& m,
           const timeline& t, double ticks_per_second) {
     player p;
     double last = clock.seconds();
     for (;;) {
+        if (const auto available = keys.size(); available && frame_size(*available) != s.size())
+            s = console::screen(frame_size(*available));
         draw(s, m, t, p, ticks_per_second);
         if (p.playing && !keys.key_waiting(s)) {
             clock.wait(frame_seconds);

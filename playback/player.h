@@ -49,7 +49,13 @@ struct play_clock {
     virtual void wait(double seconds) = 0;
 };
 
-// Plays until q or Escape. The timeline must have a page.
+// The frame's size for a display of `available` cells: all of them, never less than 80 × 25 (a
+// smaller terminal asks to be made larger).
+console::screen_size frame_size(console::screen_size available);
+
+// Plays until q or Escape. The timeline must have a page. The frames are drawn on `s`, made anew
+// before each frame for the size of the keys' display when it has one (key_resize wakes a waiting
+// player to do so), else kept at the size it has.
 void play(console::screen& s, console::key_source& keys, play_clock& clock, const format::mission& m,
           const timeline& t, double ticks_per_second);
 

@@ -1,5 +1,6 @@
-// One moment of the briefing on the 80 × 25 console screen: the game's 320 × 200 screen in
-// rows 1 to 24, a notice on row 24 when one applies, the status or help line on row 25.
+// One moment of the briefing on a console screen of any size, 80 × 25 and up: the game's
+// 320 × 200 screen over every row but the last, a notice on the picture's last row when one
+// applies, the status or help line on the screen's last row.
 #pragma once
 
 #include <string>
@@ -8,8 +9,6 @@
 #include "playback/scene.h"
 
 namespace playback {
-
-constexpr int picture_rows = console::rows - 1;  // the status line takes the last row
 
 // What the status line tells besides the scene.
 struct frame_status {
@@ -22,6 +21,8 @@ struct frame_status {
 // The key help, as the help line shows it.
 extern const char* const help_line;
 
+// Draws over the whole screen, whatever its size. The map's points and the panels' corners are
+// scaled to it; a text keeps the lines the game breaks it into, one row each.
 void draw_frame(console::screen& s, const scene& at, const frame_status& status);
 
 }  // namespace playback

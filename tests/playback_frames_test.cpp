@@ -4,9 +4,11 @@
 // files from the current program, for review.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <variant>
 
@@ -80,10 +82,10 @@ void append_utf8(std::string& out, char32_t c) {
 
 std::string dump(const console::screen& s) {
     std::string text, colours;
-    for (int row = 1; row <= console::rows; ++row) {
+    for (int row = 1; row <= s.height; ++row) {
         std::string t, c;
         int kept = 0, kept_colour = 0;
-        for (int column = 1; column <= console::columns; ++column) {
+        for (int column = 1; column <= s.width; ++column) {
             const auto& cell = s.at(column, row);
             append_utf8(t, cell.ch == ' ' ? U' ' : format::cp437[cell.ch]);
             if (cell.ch != ' ') kept = static_cast<int>(t.size());
@@ -96,15 +98,16 @@ std::string dump(const console::screen& s) {
     return text + "colours:\n" + colours;
 }
 
-// A script of keys, pauses in which no key is waiting (the clock moves on) and looks at the
-// screen as it stands.
+// A script of keys, pauses in which no key is waiting (the clock moves on), looks at the screen
+// as it stands, and resizes of the display (its new size, told as key_resize).
 struct tick {};
 struct look {};
-using event = std::variant<key_code, tick, look>;
+using event = std::variant<key_code, tick, look, console::screen_size>;
 
 class timed_keys : public console::key_source {
 public:
-    explicit timed_keys(std::vector<event> script) : script_(script.begin(), script.end()) {}
+    timed_keys(std::vector<event> script, std::optional<console::screen_size> display)
+        : script_(script.begin(), script.end()), display_(display) {}
 
     bool key_waiting(const console::screen& s) override {
         take_looks(s);
@@ -121,19 +124,24 @@ public:
             const event e = script_.front();
             script_.pop_front();
             if (const auto* k = std::get_if<key_code>(&e)) return *k;
+            if (const auto* size = std::get_if<console::screen_size>(&e)) {
+                display_ = *size;
+                return console::key_resize;
+            }
         }
     }
-    std::string looks;
+    std::optional<console::screen_size> size() override { return display_; }
+    std::vector<std::string> looks;  // dumps
 
 private:
     void take_looks(const console::screen& s) {
         while (!script_.empty() && std::holds_alternative<look>(script_.front())) {
-            looks += "== look " + std::to_string(++count_) + "\n" + dump(s);
+            looks.push_back(dump(s));
             script_.pop_front();
         }
     }
     std::deque<event> script_;
-    int count_ = 0;
+    std::optional<console::screen_size> display_;
 };
 
 struct test_clock : playback::play_clock {
@@ -156,17 +164,31 @@ struct script {
     }
 };
 
-std::string played(const playback::played_file& f, const script& s) {
-    timed_keys keys(s.events);
+struct run {
+    std::vector<std::string> looks;
+    std::string ending = "quit";
+};
+
+// Played on a display of that size; without one, on the 80 × 25 screen the player is given.
+run run_script(const playback::played_file& f, const script& s, std::optional<console::screen_size> display = {}) {
+    timed_keys keys(s.events, display);
     test_clock clock;
     console::screen screen;
-    std::string ending = "quit";
+    run r;
     try {
         playback::play(screen, keys, clock, f.mission, f.timeline, playback::default_ticks_per_second);
     } catch (const viewer::script_ended&) {
-        ending = "waiting for a key after the script";
+        r.ending = "waiting for a key after the script";
     }
-    return keys.looks + "== " + ending + "\n";
+    r.looks = std::move(keys.looks);
+    return r;
+}
+
+std::string played(const playback::played_file& f, const script& s, std::optional<console::screen_size> display = {}) {
+    const run r = run_script(f, s, display);
+    std::string out;
+    for (std::size_t k = 0; k < r.looks.size(); ++k) out += "== look " + std::to_string(k + 1) + "\n" + r.looks[k];
+    return out + "== " + r.ending + "\n";
 }
 
 constexpr key_code right = console::key_right, left = console::key_left, down = console::key_down,
@@ -188,6 +210,49 @@ TEST(playback_terminal, playing_the_example_across_a_page) {
     s.ticks(80) << look{};  // 1.6 seconds at 16 times the speed: into page 2
     s << space << look{} << right << look{} << console::key_escape;
     expect_golden("example_plays.screens", played(example(), s));
+}
+
+// The map and the panels scaled to the whole of a larger terminal, the texts in the game's lines.
+TEST(playback_terminal, the_example_on_a_larger_terminal) {
+    script s;
+    s << look{} << right << look{} << end << look{} << down << right << right << look{} << page_down << end << look{}
+      << '?' << look{} << key_code{'q'};
+    expect_golden("example_steps_120x40.screens", played(example(), s, console::screen_size{120, 40}));
+}
+
+TEST(playback_terminal, a_resize_lays_the_frame_out_again) {
+    const auto f = example();
+    const console::screen_size larger{120, 40}, too_small{60, 20}, wider{100, 25};
+    script resized;
+    resized << look{} << right << larger << look{} << too_small << look{} << wider << look{} << key_code{'q'};
+    const run r = run_script(f, resized, console::screen_size{80, 25});
+    ASSERT_EQ(r.looks.size(), 4u);
+    // Each frame as on a display that had its size from the start; one too small keeps 80 × 25,
+    // which the terminal asks to be given.
+    script at_40;
+    at_40 << right << look{} << key_code{'q'};
+    EXPECT_EQ(r.looks[1], run_script(f, at_40, larger).looks.at(0));
+    EXPECT_EQ(r.looks[2], run_script(f, at_40).looks.at(0));
+    EXPECT_EQ(r.looks[3], run_script(f, at_40, wider).looks.at(0));
+    EXPECT_NE(r.looks[1], r.looks[2]);
+    EXPECT_NE(r.looks[2], r.looks[3]);
+
+    // Playing goes on across a resize.
+    script playing;
+    playing << space;
+    playing.ticks(20) << larger;
+    playing.ticks(20) << look{} << key_code{'q'};
+    const run p = run_script(f, playing, console::screen_size{80, 25});
+    ASSERT_EQ(p.looks.size(), 1u);
+    EXPECT_NE(p.looks[0].find("|> page 1/3"), std::string::npos) << p.looks[0];
+    EXPECT_EQ(std::count(p.looks[0].begin(), p.looks[0].end(), '\n'), 2 * 40 + 1);  // rows, "colours:", rows
+}
+
+TEST(playback_terminal, frame_sizes) {
+    const std::pair<console::screen_size, console::screen_size> table[] = {
+        {{80, 25}, {80, 25}}, {{120, 40}, {120, 40}}, {{60, 20}, {80, 25}}, {{200, 10}, {200, 25}}, {{0, 0}, {80, 25}}};
+    for (const auto& [available, frame] : table)
+        EXPECT_EQ(playback::frame_size(available), frame) << available.width << " x " << available.height;
 }
 
 TEST(playback_terminal, notices_and_a_text_page) {

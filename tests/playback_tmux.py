@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """briefplay in a real terminal: tmux types the keys and reads the screen back. It plays the
-bundled example, steps, changes page, quits, and the shell's screen must be back as it was.
+bundled example, steps, changes page, shows a larger map in a larger terminal, quits, and the
+shell's screen must be back as it was.
 
 usage: playback_tmux.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
 import os
@@ -35,6 +36,15 @@ def wait_for(text, seconds=5):
     if text not in shown:
         failures.append("never saw %r on the screen:\n%s" % (text, shown))
     return shown
+
+
+def star_destroyer(shown):
+    """Where the map's star destroyer stands, its column and row from 0; None when it is not shown."""
+    for row, line in enumerate(shown.split("\n")):
+        found = re.search(r"(?<![^ ])D(?![^ ])", line)
+        if found:
+            return found.start(), row
+    return None
 
 
 def check(condition, what):
@@ -74,13 +84,28 @@ try:
     shown = wait_for("page 2/3  0/350")
     check("THE CONVOY" in shown, "page 2's header is missing:\n" + shown)
     tmux("send-keys", "-t", "t", "End")
-    wait_for("page 2/3  350/350")
+    destroyer_80 = star_destroyer(wait_for("page 2/3  350/350"))
     # A resize redraws: too small, a request to grow; large again, the briefing as it stood.
     tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
     wait_for("Please make the terminal at least 80 columns")
     tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
     shown = wait_for("page 2/3  350/350")
     check("THE CONVOY" in shown, "the briefing was not drawn again:\n" + shown)
+    # A larger terminal shows a larger map: the frame fills it, the status line at its foot.
+    tmux("resize-window", "-t", "t", "-x", "120", "-y", "40")
+    for _ in range(200):
+        rows = screen().split("\n")
+        if len(rows) > 40 and "page 2/3  350/350" in rows[39]:
+            break
+        time.sleep(0.025)
+    check("page 2/3  350/350" in rows[39], "the status line is not on row 40:\n" + screen())
+    check(rows[2].startswith("   THE CONVOY"), "the header is not placed for 120 columns:\n" + screen())
+    # The map scaled by the columns (120 over 80) and by the rows above the status line (39 over 24).
+    destroyer_120 = star_destroyer(screen())
+    check(destroyer_80 and destroyer_120 and abs(destroyer_120[0] - 1.5 * destroyer_80[0]) < 2
+          and abs(destroyer_120[1] - 39 / 24 * destroyer_80[1]) < 2,
+          "the map is not scaled to the larger terminal: the star destroyer stands at %s on 80 x 25, at %s on"
+          " 120 x 40:\n%s" % (destroyer_80, destroyer_120, screen()))
     tmux("send-keys", "-t", "t", "?")
     wait_for("Space play/pause")
 

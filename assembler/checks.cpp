@@ -53,24 +53,11 @@ std::size_t utf8_length(std::string_view bytes) {
 
 std::size_t character_length(std::string_view bytes) { return std::max<std::size_t>(1, utf8_length(bytes)); }
 
-void put_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The glyphs the game draws for the bytes of one character of the source.
 std::string glyphs(std::string_view bytes) {
     std::string shown;
     for (const char c : bytes.substr(0, character_length(bytes)))
-        put_utf8(shown, format::cp437[static_cast<unsigned char>(c)]);
+        format::append_utf8(shown, format::cp437[static_cast<unsigned char>(c)]);
     return shown;
 }
 

@@ -1,7 +1,9 @@
 #include "assembler/checks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "format/cp437.h"
 
@@ -23,6 +25,22 @@ void add(std::vector<diagnostic>& out, std::size_t at, id which, std::initialize
 
 bool printable(unsigned char c) { return c >= 32 && c <= 126; }
 
+// The first character outside printable ASCII, a line end kept by a caret before it aside. Texts
+// are most of a source, so eight bytes are looked at together while they are all printable.
+std::string_view::const_iterator first_unusual(std::string_view chars) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    std::size_t k = 0;
+    for (; k + 8 <= chars.size(); k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, chars.data() + k, 8);
+        const std::uint64_t below_32 = (w - 32 * ones) & ~w & highs;
+        const std::uint64_t above_126 = ((w + ones) | w) & highs;
+        if (below_32 | above_126) break;
+    }
+    return std::find_if(chars.begin() + static_cast<std::ptrdiff_t>(k), chars.end(),
+                        [](char c) { return c != '\n' && !printable(static_cast<unsigned char>(c)); });
+}
+
 // The length of the UTF-8 sequence at the start of `bytes`, or 0 when it is not one.
 std::size_t utf8_length(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -35,24 +53,11 @@ std::size_t utf8_length(std::string_view bytes) {
 
 std::size_t character_length(std::string_view bytes) { return std::max<std::size_t>(1, utf8_length(bytes)); }
 
-void put_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The glyphs the game draws for the bytes of one character of the source.
 std::string glyphs(std::string_view bytes) {
     std::string shown;
     for (const char c : bytes.substr(0, character_length(bytes)))
-        put_utf8(shown, format::cp437[static_cast<unsigned char>(c)]);
+        format::append_utf8(shown, format::cp437[static_cast<unsigned char>(c)]);
     return shown;
 }
 
@@ -60,9 +65,7 @@ std::string glyphs(std::string_view bytes) {
 void unusual_character(std::vector<diagnostic>& out, id which, std::size_t shown_number, std::string_view chars,
                        std::size_t written_at, std::string_view text) {
     // A line end kept by a caret before it is the caret pass's own doing, not a character given.
-    const auto found = std::find_if(chars.begin(), chars.end(), [](char c) {
-        return c != '\n' && !printable(static_cast<unsigned char>(c));
-    });
+    const auto found = first_unusual(chars);
     if (found == chars.end()) return;
     const std::string_view rest = chars.substr(static_cast<std::size_t>(found - chars.begin()));
     // A text lost its line ends and carets: its character is found again in the source.
@@ -137,9 +140,9 @@ void each_command(const subject& s, visit&& v) {
     const auto& pages = s.mission.pages;
     for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p) {
         const auto& commands = pages[p].commands;
-        const auto& places = s.where.pages[p].commands;
-        const std::size_t n = std::min(commands.size(), places.size());
-        for (std::size_t c = 0; c < n; ++c) v(p + 1, commands[c], places[c]);
+        const auto& places = s.where.pages[p];
+        const std::size_t n = std::min(commands.size(), places.commands.size());
+        for (std::size_t c = 0; c < n; ++c) v(p + 1, commands[c], places.command(c));
     }
 }
 

@@ -446,7 +446,7 @@ constexpr auto command_shapes = [] {
 }();
 
 void read_commands(source& in, format::page& page, reading& r) {
-    auto& places = r.where.pages.back().commands;
+    auto& places = r.where.pages.back();
     while (!in.at_end) {
         const std::size_t key_at = in.position;
         const std::string keyword = read_keyword(in);
@@ -457,7 +457,7 @@ void read_commands(source& in, format::page& page, reading& r) {
             fail_unknown(in, r, level::commands, ":command command: %s not recognized.\n", keyword, key_at);
         r.key_at = key_at;
         r.value_at = in.position;
-        places.push_back(key_at);
+        places.add_command(key_at);
         auto& command = page.commands.emplace_back();
         command.op = entry->op;
         command.time = read_number(in);

@@ -3,7 +3,9 @@
 // section is, so it runs beside the mission's lists.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace assembler {
@@ -11,9 +13,16 @@ namespace assembler {
 constexpr std::size_t nowhere = static_cast<std::size_t>(-1);
 
 struct page_places {
-    std::size_t opening;                // its ":page"
+    std::size_t opening;  // its ":page"
     std::size_t view_coord_set = nowhere;
-    std::vector<std::size_t> commands{};  // each command's keyword
+    // Each command's keyword, counted from the page's opening: the longest list of the map,
+    // kept in 32 bits (a page far past 4 GiB of source points at its last command).
+    std::vector<std::uint32_t> commands{};
+
+    void add_command(std::size_t at) {
+        commands.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(at - opening, UINT32_MAX)));
+    }
+    std::size_t command(std::size_t k) const { return opening + commands[k]; }
 };
 
 // The sections whose records are counted, in the order of format::declared_counts.

@@ -13,19 +13,6 @@ constexpr int box_size = 12;
 constexpr int baseline = 6;                   // from a text cell's top
 constexpr std::string_view font_size = "6.6";  // a monospace cell 4 pixels wide
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void append_escaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
@@ -48,7 +35,7 @@ void append_game_text(std::string& out, std::string_view bytes) {
         else if (glyph < 0x80)
             append_escaped(out, std::string_view(&c, 1));
         else
-            append_utf8(out, glyph);
+            format::append_utf8(out, glyph);
     }
 }
 

@@ -69,17 +69,6 @@ char colour_code(const console::cell& c) {
     return "ghijklmnopqrstuv"[c.fg & 15];
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12)), out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string dump(const console::screen& s) {
     std::string text, colours;
     for (int row = 1; row <= s.height; ++row) {
@@ -87,7 +76,7 @@ std::string dump(const console::screen& s) {
         int kept = 0, kept_colour = 0;
         for (int column = 1; column <= s.width; ++column) {
             const auto& cell = s.at(column, row);
-            append_utf8(t, cell.ch == ' ' ? U' ' : format::cp437[cell.ch]);
+            format::append_utf8(t, cell.ch == ' ' ? U' ' : format::cp437[cell.ch]);
             if (cell.ch != ' ') kept = static_cast<int>(t.size());
             c.push_back(colour_code(cell));
             if (c.back() != '.') kept_colour = column;

@@ -66,7 +66,8 @@ const playback::played_file& large() {
 template <const playback::played_file& (*file)()>
 void BM_terminal_frame(benchmark::State& state) {
     const auto& f = file();
-    console::screen screen;
+    // The screen's columns and rows: the PC's 80 × 25, and a large terminal's.
+    console::screen screen({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
     for (auto _ : state) {
         playback::draw_frame(screen, playback::compose(f.mission, f.timeline, 0, 400), {false, "x1", 22, false});
         benchmark::DoNotOptimize(screen);
@@ -82,8 +83,8 @@ void BM_svg_frame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_timeline)->RangeMultiplier(4)->Range(16, 4096)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_terminal_frame<example>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_terminal_frame<example>)->Args({80, 25})->Args({240, 67})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_svg_frame<example>)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_terminal_frame<large>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_terminal_frame<large>)->Args({80, 25})->Args({240, 67})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_svg_frame<large>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

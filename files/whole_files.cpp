@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <random>
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -154,18 +155,20 @@ new_file::new_file(const std::string& path, replacing mode, naming how) : path_(
         error_ = errno;
         return;
     }
-    // The mode as open gives it: 0666 less the umask. An unnamed file is named through /proc;
-    // one that replaces is moved over by its temporary name.
-    if (mode_ == replacing::nothing && naming_ == naming::unnamed_first && entry_exists("/proc/self/fd"))
+    // Unnamed where the file system allows it, named through /proc at the end; else under a
+    // temporary name beside the path.
+    if (naming_ == naming::unnamed_first && entry_exists("/proc/self/fd"))
         fd_ = open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
-    temporary_ = path.substr(0, path.rfind('/') + 1) + ".new-XXXXXX";
-    fd_ = mkstemp(temporary_.data());
+    if (fd_ < 0) {
+        temporary_ = path.substr(0, path.rfind('/') + 1) + ".new-XXXXXX";
+        fd_ = mkstemp(temporary_.data());
+    }
     if (fd_ < 0) {
         error_ = errno;
         temporary_.clear();
         return;
     }
+    // The mode of the file replaced, or 0666 less the umask, as open gives a new file.
     const mode_t mask = umask(0);
     umask(mask);
     struct stat old {};
@@ -207,9 +210,16 @@ write_result new_file::finish() {
         abandon();
         return {write_status::cannot_write, error_};
     }
-    const bool named = temporary_.empty()                 ? name_unnamed()
-                       : mode_ == replacing::a_regular_file ? move_over()
-                                                            : move_without_replacing(temporary_, path_, naming_);
+    // A file that replaces gets a temporary name only now, so a kill while it was written
+    // left nothing behind; it then moves over the old one.
+    if (mode_ == replacing::a_regular_file && temporary_.empty() && !name_temporarily()) {
+        const int error = errno;
+        abandon();
+        return {write_status::cannot_create, error};
+    }
+    const bool named = mode_ == replacing::a_regular_file ? move_over()
+                       : temporary_.empty()               ? name_unnamed(path_)
+                                                          : move_without_replacing(temporary_, path_, naming_);
     const int error = named ? 0 : errno;
     if (named) temporary_.clear();
     abandon();
@@ -231,9 +241,25 @@ bool new_file::move_over() const {
 }
 
 // linkat through /proc needs no privilege, and fails when the name exists.
-bool new_file::name_unnamed() const {
+bool new_file::name_unnamed(const std::string& name) const {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// An unnamed file linked under a fresh hidden name beside the path.
+bool new_file::name_temporarily() {
+    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = path_.substr(0, path_.rfind('/') + 1) + ".new-";
+        for (int k = 0; k < 6; ++k) name += letters[random() % (sizeof letters - 1)];
+        if (name_unnamed(name)) {
+            temporary_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 write_result write_new_file(const std::string& path, std::string_view bytes) {

@@ -57,9 +57,10 @@ struct write_result {
 // stands there. Where the file system allows it is written without a name and named at the
 // end, so a kill leaves nothing behind; elsewhere it is written under a temporary name beside
 // the path, which a failure removes. Destroyed unfinished, it leaves nothing.
-// Asked to replace, it is written under a temporary name and moved over what stands at the
-// path, which may only be a regular file (or nothing; `exists` otherwise), taking its
-// permissions: a failure or a kill leaves the old file or the new one, whole.
+// Asked to replace, it is written the same way, given a temporary name once whole, and moved
+// over what stands at the path, which may only be a regular file (or nothing; `exists`
+// otherwise), taking its permissions: a failure or a kill leaves the old file or the new one,
+// whole.
 enum class replacing { nothing, a_regular_file };
 // How a new file that replaces nothing gets its name: written unnamed where it can be, else
 // moved from its temporary name by a rename that never replaces, else by a hard link (for a
@@ -83,7 +84,8 @@ public:
 
 private:
     void abandon();
-    bool name_unnamed() const;
+    bool name_unnamed(const std::string& name) const;
+    bool name_temporarily();
     bool move_over() const;
 
     std::string path_;

@@ -181,6 +181,20 @@ TEST_F(files_test, AMappedFileCutShortEndsTheProgramWithALine) {
     EXPECT_EQ(std::string(said, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "cut short\n");
 }
 
+TEST_F(files_test, AReplacingFileHasNoNameOfItsOwnWhileWritten) {
+    write("old", "old");
+    {
+        files::new_file out(path("old"), files::replacing::a_regular_file);
+        ASSERT_TRUE(out.created());
+        out.write("new");
+        if (entries().size() != 1) GTEST_SKIP() << "this file system names the file while it is written";
+        EXPECT_EQ(read("old"), "old");
+        EXPECT_EQ(out.finish().status, files::write_status::done);
+    }
+    EXPECT_EQ(read("old"), "new");
+    EXPECT_EQ(entries(), std::set<std::string>{"old"});
+}
+
 TEST_F(files_test, ANewFileWrittenInPiecesHasNoNameUntilFinished) {
     {
         files::new_file out(path("pieces"));

@@ -377,6 +377,28 @@ void unknown_code(reading& r, checks::id which, const std::array<format::type_en
                                                k < table.size() ? table[k].keyword : "?"}));
 }
 
+// A key naming a code of a table: how its word is read, the old tool's message when it names
+// none, and the warning that goes with it.
+struct code_key {
+    std::string (*read)(source&);
+    std::string_view message;
+    checks::id unknown;
+};
+constexpr code_key type_key{read_value, "Object type %s not recognized.\n", checks::id::type_unknown};
+constexpr code_key reaction_key{read_keyword, "Reaction type %s not recognized.\n", checks::id::reaction_unknown};
+
+// The code the word names; a word that names none leaves the object as it was.
+template <const auto& table, word format::object::*field, const code_key& key>
+void read_code(source& in, format::object& o, reading& r) {
+    const std::string given = key.read(in);
+    if (const auto code = code_of<table>(given)) {
+        o.*field = *code;
+        return;
+    }
+    r.messages << with_text(key.message, given);
+    unknown_code(r, key.unknown, table, given, o.*field);
+}
+
 constexpr block<format::object, 9> object_block{
     level::object,
     ":object command %s not recognized.",  // the one message without a newline
@@ -384,34 +406,14 @@ constexpr block<format::object, 9> object_block{
     {{{"id", [](source& in, format::object&, reading& r) { read_one(in, r, id_shape); }},
       {"name", read_field<&format::object::name>},
       {"cargo", read_field<&format::object::cargo>},
-      {"type",
-       [](source& in, format::object& o, reading& r) {
-           const std::string type = read_value(in);
-           const auto code = code_of<format::object_types>(type);
-           if (code) {
-               o.type = *code;
-               return;
-           }
-           r.messages << with_text("Object type %s not recognized.\n", type);
-           unknown_code(r, checks::id::type_unknown, format::object_types, type, o.type);
-       }},
+      {"type", read_code<format::object_types, &format::object::type, type_key>},
       {"coords0", [](source& in, format::object& o, reading& r) { read_triple(in, o.coords0, r, coords0_shape); }},
       {"coords1",
        [](source& in, format::object& o, reading& r) {
            r.where.coords1.push_back(r.key_at);
            read_triple(in, o.coords1, r, coords1_shape);
        }},
-      {"reaction",
-       [](source& in, format::object& o, reading& r) {
-           const std::string reaction = read_keyword(in);
-           const auto code = code_of<format::reactions>(reaction);
-           if (code) {
-               o.reaction = *code;
-               return;
-           }
-           r.messages << with_text("Reaction type %s not recognized.\n", reaction);
-           unknown_code(r, checks::id::reaction_unknown, format::reactions, reaction, o.reaction);
-       }},
+      {"reaction", read_code<format::reactions, &format::object::reaction, reaction_key>},
       {"appearing", [](source& in, format::object& o, reading& r) { o.appearing = read_one(in, r, appearing_shape); }},
       {"formation", [](source& in, format::object& o, reading& r) { o.formation = read_one(in, r, formation_shape); }}}},
 };

@@ -51,7 +51,6 @@ struct decoder {
     const std::function<void(std::size_t)>& consumed;
     offset released = 0;
     bool ended = false;       // the file ended inside a part: nothing after it is read
-    bool texts_begun = false;  // texts_end is set
     bool holding = false;      // losses are kept in `out`, for the texts' changes to go before them
 
     word at(offset o) const { return file.word_at(o); }
@@ -284,7 +283,6 @@ void read_tag(decoder& d, std::string_view raw, std::size_t k) {
 void read_texts(decoder& d, offset q, bool exact) {
     auto& texts = d.out.content.texts;
     d.holding = true;
-    const std::size_t losses_before = d.out.losses.size();
     for (offset id = 1;; ++id) {
         if (exact ? q == d.size - text_closing_size : d.at(q) == 0) break;
         const auto where = [id] { return "text " + number(id); };
@@ -300,8 +298,6 @@ void read_texts(decoder& d, offset q, bool exact) {
         q += 2 + 2 * offset{k};
         d.done_before(q);
     }
-    d.out.texts_end = losses_before;
-    d.texts_begun = true;
     if (d.ended) return;
     if (!exact) {
         if (!d.reaches(q + text_closing_size, [] { return std::string("the text section's closing words"); })) return;
@@ -392,16 +388,12 @@ mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_option
     m.coords_sets = sets;
     m.counts.objects = static_cast<word>(count);
 
-    const auto finish = [&]() -> mission_reading {
-        if (!d.texts_begun) d.out.texts_end = d.out.losses.size();
-        return std::move(d.out);
-    };
     read_objects(d, count, sets);
     d.done_before(header_block_at(count, sets));
-    if (d.ended) return finish();
+    if (d.ended) return std::move(d.out);
 
     const offset h = header_block_at(count, sets);
-    if (!d.reaches(h + header_block_size, [] { return std::string("the header block"); })) return finish();
+    if (!d.reaches(h + header_block_size, [] { return std::string("the header block"); })) return std::move(d.out);
     for (int w = 0; w < header_block_words; ++w)
         if (!header_fields[static_cast<std::size_t>(w)])
             d.expect(h + 2 * w, header_template[static_cast<std::size_t>(w)],
@@ -413,7 +405,7 @@ mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_option
 
     offset p = read_pages(d, first_page_at(h), static_cast<std::uint16_t>(m.counts.pages));
     d.done_before(p);
-    if (d.ended || !d.reaches(p + trailer_size, [] { return std::string("the trailer"); })) return finish();
+    if (d.ended || !d.reaches(p + trailer_size, [] { return std::string("the trailer"); })) return std::move(d.out);
     m.minutes = d.at(p + trailer_minutes);
     d.expect(p + 2, 0, [] { return std::string("trailer word 1"); });
     d.expect(p + 4, 0, [] { return std::string("trailer word 2"); });
@@ -425,7 +417,7 @@ mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_option
     p += trailer_size;
 
     const offset fill = std::max<offset>(0, zero_fill_size(static_cast<word>(count)));
-    if (!d.reaches(p + fill, [] { return std::string("the zero fill"); })) return finish();
+    if (!d.reaches(p + fill, [] { return std::string("the zero fill"); })) return std::move(d.out);
     const auto zone = d.file.view(p, fill);
     const auto first = std::find_if(zone.begin(), zone.end(), [](char b) { return b != 0; });
     if (first != zone.end()) {
@@ -437,7 +429,7 @@ mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_option
     read_tags_and_texts(d, p + fill);
     m.counts.tags = static_cast<word>(m.tags.size());
     m.counts.texts = static_cast<word>(m.texts.size());
-    return finish();
+    return std::move(d.out);
 }
 
 }  // namespace format

@@ -35,9 +35,6 @@ std::string describe(const loss& l);
 struct mission_reading {
     mission content;
     std::vector<loss> losses;  // in file order
-    // Where losses found in the texts' characters belong: after everything lost before the
-    // texts, before what was lost where the text section ends.
-    std::size_t texts_end = 0;
 };
 
 // What a reader other than a source writer wants kept.
@@ -54,7 +51,7 @@ using loss_sink = std::function<void(const loss&)>;
 // out; the counts are kept in `content.counts`. Throws unreadable_file, before any loss is
 // reported, for a file too short for a file head or whose coordinate-set count is neither 1
 // nor 2. When `early` is given, every loss found before the texts goes to it at once instead
-// of into `losses` (and texts_end is 0), so that however many there are they take no memory.
+// of into `losses`, so that however many there are they take no memory.
 // `consumed(n)`, when given, hears now and then that the first n bytes of the file will not be
 // read again, so that the caller may let their memory go.
 mission_reading read_mission(std::span<const std::uint8_t> file, reading_options options = {},

@@ -15,35 +15,16 @@
 #include <string>
 
 #include "files/whole_files.h"
+#include "tests/process_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class files_test : public testing::Test {
+// A fresh folder per test, as the process tests have it.
+class files_test : public process_test::fixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "files-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string path(const std::string& name) const { return (dir / name).string(); }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::set<std::string> entries() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-        return names;
-    }
-
-    fs::path dir;
 };
 
 TEST_F(files_test, ReadsEveryByteOfARegularFile) {

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "format/source_rules.h"
+
 namespace assembler {
 namespace {
 
-constexpr char carriage_return = 13;
-constexpr char end_of_file_mark = 26;  // Ctrl-Z ends a DOS text file
+using format::carriage_return;
 
 // Character classes by byte value. Bytes are taken unsigned: 128 to 255 are ordinary bytes
 // that are never letters, digits or printable characters.
@@ -65,7 +66,7 @@ void note_progress(source& in) {
 
 source::source(std::string_view raw, std::function<void(std::size_t)> on_consumed) {
     const std::size_t raw_size = raw.size();
-    raw = raw.substr(0, std::min(raw.find(end_of_file_mark), raw.size()));
+    raw = raw.substr(0, std::min(raw.find(format::end_of_input), raw.size()));
     if (raw.find(carriage_return) == std::string_view::npos) {
         text = raw;
         consumed = std::move(on_consumed);
@@ -131,10 +132,7 @@ std::optional<std::string_view> read_line(source& in, std::size_t limit) {
 }
 
 bool is_blank(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b >= 33 && b <= 126;
-    });
+    return std::none_of(text.begin(), text.end(), [](char c) { return format::is_visible(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace assembler

@@ -35,8 +35,11 @@ text caret_pass(std::string_view raw, bool& highlighted);
 // The caret pass keeps a caret or a newline only right after a caret that flips the state.
 constexpr bool kept_only_after_flip(char c) { return c == '^' || c == '\n'; }
 
-// The source is read as DOS text: byte 13 is dropped everywhere and byte 26 ends the input.
-constexpr bool dropped_from_source(unsigned char c) { return c == 13 || c == 26; }
+// The source is read as DOS text: byte 13 is dropped everywhere and byte 26 (Ctrl-Z) ends the
+// input, so no source can hold either.
+constexpr char carriage_return = 13;
+constexpr char end_of_input = 26;
+constexpr bool dropped_from_source(unsigned char c) { return c == carriage_return || c == end_of_input; }
 
 // A line with no character from 33 to 126 is blank: it ends a text.
 constexpr bool is_visible(unsigned char c) { return c >= 33 && c <= 126; }

@@ -55,6 +55,10 @@ bool counts_agree(std::string_view raw) {
             if (section == sections.end() || !seen.insert(keyword).second) return false;
             if (keyword == ":setup" && seen.size() > 1) return false;
             section->second(in, m, reading);
+            // A text that runs to the end of the input without a line end may use all 1023
+            // characters for itself; a paragraph needs one of them for the line end that closes
+            // it, so debrief reports such a text as lost, as it says it does.
+            if (keyword == ":text_data" && in.at_end && !in.text.ends_with('\n')) return false;
         }
     } catch (const assembler::assembly_error&) {
         return false;

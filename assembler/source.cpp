@@ -60,10 +60,10 @@ std::string read_until(source& in, std::uint8_t stop, std::uint8_t keep) {
     return kept;
 }
 
-// Tells the source's owner, a megabyte at a time, that what lies behind the reads is done with.
-// Called as a read begins: the views earlier reads returned are no longer in use.
+// Tells the source's owner, a quarter megabyte at a time, that what lies behind the reads is
+// done with. Called as a read begins: the views earlier reads returned are no longer in use.
 void note_progress(source& in) {
-    constexpr std::size_t step = 1 << 20;
+    constexpr std::size_t step = 1 << 18;
     if (in.consumed && in.position >= in.released + step) in.consumed(in.released = in.position);
 }
 

@@ -165,7 +165,7 @@ TEST(AssemblerSource, IsBlank) {
 namespace assembler {
 namespace {
 
-// The owner of the raw bytes hears, a megabyte at a time, how far the reads have gone: never
+// The owner of the raw bytes hears, every so often, how far the reads have gone: never
 // past the read position, and at once all of it when a cleaned copy is read instead.
 TEST(AssemblerSource, TellsHowMuchOfTheRawBytesIsDoneWith) {
     const std::string raw = std::string(3 << 20, 'x') + "\n7\n";

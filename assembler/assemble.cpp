@@ -1,6 +1,7 @@
 #include "assembler/assemble.h"
 
 #include <future>
+#include <system_error>
 
 #include "assembler/checks.h"
 #include "assembler/dump.h"
@@ -23,16 +24,19 @@ checked_mission read(std::string_view raw, std::ostream& messages, const std::fu
         const bool dump_requested = read_sections(in, result.mission, r);
         if (dump_requested) dump(result.mission, messages);
         const checks::subject subject{result.mission, where, in.text};
+        std::vector<diagnostic> found;
+        std::future<void> checking;
         if (meanwhile && raw.size() >= beside_from) {
-            std::vector<diagnostic> found;
-            auto checking = std::async(std::launch::async, [&] { check(subject, found); });
-            meanwhile(result.mission);
-            checking.get();
-            std::move(found.begin(), found.end(), std::back_inserter(result.diagnostics));
-        } else {
-            check(subject, result.diagnostics);
-            if (meanwhile) meanwhile(result.mission);
+            try {
+                checking = std::async(std::launch::async, [&] { check(subject, found); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the checks run first.
+            }
         }
+        if (!checking.valid()) check(subject, found);
+        if (meanwhile) meanwhile(result.mission);
+        if (checking.valid()) checking.get();
+        std::move(found.begin(), found.end(), std::back_inserter(result.diagnostics));
     } catch (assembly_error& error) {
         locate(result.diagnostics, in.text);
         error.diagnostics = std::move(result.diagnostics);

@@ -49,6 +49,8 @@ TEST(AssemblerSource, ReadKeyword) {
     } cases[] = {
         {"map_top=10, 20", "map_top", {"10, 20", false}},
         {"  :set up\nX", ":setup", {"X", false}},       // spaces vanish inside a keyword
+        {"\t  view_coord_set=0", "view_coord_set", {"0", false}},
+        {"  text  =x", "text", {"x", false}},
         {"name Red\nnext", "nameRed", {"next", false}},  // a key without '=' takes the line
         {"a\tb-c.d!\n", "abcd", {"", false}},
         {":\n", ":", {"", false}},

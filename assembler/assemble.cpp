@@ -14,19 +14,26 @@ namespace {
 // Reads the source; `check` runs the checks over what was read, while `meanwhile` has the
 // mission. Diagnostics come out located.
 template <typename after_reading>
-checked_mission read(std::string_view raw, std::ostream& messages, const std::function<void(std::size_t)>& consumed,
-                     after_reading&& check, const mission_ready& meanwhile = {}, std::size_t beside_from = 0) {
-    source in(raw, consumed);
+checked_mission read(std::string_view raw, std::ostream& messages, const reading_options& options,
+                     after_reading&& check) {
+    source in(raw, options.consumed);
     checked_mission result;
     source_map where;
     reading r{messages, result.diagnostics, where};
     try {
-        const bool dump_requested = read_sections(in, result.mission, r);
+        bool dump_requested = false;
+        {
+            read_ahead ahead(in, options.ahead);
+            r.ahead = &ahead;
+            dump_requested = read_sections(in, result.mission, r);
+            r.ahead = nullptr;
+        }
         if (dump_requested) dump(result.mission, messages);
         const checks::subject subject{result.mission, where, in.text};
         std::vector<diagnostic> found;
         std::future<void> checking;
-        if (meanwhile && raw.size() >= beside_from) {
+        const auto& meanwhile = options.meanwhile;
+        if (meanwhile && raw.size() >= options.beside_from) {
             try {
                 checking = std::async(std::launch::async, [&] { check(subject, found); });
             } catch (const std::system_error&) {
@@ -49,15 +56,12 @@ checked_mission read(std::string_view raw, std::ostream& messages, const std::fu
 
 }  // namespace
 
-format::mission read_source(std::string_view raw, std::ostream& messages,
-                            const std::function<void(std::size_t)>& consumed) {
-    return read(raw, messages, consumed, [](const checks::subject&, std::vector<diagnostic>&) {}).mission;
+format::mission read_source(std::string_view raw, std::ostream& messages, const reading_options& options) {
+    return read(raw, messages, options, [](const checks::subject&, std::vector<diagnostic>&) {}).mission;
 }
 
-checked_mission read_and_check(std::string_view raw, std::ostream& messages,
-                               const std::function<void(std::size_t)>& consumed, const mission_ready& meanwhile,
-                               std::size_t beside_from) {
-    return read(raw, messages, consumed, checks::run_all, meanwhile, beside_from);
+checked_mission read_and_check(std::string_view raw, std::ostream& messages, const reading_options& options) {
+    return read(raw, messages, options, checks::run_all);
 }
 
 std::vector<std::uint8_t> assemble(std::string_view raw, std::ostream& messages) {

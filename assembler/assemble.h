@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "assembler/diagnostics.h"
+#include "assembler/read_ahead.h"
+#include "assembler/source.h"
 #include "format/mission.h"
 
 namespace assembler {
@@ -20,12 +22,25 @@ struct assembly_error : std::runtime_error {
     std::vector<diagnostic> diagnostics;
 };
 
+// Hears of the mission once it is read, before its checks are done.
+using mission_ready = std::function<void(const format::mission&)>;
+
+// How a source is read. Nothing here changes what comes out.
+struct reading_options {
+    // When given, hears now and then of bytes of the source that will not be read again, so that
+    // the caller may let their memory go (from the threads that read ahead too).
+    consumed_bytes consumed{};
+    // When given, has the mission while the checks run: beside them, on a thread of their own,
+    // for a source of `beside_from` bytes or more (where a thread is worth starting), else after
+    // them. It is not called when reading ends in an error.
+    mission_ready meanwhile{};
+    std::size_t beside_from = 1 << 20;
+    read_ahead_plan ahead = plan_for_this_machine();
+};
+
 // Reads a source held in memory (the file's raw bytes) into its mission. Warnings and the dump
-// go to `messages` as they arise; an error throws assembly_error.
-// `consumed(n)`, when given, hears now and then that the first n bytes of `source` will not be
-// read again, so that the caller may let their memory go.
-format::mission read_source(std::string_view source, std::ostream& messages,
-                            const std::function<void(std::size_t)>& consumed = {});
+// go to `messages` in the order they arise; an error throws assembly_error.
+format::mission read_source(std::string_view source, std::ostream& messages, const reading_options& options = {});
 
 // A mission read and checked, with every warning located in its source.
 struct checked_mission {
@@ -33,16 +48,8 @@ struct checked_mission {
     std::vector<diagnostic> diagnostics;
 };
 
-// Hears of the mission once it is read, before its checks are done.
-using mission_ready = std::function<void(const format::mission&)>;
-
-// The same, with every check run after reading. `meanwhile`, when given, has the mission while
-// the checks run: beside them, on a thread of their own, for a source of `beside_from` bytes or
-// more (where a thread is worth starting), else after them. An error of reading comes before it,
-// and it is not called then.
-checked_mission read_and_check(std::string_view source, std::ostream& messages,
-                               const std::function<void(std::size_t)>& consumed = {},
-                               const mission_ready& meanwhile = {}, std::size_t beside_from = 1 << 20);
+// The same, with every check run after reading.
+checked_mission read_and_check(std::string_view source, std::ostream& messages, const reading_options& options = {});
 
 // read_source, laid out as a briefing file.
 std::vector<std::uint8_t> assemble(std::string_view source, std::ostream& messages);

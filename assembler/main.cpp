@@ -2,6 +2,7 @@
 // Standard output carries what the old tool printed, unchanged; everything new, the located
 // diagnostics first, goes to standard error.
 #include <getopt.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -136,8 +137,10 @@ int assemble_source(const options& o) {
         if (output->created()) assembler::write_briefing(mission, [&](std::string_view bytes) { output->write(bytes); });
     };
     try {
-        const auto checked = assembler::read_and_check(
-            source->text(), out, [&](std::size_t read) { source->release_before(read); }, write);
+        assembler::reading_options options;
+        options.consumed = [&](std::size_t from, std::size_t to) { source->release_range(from, to); };
+        options.meanwhile = write;
+        const auto checked = assembler::read_and_check(source->text(), out, options);
         tell(checked.diagnostics, source_path);
     } catch (const assembler::assembly_error& error) {
         out << error.what();
@@ -217,6 +220,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap grows in large steps: the threads that read ahead then seldom wait on one another
+    // for the system to map more of it.
+    mallopt(M_TOP_PAD, 4 << 20);
     files::end_when_a_mapped_file_shrinks("drevolt: error: the source was cut short while it was read\n");
     std::ios::sync_with_stdio(false);  // every message goes through the streams
     std::cerr.tie(nullptr);            // standard output is flushed where it is checked

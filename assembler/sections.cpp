@@ -8,6 +8,7 @@
 #include "assembler/assemble.h"
 #include "assembler/checks.h"
 #include "assembler/keyword_table.h"
+#include "assembler/read_ahead.h"
 #include "format/source_rules.h"
 
 namespace assembler {
@@ -54,19 +55,20 @@ struct level_info {
     std::string_view name;  // "in an object block"
     std::string_view what;  // what its lines are called: key, command or keyword
     level parent;
+    bool in_pieces = false;  // a section whose records may be read in pieces
 };
 
 constexpr std::array<level_info, 10> levels{{
     {"", ":efile", "at the top level", "keyword", level::top},
     {":setup", ":esetup", "in the setup section", "key", level::top},
     {":briefing_setup", ":ebriefing_setup", "in the briefing setup section", "key", level::top},
-    {":object_data", ":eobject_data", "in the object section", "key", level::top},
-    {":object", ":eobject", "in an object block", "key", level::object_data},
-    {":page_data", ":epage_data", "in the page section", "key", level::top},
-    {":page", ":epage", "in a page block", "key", level::page_data},
+    {counted_openings[0], ":eobject_data", "in the object section", "key", level::top, true},
+    {record_openings[0], ":eobject", "in an object block", "key", level::object_data},
+    {counted_openings[1], ":epage_data", "in the page section", "key", level::top, true},
+    {record_openings[1], ":epage", "in a page block", "key", level::page_data},
     {":commands", ":ecommands", "in a command block", "command", level::page},
-    {":tag_data", ":etag_data", "in the tag section", "key", level::top},
-    {":text_data", ":etext_data", "in the text section", "key", level::top},
+    {counted_openings[2], ":etag_data", "in the tag section", "key", level::top},
+    {counted_openings[3], ":etext_data", "in the text section", "key", level::top, true},
 }};
 
 constexpr const level_info& info(level l) { return levels[static_cast<std::size_t>(l)]; }
@@ -239,20 +241,25 @@ std::string explain_unknown(level l, std::string_view key) {
     throw assembly_error(with_text(message, key));
 }
 
+enum class block_end { closed, input_end, piece_end };
+
+// A section read in pieces stops between two records once it reaches in.piece_end.
 template <typename target, std::size_t n>
-void read_block(source& in, target& into, reading& r, const block<target, n>& b) {
-    const std::string_view closing = info(b.where).closing;
+block_end read_block(source& in, target& into, reading& r, const block<target, n>& b) {
+    const level_info& here = info(b.where);
     while (!in.at_end) {
+        if (here.in_pieces && in.position >= in.piece_end) return block_end::piece_end;
         const std::size_t key_at = in.position;
         const std::string key = read_keyword(in);
         if (b.skips_blank && is_blank(key)) continue;
-        if (same(key, closing)) return;
+        if (same(key, here.closing)) return block_end::closed;
         const auto action = b.index.find(key);
         if (!action) fail_unknown(in, r, b.where, b.unknown, key, key_at);
         r.key_at = key_at;
         r.value_at = in.position;
         b.keys[*action].act(in, into, r);
     }
+    return block_end::input_end;
 }
 
 word read_one(source& in, reading& r, const numbers_taken& shape) {
@@ -422,7 +429,7 @@ constexpr block<mission, 1> object_data_block{
     level::object_data,
     ":object_data command %s not recognized.\n",
     true,
-    {{{":object",
+    {{{record_openings[0],
        [](source& in, mission& m, reading& r) {
            format::count_one(m.counts.objects);
            ++r.where.sections[static_cast<int>(counted::objects)].back().records;
@@ -486,7 +493,7 @@ constexpr block<mission, 1> page_data_block{
     level::page_data,
     ":page_data command %s not recognized.\n",
     true,
-    {{{":page",
+    {{{record_openings[1],
        [](source& in, mission& m, reading& r) {
            format::count_one(m.counts.pages);
            ++r.where.sections[static_cast<int>(counted::pages)].back().records;
@@ -523,7 +530,7 @@ constexpr block<mission, 1> tag_data_block{
 
 struct text_section {
     mission& target;
-    bool highlighted = false;  // carries from one text to the next
+    bool& highlighted;  // carries from one text to the next
 };
 
 // The raw lines of a paragraph, newlines included, up to a blank line or the end of input.
@@ -553,7 +560,7 @@ constexpr block<text_section, 1> text_data_block{
     level::text_data,
     ":text_data command %s not recognized.\n",
     true,
-    {{{"text",
+    {{{record_openings[2],
        [](source& in, text_section& section, reading& r) {
            format::count_one(section.target.counts.texts);
            ++r.where.sections[static_cast<int>(counted::texts)].back().records;
@@ -588,11 +595,11 @@ constexpr block<top_state, 7> top_block{
            read_setup(in, top.target, r);
        }},
       {":dump_data", [](source&, top_state& top, reading&) { top.dump_requested = true; }},
-      {":object_data", read_section<read_objects>},
+      {counted_openings[0], read_section<read_objects>},
       {":briefing_setup", read_section<read_briefing_setup>},
-      {":page_data", read_section<read_pages>},
-      {":tag_data", read_section<read_tags>},
-      {":text_data", read_section<read_texts>}}},
+      {counted_openings[1], read_section<read_pages>},
+      {counted_openings[2], read_section<read_tags>},
+      {counted_openings[3], read_section<read_texts>}}},
 };
 
 std::vector<std::string_view> keys_of(level l) {
@@ -619,6 +626,25 @@ std::vector<std::string_view> keys_of(level l) {
 // A counted section begins: its list starts afresh while its count goes on.
 void given(reading& r, counted kind) { r.where.sections[static_cast<int>(kind)].push_back({r.key_at}); }
 
+// The records of a section, each piece read ahead that begins where the reading stands taken
+// as it is, the rest read in turn up to the next piece.
+template <typename target, std::size_t n>
+void read_records(source& in, target& into, mission& m, bool& highlighted, reading& r, const block<target, n>& b,
+                  counted kind) {
+    for (;;) {
+        std::size_t until = no_limit;
+        if (r.ahead) {
+            const auto next = r.ahead->take(kind, in, m, highlighted, r);
+            if (!next) return;
+            until = *next;
+        }
+        in.piece_end = until;
+        const block_end end = read_block(in, into, r, b);
+        in.piece_end = no_limit;
+        if (end != block_end::piece_end) return;
+    }
+}
+
 }  // namespace
 
 void reading::warn(std::size_t at, std::string message) {
@@ -643,14 +669,16 @@ void read_objects(source& in, mission& m, reading& r) {
     m.objects.clear();
     r.where.objects.clear();
     r.where.coords1.clear();
-    read_block(in, m, r, object_data_block);
+    bool unused = false;
+    read_records(in, m, m, unused, r, object_data_block, counted::objects);
 }
 
 void read_pages(source& in, mission& m, reading& r) {
     given(r, counted::pages);
     m.pages.clear();
     r.where.pages.clear();
-    read_block(in, m, r, page_data_block);
+    bool unused = false;
+    read_records(in, m, m, unused, r, page_data_block, counted::pages);
 }
 
 void read_tags(source& in, mission& m, reading& r) {
@@ -664,8 +692,24 @@ void read_texts(source& in, mission& m, reading& r) {
     given(r, counted::texts);
     m.texts.clear();
     r.where.texts.clear();
-    text_section section{m};
-    read_block(in, section, r, text_data_block);
+    bool highlighted = false;
+    text_section section{m, highlighted};
+    read_records(in, section, m, highlighted, r, text_data_block, counted::texts);
+}
+
+bool read_piece(source& in, mission& m, bool& highlighted, reading& r, counted kind) {
+    block_end end = block_end::closed;
+    switch (kind) {
+        case counted::objects: end = read_block(in, m, r, object_data_block); break;
+        case counted::pages: end = read_block(in, m, r, page_data_block); break;
+        case counted::texts: {
+            text_section section{m, highlighted};
+            end = read_block(in, section, r, text_data_block);
+            break;
+        }
+        case counted::tags: end = read_block(in, m, r, tag_data_block); break;
+    }
+    return end != block_end::piece_end;
 }
 
 bool read_sections(source& in, mission& m, reading& r) {

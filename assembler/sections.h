@@ -3,6 +3,7 @@
 // `messages` and, located, to the diagnostics; an error throws assembly_error with its message.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <ostream>
 #include <string_view>
@@ -16,6 +17,12 @@
 namespace assembler {
 
 struct numbers_taken;
+class read_ahead;
+
+// The opening keyword of each counted section, in the order of `counted`, and the keys that open
+// a record of the sections read in pieces: objects, pages, texts.
+constexpr std::array<std::string_view, 4> counted_openings{":object_data", ":page_data", ":tag_data", ":text_data"};
+constexpr std::array<std::string_view, 3> record_openings{":object", ":page", "text"};
 
 // What the parsers share while they read one source.
 struct reading {
@@ -32,6 +39,7 @@ struct reading {
         const numbers_taken* numbers = nullptr;  // none: a tag too long for its line
         std::size_t warning = nowhere;           // the entry's own warning, if it made one
     } unfinished{};
+    read_ahead* ahead = nullptr;  // pieces read ahead of the reading in turn, if any
 
     void warn(std::size_t at, std::string message);
     void note(std::size_t at, std::string message);
@@ -43,6 +51,12 @@ void read_objects(source& in, format::mission& m, reading& r);
 void read_pages(source& in, format::mission& m, reading& r);
 void read_tags(source& in, format::mission& m, reading& r);
 void read_texts(source& in, format::mission& m, reading& r);
+
+// Records of a section of `kind` from where `in` stands, as the section reads them (into lists
+// that start empty), up to its closing keyword, the end of the input, or the first record at or
+// past in.piece_end; false when it stopped there. A text section starts from `highlighted` and
+// leaves the state after its last text in it.
+bool read_piece(source& in, format::mission& m, bool& highlighted, reading& r, counted kind);
 
 // The whole source, section by section, up to ":efile" or its end; true when it asks for the
 // dump.

@@ -61,15 +61,19 @@ std::string read_until(source& in, std::uint8_t stop, std::uint8_t keep) {
 }
 
 // Tells the source's owner, a quarter megabyte at a time, that what lies behind the reads is
-// done with. Called as a read begins: the views earlier reads returned are no longer in use.
+// done with, and gives up there when asked to. Called as a read begins: the views earlier reads
+// returned are no longer in use.
 void note_progress(source& in) {
     constexpr std::size_t step = 1 << 18;
-    if (in.consumed && in.position >= in.released + step) in.consumed(in.released = in.position);
+    if (in.position < in.released + step) return;
+    if (in.stop && in.stop->load(std::memory_order_relaxed)) throw read_stopped{};
+    if (in.consumed) in.consumed(in.released, in.position);
+    in.released = in.position;
 }
 
 }  // namespace
 
-source::source(std::string_view raw, std::function<void(std::size_t)> on_consumed) {
+source::source(std::string_view raw, consumed_bytes on_consumed) {
     const std::size_t raw_size = raw.size();
     raw = raw.substr(0, std::min(raw.find(format::end_of_input), raw.size()));
     if (raw.find(carriage_return) == std::string_view::npos) {
@@ -81,8 +85,11 @@ source::source(std::string_view raw, std::function<void(std::size_t)> on_consume
     storage.erase(std::remove_copy(raw.begin(), raw.end(), storage.begin(), carriage_return),
                   storage.end());
     text = storage;
-    if (on_consumed) on_consumed(raw_size);  // the cleaned copy is all that is read
+    if (on_consumed) on_consumed(0, raw_size);  // the cleaned copy is all that is read
 }
+
+source::source(const source& cleaned, std::size_t from, const std::atomic<bool>* stop_when)
+    : text(cleaned.text), position(from), consumed(cleaned.consumed), released(from), stop(stop_when) {}
 
 std::string read_keyword(source& in) {
     note_progress(in);

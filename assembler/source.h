@@ -1,6 +1,7 @@
 // The briefing source in memory and the five reading operations the section parsers pull from.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -11,13 +12,23 @@
 
 namespace assembler {
 
+// Hears now and then that the bytes of the raw source from `from` up to `to` will not be read
+// again, so that their owner may let their memory go.
+using consumed_bytes = std::function<void(std::size_t from, std::size_t to)>;
+
+// What a read throws once the reader was asked to give up (see `source::stop`).
+struct read_stopped {};
+
+constexpr std::size_t no_limit = static_cast<std::size_t>(-1);
+
 // The source after the DOS text rules (byte 13 dropped, byte 26 ends the input) and a read
 // position. `at_end` turns true once a read has run past the last byte, not when it reaches it.
 struct source {
     // Keeps a view of `raw` when it needs no cleaning, so `raw` must outlive the source.
-    // `consumed(n)`, when given, hears now and then that the first n bytes of `raw` will not be
-    // read again.
-    explicit source(std::string_view raw, std::function<void(std::size_t)> consumed = {});
+    explicit source(std::string_view raw, consumed_bytes consumed = {});
+    // Another reader of the same cleaned bytes, from `from` on, telling the same owner what it is
+    // done with (from more than one thread, then); `cleaned` must outlive it.
+    source(const source& cleaned, std::size_t from, const std::atomic<bool>* stop);
     // `text` may point into `storage`, which a copy or a move would leave behind.
     source(const source&) = delete;
     source& operator=(const source&) = delete;
@@ -26,8 +37,12 @@ struct source {
     std::string_view text;
     std::size_t position = 0;
     bool at_end = false;
-    std::function<void(std::size_t)> consumed;
-    std::size_t released = 0;  // what `consumed` last heard
+    consumed_bytes consumed;   // none when the cleaned bytes are a copy
+    std::size_t released = 0;  // where what `consumed` heard ends
+    // Set: a read throws read_stopped soon after it turns true.
+    const std::atomic<bool>* stop = nullptr;
+    // A section read in pieces ends a piece before the first record at or past this place.
+    std::size_t piece_end = no_limit;
 };
 
 // Up to a newline, '=' or the end, which it consumes; keeps only letters, digits, ':' and '_'.

@@ -81,12 +81,15 @@ void file_bytes::release() {
     read_.clear();
 }
 
-void file_bytes::release_before(std::size_t count) const {
+void file_bytes::release_range(std::size_t from, std::size_t to) const {
     if (!mapped_) return;
+    // Only the pages wholly inside: a page shared with bytes still in use stays.
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t whole = std::min(count, size_) / page * page;
-    if (whole > 0) madvise(const_cast<std::uint8_t*>(data_), whole, MADV_DONTNEED);
+    const std::size_t first = (from + page - 1) / page * page, last = std::min(to, size_) / page * page;
+    if (first < last) madvise(const_cast<std::uint8_t*>(data_) + first, last - first, MADV_DONTNEED);
 }
+
+void file_bytes::release_before(std::size_t count) const { release_range(0, count); }
 
 std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only) {
     // Without a writer a pipe would hold up the opening itself.

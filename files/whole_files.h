@@ -25,6 +25,8 @@ public:
     // The first `count` bytes will not be read again soon: a mapping lets their memory go (they
     // read the same if they are read after all).
     void release_before(std::size_t count) const;
+    // The same for the bytes from `from` up to `to`; it may be called from several threads.
+    void release_range(std::size_t from, std::size_t to) const;
 
 private:
     friend std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only);

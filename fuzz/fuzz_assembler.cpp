@@ -1,13 +1,12 @@
 // Arbitrary bytes as a briefing source through the whole assembler core, writer, dump, checks
 // and located diagnostics included: it must end with a briefing file or an assembly error,
-// never a crash or a hang, and every diagnostic must stand on a line of the source.
+// never a crash or a hang, and every diagnostic must stand on a line of the source. Read ahead
+// in pieces (every record a piece of its own), it must give the same, byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <ostream>
-#include <streambuf>
+#include <sstream>
 #include <string>
-
 #include <vector>
 
 #include "assembler/assemble.h"
@@ -15,32 +14,43 @@
 
 namespace {
 
-struct discard : std::streambuf {
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+struct outcome {
+    std::string messages, error, diagnostics;
+    std::vector<std::uint8_t> file;
+    bool operator==(const outcome&) const = default;
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static discard sink;
-    static std::ostream messages(&sink);
-    // An odd first byte asks for the dump, so the dump sees every kind of record.
-    std::string source = size > 0 && (data[0] & 1) ? ":dump_data\n" : "";
-    source.append(reinterpret_cast<const char*>(data), size);
+outcome assemble(const std::string& source, const assembler::read_ahead_plan& plan) {
+    outcome o;
+    std::ostringstream messages;
+    assembler::reading_options options;
+    options.ahead = plan;
     std::vector<assembler::diagnostic> diagnostics;
     try {
-        auto checked = assembler::read_and_check(source, messages);
-        const auto file = assembler::write_briefing(checked.mission);
-        if (file.size() < 6 || file[0] != 2 || file[1] != 0) std::abort();  // every file opens with word 2
+        auto checked = assembler::read_and_check(source, messages, options);
+        o.file = assembler::write_briefing(checked.mission);
+        if (o.file.size() < 6 || o.file[0] != 2 || o.file[1] != 0) std::abort();  // every file opens with word 2
         diagnostics = std::move(checked.diagnostics);
     } catch (const assembler::assembly_error& error) {
         if (error.diagnostics.empty() || error.diagnostics.back().level == assembler::severity::warning) std::abort();
+        o.error = error.what();
         diagnostics = error.diagnostics;
     }
     for (const auto& d : diagnostics) {
         if (d.line == 0 || d.column == 0) std::abort();
-        messages << assembler::render(d, "fuzz.b");
+        o.diagnostics += assembler::render(d, "fuzz.b");
     }
+    o.messages = messages.str();
+    return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // An odd first byte asks for the dump, so the dump sees every kind of record.
+    std::string source = size > 0 && (data[0] & 1) ? ":dump_data\n" : "";
+    source.append(reinterpret_cast<const char*>(data), size);
+    const outcome in_turn = assemble(source, {0, 1, 1});
+    if (!(assemble(source, {0, 1, 3}) == in_turn)) std::abort();
     return 0;
 }

@@ -2,7 +2,7 @@
 # as a process on files in a temporary folder.
 add_executable(assembler_tests assembler_source_test.cpp assembler_sections_test.cpp
                                assembler_cases_test.cpp assembler_writer_test.cpp
-                               assembler_diagnostics_test.cpp)
+                               assembler_diagnostics_test.cpp assembler_read_ahead_test.cpp)
 target_compile_definitions(assembler_tests PRIVATE
   ASSEMBLER_CASES="${CMAKE_CURRENT_SOURCE_DIR}/cases/assembler")
 target_link_libraries(assembler_tests PRIVATE assembler_core GTest::gtest_main)

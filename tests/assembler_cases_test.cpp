@@ -139,16 +139,30 @@ struct outcome {
     bool operator==(const outcome&) const = default;
 };
 
-// The briefing file is written by `meanwhile`, on its own thread beside the checks or after
-// them, as drevolt writes it.
-outcome assemble_case(const test_case& c, bool beside_the_checks) {
+// How a case is read: the briefing file written by `meanwhile`, on its own thread beside the
+// checks or after them, as drevolt writes it; the records read ahead in pieces or in turn.
+struct way {
+    const char* name;
+    bool beside_the_checks;
+    assembler::read_ahead_plan ahead;
+};
+
+// Every record a piece of its own, on up to 8 threads: each guess the reading ahead makes is
+// tried, and taken wherever it fits.
+constexpr assembler::read_ahead_plan in_pieces{0, 1, 8};
+constexpr way in_turn{"in turn", false, {0, 1, 1}};
+constexpr way other_ways[] = {{"beside the checks", true, {0, 1, 1}}, {"in pieces", false, in_pieces}};
+
+outcome assemble_case(const test_case& c, const way& w) {
     outcome o;
     std::ostringstream messages;
     std::vector<assembler::diagnostic> diagnostics;
     try {
-        auto checked = assembler::read_and_check(
-            c.source, messages, {}, [&](const format::mission& m) { o.written = assembler::write_briefing(m); },
-            beside_the_checks ? 0 : std::string::npos);
+        assembler::reading_options options;
+        options.meanwhile = [&](const format::mission& m) { o.written = assembler::write_briefing(m); };
+        options.beside_from = w.beside_the_checks ? 0 : std::string::npos;
+        options.ahead = w.ahead;
+        auto checked = assembler::read_and_check(c.source, messages, options);
         diagnostics = std::move(checked.diagnostics);
     } catch (const assembler::assembly_error& e) {
         o.error = e.what();
@@ -162,11 +176,11 @@ outcome assemble_case(const test_case& c, bool beside_the_checks) {
 TEST_P(AssemblerCase, PrintsAndWritesWhatTheCaseSays) {
     const test_case c = load_case(fs::path(ASSEMBLER_CASES) / (GetParam() + ".case"));
     ASSERT_FALSE(c.error && c.expected) << "a case has an error, bytes, or neither";
-    const outcome o = assemble_case(c, false);
+    const outcome o = assemble_case(c, in_turn);
     EXPECT_EQ(o.messages, c.messages);
     EXPECT_EQ(o.error, c.error);
     EXPECT_EQ(o.rendered, c.diagnostics);
-    EXPECT_TRUE(assemble_case(c, true) == o) << "written beside the checks, the case gives something else";
+    for (const way& w : other_ways) EXPECT_TRUE(assemble_case(c, w) == o) << "read " << w.name << ", the case gives something else";
     if (c.error) {
         EXPECT_TRUE(o.written.empty()) << "a source with an error was written";
     }

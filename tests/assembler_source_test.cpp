@@ -167,25 +167,48 @@ TEST(AssemblerSource, IsBlank) {
 namespace assembler {
 namespace {
 
-// The owner of the raw bytes hears, every so often, how far the reads have gone: never
-// past the read position, and at once all of it when a cleaned copy is read instead.
-TEST(AssemblerSource, TellsHowMuchOfTheRawBytesIsDoneWith) {
+using range = std::pair<std::size_t, std::size_t>;
+
+// The owner of the raw bytes hears, every so often, of the bytes the reads have gone past: never
+// past the read position, each range once, and at once all of it when a cleaned copy is read
+// instead. Another reader from a later place hears only of its own bytes.
+TEST(AssemblerSource, TellsWhichRawBytesAreDoneWith) {
     const std::string raw = std::string(3 << 20, 'x') + "\n7\n";
-    std::vector<std::size_t> heard;
-    source in(raw, [&](std::size_t n) { heard.push_back(n); });
-    while (!in.at_end) {
-        const std::size_t before = in.position;
-        read_line(in, 1 << 19);
-        EXPECT_TRUE(heard.empty() || heard.back() <= before);
-    }
-    ASSERT_GE(heard.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
-    EXPECT_LE(heard.back(), raw.size());
+    std::vector<range> heard;
+    const auto read_through = [&](source& in, std::size_t from) {
+        heard.clear();
+        while (!in.at_end) {
+            const std::size_t before = in.position;
+            read_line(in, 1 << 19);
+            EXPECT_TRUE(heard.empty() || heard.back().second <= before);
+        }
+        ASSERT_GE(heard.size(), 2u);
+        EXPECT_EQ(heard.front().first, from);
+        for (std::size_t k = 1; k < heard.size(); ++k) EXPECT_EQ(heard[k].first, heard[k - 1].second);
+        EXPECT_LE(heard.back().second, raw.size());
+    };
+    source in(raw, [&](std::size_t from, std::size_t to) { heard.emplace_back(from, to); });
+    read_through(in, 0);
+    source later(in, 1 << 20, nullptr);
+    read_through(later, 1 << 20);
 
     const std::string dos = "a\r\nb\r\n";
-    std::vector<std::size_t> cleaned;
-    source copy(dos, [&](std::size_t n) { cleaned.push_back(n); });
-    EXPECT_EQ(cleaned, std::vector<std::size_t>{dos.size()});
+    std::vector<range> cleaned;
+    source copy(dos, [&](std::size_t from, std::size_t to) { cleaned.emplace_back(from, to); });
+    EXPECT_EQ(cleaned, std::vector<range>{range(0, dos.size())});
+}
+
+// A reader given a flag gives up soon after the flag is raised, and not before.
+TEST(AssemblerSource, StopsWhenAsked) {
+    const std::string raw(4 << 20, '\n');
+    source in(raw);
+    std::atomic<bool> stop{false};
+    source second(in, 0, &stop);
+    while (second.position < (1 << 20)) ASSERT_TRUE(read_line(second, 10));
+    stop = true;
+    EXPECT_THROW(
+        while (!second.at_end) read_line(second, 10), read_stopped);
+    EXPECT_LT(second.position, std::size_t{2 << 20});
 }
 
 }  // namespace

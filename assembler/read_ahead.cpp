@@ -1,0 +1,269 @@
+#include "assembler/read_ahead.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace assembler {
+
+struct read_ahead::piece {
+    counted kind;
+    std::size_t start;  // where its first record begins
+    std::size_t limit;  // where the next piece begins
+    enum : int { waiting, reading, in_turn, done };
+    std::atomic<int> state{waiting};
+
+    // What reading the piece found, once it is done.
+    bool usable = false;  // read through without an error, a warning or a message
+    bool ends_section = false;
+    format::mission part;
+    source_map where;
+    std::size_t end = 0;
+    bool at_end = false;
+    bool highlighted_after = false;
+    std::size_t key_at = 0, value_at = 0;
+    decltype(reading::unfinished) unfinished{};
+};
+
+namespace {
+
+// Appends a piece's records and their places to the mission's, by `counted`; the count goes on
+// from where it stood, as a word.
+template <typename item>
+void append(std::vector<item>& to, std::vector<item>& from) {
+    if (to.empty()) {
+        to = std::move(from);
+        return;
+    }
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+using records_mover = void (*)(format::mission& from, source_map& from_places, format::mission& to, source_map& to_places);
+constexpr std::array<records_mover, 4> movers{
+    [](format::mission& from, source_map& fp, format::mission& to, source_map& tp) {
+        to.counts.objects = static_cast<format::word>(to.counts.objects + from.counts.objects);
+        append(to.objects, from.objects);
+        append(tp.objects, fp.objects);
+        append(tp.coords1, fp.coords1);
+    },
+    [](format::mission& from, source_map& fp, format::mission& to, source_map& tp) {
+        to.counts.pages = static_cast<format::word>(to.counts.pages + from.counts.pages);
+        append(to.pages, from.pages);
+        append(tp.pages, fp.pages);
+    },
+    [](format::mission& from, source_map& fp, format::mission& to, source_map& tp) {
+        to.counts.tags = static_cast<format::word>(to.counts.tags + from.counts.tags);
+        append(to.tags, from.tags);
+        append(tp.tags, fp.tags);
+    },
+    [](format::mission& from, source_map& fp, format::mission& to, source_map& tp) {
+        to.counts.texts = static_cast<format::word>(to.counts.texts + from.counts.texts);
+        append(to.texts, from.texts);
+        append(tp.texts, fp.texts);
+    },
+};
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+// Where the line holding `at` begins, when only spaces stand before `at` on it.
+std::optional<std::size_t> line_start_before(std::string_view text, std::size_t at) {
+    while (at > 0 && is_space(text[at - 1])) --at;
+    if (at > 0 && text[at - 1] != '\n') return std::nullopt;
+    return at;
+}
+
+// `word` at `at`, then only spaces up to the line end: where the next line begins.
+std::optional<std::size_t> alone_on_its_line(std::string_view text, std::size_t at, std::string_view word) {
+    if (text.compare(at, word.size(), word) != 0) return std::nullopt;
+    std::size_t after = at + word.size();
+    while (after < text.size() && is_space(text[after])) ++after;
+    if (after >= text.size() || text[after] != '\n') return std::nullopt;
+    return after + 1;
+}
+
+// The lines that hold a keyword beginning with ':' and nothing else: section openings, and the
+// openings of objects and pages.
+struct keyword_line {
+    std::size_t begins, next;  // the line, and the one after it
+    std::string_view keyword;
+};
+
+std::vector<keyword_line> keyword_lines(std::string_view text) {
+    constexpr std::array<std::string_view, 5> wanted{counted_openings[0], counted_openings[1], counted_openings[3],
+                                                     record_openings[0], record_openings[1]};
+    std::vector<keyword_line> found;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const void* const colon = std::memchr(text.data() + at, ':', text.size() - at);
+        if (!colon) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(colon) - text.data());
+        const auto begins = line_start_before(text, at);
+        if (!begins) continue;
+        for (const std::string_view keyword : wanted)
+            if (const auto next = alone_on_its_line(text, at, keyword)) {
+                found.push_back({*begins, *next, keyword});
+                break;
+            }
+    }
+    return found;
+}
+
+// The first line at or after `from`, and before `until`, that begins (after spaces) with "text"
+// and '=' (spaces between allowed): a text's opening.
+std::optional<std::size_t> text_opening(std::string_view text, std::size_t from, std::size_t until) {
+    const std::string_view key = record_openings[2];
+    for (std::size_t at = text.find(key, from); at < until; at = text.find(key, at + 1)) {
+        const auto begins = line_start_before(text, at);
+        std::size_t after = at + key.size();
+        while (after < text.size() && is_space(text[after])) ++after;
+        if (begins && after < text.size() && text[after] == '=') return begins;
+    }
+    return std::nullopt;
+}
+
+struct guess {
+    counted kind;
+    std::size_t start;
+};
+
+// Where pieces begin: after each opening of a section read in pieces, and at the first record
+// after every `step` bytes of one.
+std::vector<guess> guesses(std::string_view text, std::size_t step) {
+    const auto lines = keyword_lines(text);
+    std::vector<guess> found;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto opening = std::find(counted_openings.begin(), counted_openings.end(), lines[k].keyword);
+        if (opening == counted_openings.end()) continue;
+        const auto kind = static_cast<counted>(opening - counted_openings.begin());
+        // The section's records lie up to the next opening of a section, or so it seems.
+        std::size_t last = k + 1;
+        while (last < lines.size() && std::find(counted_openings.begin(), counted_openings.end(), lines[last].keyword) ==
+                                          counted_openings.end())
+            ++last;
+        const std::size_t until = last < lines.size() ? lines[last].begins : text.size();
+        found.push_back({kind, lines[k].next});
+        const std::string_view record = kind == counted::objects ? record_openings[0] : record_openings[1];
+        std::size_t line = k + 1;
+        for (std::size_t boundary = lines[k].next + step; boundary < until; boundary += step) {
+            std::optional<std::size_t> start;
+            if (kind == counted::texts) {
+                start = text_opening(text, boundary, until);
+            } else {
+                while (line < last && (lines[line].begins < boundary || lines[line].keyword != record)) ++line;
+                if (line < last) start = lines[line].begins;
+            }
+            if (!start) break;
+            if (*start > found.back().start) found.push_back({kind, *start});
+            boundary = std::max(boundary, *start);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+read_ahead_plan plan_for_this_machine() {
+    read_ahead_plan plan;
+    plan.threads = std::clamp(std::thread::hardware_concurrency(), 1u, plan.threads);
+    return plan;
+}
+
+read_ahead::read_ahead(const source& in, const read_ahead_plan& plan) : in_(in) {
+    if (in.text.size() < plan.smallest_source || plan.threads < 2) return;
+    const auto found = guesses(in.text, std::max<std::size_t>(plan.piece_size, 1));
+    // The search went over every byte: each is read again only when a reader gets to it.
+    if (in.consumed) in.consumed(0, in.text.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        auto p = std::make_unique<piece>();
+        p->kind = found[k].kind;
+        p->start = found[k].start;
+        p->limit = k + 1 < found.size() ? found[k + 1].start : no_limit;
+        pieces_.push_back(std::move(p));
+    }
+    const std::size_t readers = std::min<std::size_t>(plan.threads - 1, pieces_.size());
+    for (std::size_t k = 0; k < readers; ++k) {
+        try {
+            readers_.emplace_back([this] { read_pieces(); });
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the reader in turn reads what is left
+        }
+    }
+}
+
+read_ahead::~read_ahead() {
+    stop_ = true;
+    for (auto& reader : readers_) reader.join();
+}
+
+void read_ahead::read_pieces() {
+    for (std::size_t k; !stop_ && (k = next_.fetch_add(1)) < pieces_.size();) {
+        piece& p = *pieces_[k];
+        int expected = piece::waiting;
+        if (!p.state.compare_exchange_strong(expected, piece::reading)) continue;  // the reader in turn has it
+        try {
+            source in(in_, p.start, &stop_);
+            in.piece_end = p.limit;
+            std::ostringstream messages;
+            std::vector<diagnostic> diagnostics;
+            reading r{messages, diagnostics, p.where};
+            p.where.sections[static_cast<std::size_t>(p.kind)].push_back({p.start});
+            bool highlighted = false;
+            p.ends_section = read_piece(in, p.part, highlighted, r, p.kind);
+            p.end = in.position;
+            p.at_end = in.at_end;
+            p.highlighted_after = highlighted;
+            p.key_at = r.key_at;
+            p.value_at = r.value_at;
+            p.unfinished = r.unfinished;
+            p.usable = diagnostics.empty() && messages.view().empty();
+        } catch (...) {
+            // An error or a stop: the reader in turn reads the piece, and tells what it must.
+        }
+        p.state = piece::done;
+        p.state.notify_all();
+    }
+}
+
+std::optional<std::size_t> read_ahead::take(counted kind, source& in, format::mission& m, bool& highlighted,
+                                            reading& r) {
+    for (;;) {
+        for (; passed_ < pieces_.size() && pieces_[passed_]->start < in.position; ++passed_) ++tally_.missed;
+        if (passed_ == pieces_.size()) return no_limit;
+        piece& p = *pieces_[passed_];
+        if (p.start > in.position) return p.start;
+        ++passed_;
+        if (p.kind != kind) {  // not a record of this section after all
+            ++tally_.missed;
+            continue;
+        }
+        int expected = piece::waiting;
+        if (p.state.compare_exchange_strong(expected, piece::in_turn)) {  // no reader got to it yet
+            ++tally_.read_in_turn;
+            return p.limit;
+        }
+        for (int now = p.state.load(); now != piece::done; now = p.state.load()) p.state.wait(now);
+        if (!p.usable || (kind == counted::texts && highlighted)) {
+            ++tally_.missed;
+            return p.limit;
+        }
+        const auto k = static_cast<std::size_t>(kind);
+        movers[k](p.part, p.where, m, r.where);
+        r.where.sections[k].back().records += p.where.sections[k].back().records;
+        highlighted = p.highlighted_after;
+        r.key_at = p.key_at;
+        r.value_at = p.value_at;
+        r.unfinished = p.unfinished;
+        // What the piece's reader let go of may have come back with the pages around it (the
+        // system maps a file's pages in runs): all of it goes now.
+        if (in.consumed) in.consumed(std::min(in.released, p.start), p.end);
+        in.position = in.released = p.end;
+        in.at_end = p.at_end;
+        ++tally_.taken;
+        if (p.ends_section) return std::nullopt;
+    }
+}
+
+}  // namespace assembler

@@ -20,16 +20,19 @@ checked_mission read(std::string_view raw, std::ostream& messages, const reading
     checked_mission result;
     source_map where;
     reading r{messages, result.diagnostics, where};
+    r.texts_in_source = options.texts_in_source;
+    const texts_in_source kept{in.text, where};
+    const texts_in_source* const texts = options.texts_in_source ? &kept : nullptr;
     try {
         bool dump_requested = false;
         {
-            read_ahead ahead(in, options.ahead);
+            read_ahead ahead(in, options.ahead, options.texts_in_source);
             r.ahead = &ahead;
             dump_requested = read_sections(in, result.mission, r);
             r.ahead = nullptr;
         }
-        if (dump_requested) dump(result.mission, messages);
-        const checks::subject subject{result.mission, where, in.text};
+        if (dump_requested) dump(result.mission, messages, texts);
+        const checks::subject subject{result.mission, where, in.text, texts};
         std::vector<diagnostic> found;
         std::future<void> checking;
         const auto& meanwhile = options.meanwhile;
@@ -41,7 +44,7 @@ checked_mission read(std::string_view raw, std::ostream& messages, const reading
             }
         }
         if (!checking.valid()) check(subject, found);
-        if (meanwhile) meanwhile(result.mission);
+        if (meanwhile) meanwhile(result.mission, texts);
         if (checking.valid()) checking.get();
         std::move(found.begin(), found.end(), std::back_inserter(result.diagnostics));
     } catch (assembly_error& error) {

@@ -11,6 +11,7 @@
 #include "assembler/diagnostics.h"
 #include "assembler/read_ahead.h"
 #include "assembler/source.h"
+#include "assembler/texts_in_source.h"
 #include "format/mission.h"
 
 namespace assembler {
@@ -22,8 +23,9 @@ struct assembly_error : std::runtime_error {
     std::vector<diagnostic> diagnostics;
 };
 
-// Hears of the mission once it is read, before its checks are done.
-using mission_ready = std::function<void(const format::mission&)>;
+// Hears of the mission once it is read, before its checks are done, and of where its texts
+// stayed when they stayed in the source (nullptr: in the mission).
+using mission_ready = std::function<void(const format::mission&, const texts_in_source*)>;
 
 // How a source is read. Nothing here changes what comes out.
 struct reading_options {
@@ -36,6 +38,9 @@ struct reading_options {
     mission_ready meanwhile{};
     std::size_t beside_from = 1 << 20;
     read_ahead_plan ahead = plan_for_this_machine();
+    // The texts stay in the source, each made when `meanwhile` asks for it: a large mission then
+    // never holds them all. The mission read has an empty text for each, then.
+    bool texts_in_source = false;
 };
 
 // Reads a source held in memory (the file's raw bytes) into its mission. Warnings and the dump

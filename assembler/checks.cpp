@@ -260,8 +260,10 @@ const std::vector<check> table{
      }},
     {id::text_character, "text {}: {} shows as '{}' in the game",
      [](const subject& s, std::vector<diagnostic>& out) {
+         format::text scratch;
          for (std::size_t k = 0; k < s.mission.texts.size() && k < s.where.texts.size(); ++k)
-             unusual_character(out, id::text_character, k + 1, s.mission.texts[k].chars, s.where.texts[k], s.text);
+             unusual_character(out, id::text_character, k + 1, text_of(s.mission, s.kept, k, scratch).chars,
+                               s.where.texts[k], s.text);
      }},
     {id::odd_carets, "text {} switches its highlight an odd number of times: the highlight carries on into the next text",
      nullptr},

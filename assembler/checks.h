@@ -10,6 +10,7 @@
 
 #include "assembler/diagnostics.h"
 #include "assembler/source_map.h"
+#include "assembler/texts_in_source.h"
 #include "format/mission.h"
 
 namespace assembler::checks {
@@ -47,6 +48,7 @@ struct subject {
     const format::mission& mission;
     const source_map& where;
     std::string_view text;  // the source as read
+    const texts_in_source* kept = nullptr;  // where the texts stayed, when they stayed in the source
 };
 
 struct check {

@@ -14,7 +14,7 @@ std::ostream& operator<<(std::ostream& out, const format::triple_value& t) {
 
 }  // namespace
 
-void dump(const format::mission& m, std::ostream& out) {
+void dump(const format::mission& m, std::ostream& out, const texts_in_source* kept) {
     out << "o_data:\n";
     for (const auto& o : m.objects) {
         out << "Name: " << o.name << '\n'
@@ -29,7 +29,8 @@ void dump(const format::mission& m, std::ostream& out) {
     out << "tg_data:\n";
     for (const auto& tag : m.tags) out << "Tag: " << tag << '\n';
     out << "\ntx_data:\n";
-    for (const auto& text : m.texts) out << "Text: " << text.chars << '\n';
+    format::text scratch;
+    for (std::size_t k = 0; k < m.texts.size(); ++k) out << "Text: " << text_of(m, kept, k, scratch).chars << '\n';
     out << "\np_data:\n";
     for (const auto& page : m.pages) {
         out << "\nLength: " << n(format::page_length(page)) << " \n"

@@ -3,11 +3,13 @@
 
 #include <ostream>
 
+#include "assembler/texts_in_source.h"
 #include "format/mission.h"
 
 namespace assembler {
 
 // Objects, tags, texts, pages and the single values, with the counters as they stand.
-void dump(const format::mission& m, std::ostream& out);
+// `kept`: where the texts stayed, when they stayed in the source.
+void dump(const format::mission& m, std::ostream& out, const texts_in_source* kept = nullptr);
 
 }  // namespace assembler

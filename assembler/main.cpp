@@ -132,14 +132,16 @@ int assemble_source(const options& o) {
         << ".\n** 8/30/93 Version 1.0b\n**\n";
     // The briefing file is written while the checks run; an error of reading leaves none.
     std::optional<files::new_file> output;
-    const auto write = [&](const format::mission& mission) {
+    const auto write = [&](const format::mission& mission, const assembler::texts_in_source* texts) {
         output.emplace(output_path, o.force ? files::replacing::a_regular_file : files::replacing::nothing);
-        if (output->created()) assembler::write_briefing(mission, [&](std::string_view bytes) { output->write(bytes); });
+        if (output->created())
+            assembler::write_briefing(mission, [&](std::string_view bytes) { output->write(bytes); }, texts);
     };
     try {
         assembler::reading_options options;
         options.consumed = [&](std::size_t from, std::size_t to) { source->release_range(from, to); };
         options.meanwhile = write;
+        options.texts_in_source = true;
         const auto checked = assembler::read_and_check(source->text(), out, options);
         tell(checked.diagnostics, source_path);
     } catch (const assembler::assembly_error& error) {

@@ -64,6 +64,7 @@ constexpr std::array<records_mover, 4> movers{
         to.counts.texts = static_cast<format::word>(to.counts.texts + from.counts.texts);
         append(to.texts, from.texts);
         append(tp.texts, fp.texts);
+        append(tp.paragraphs, fp.paragraphs);
     },
 };
 
@@ -171,7 +172,8 @@ read_ahead_plan plan_for_this_machine() {
     return plan;
 }
 
-read_ahead::read_ahead(const source& in, const read_ahead_plan& plan) : in_(in) {
+read_ahead::read_ahead(const source& in, const read_ahead_plan& plan, bool texts_in_source)
+    : in_(in), texts_in_source_(texts_in_source) {
     if (in.text.size() < plan.smallest_source || plan.threads < 2) return;
     const auto found = guesses(in.text, std::max<std::size_t>(plan.piece_size, 1));
     // The search went over every byte: each is read again only when a reader gets to it.
@@ -209,6 +211,7 @@ void read_ahead::read_pieces() {
             std::ostringstream messages;
             std::vector<diagnostic> diagnostics;
             reading r{messages, diagnostics, p.where};
+            r.texts_in_source = texts_in_source_;
             p.where.sections[static_cast<std::size_t>(p.kind)].push_back({p.start});
             bool highlighted = false;
             p.ends_section = read_piece(in, p.part, highlighted, r, p.kind);

@@ -33,8 +33,9 @@ read_ahead_plan plan_for_this_machine();
 
 class read_ahead {
 public:
-    // Starts reading ahead over `in`, which must outlive this object.
-    read_ahead(const source& in, const read_ahead_plan& plan);
+    // Starts reading ahead over `in`, which must outlive this object, leaving the texts in the
+    // source as the reader in turn does (see reading::texts_in_source).
+    read_ahead(const source& in, const read_ahead_plan& plan, bool texts_in_source);
     // Stops what is still being read and waits for it.
     ~read_ahead();
     read_ahead(const read_ahead&) = delete;
@@ -60,6 +61,7 @@ private:
     void read_pieces();  // a reader's thread: pieces in order, while there are any
 
     const source& in_;
+    bool texts_in_source_;
     std::vector<std::unique_ptr<piece>> pieces_;  // in the order of where they begin
     std::atomic<std::size_t> next_{0};            // the first piece no reader has taken up
     std::size_t passed_ = 0;                      // the pieces the reader in turn is past

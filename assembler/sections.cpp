@@ -530,30 +530,32 @@ constexpr block<mission, 1> tag_data_block{
 
 struct text_section {
     mission& target;
-    bool& highlighted;  // carries from one text to the next
+    bool& highlighted;     // carries from one text to the next
+    format::text scratch;  // the caret pass of a text left in the source, for its state
 };
 
-// The raw lines of a paragraph, newlines included, up to a blank line or the end of input.
-std::string gather_paragraph(source& in, reading& r, std::size_t number) {
-    std::string raw;
-    raw.reserve(format::text_capacity);  // what a paragraph may hold: one allocation
+// The raw lines of a paragraph, newlines included, up to a blank line or the end of input: they
+// stand one after another in the source.
+std::string_view gather_paragraph(source& in, reading& r, std::size_t number) {
+    const std::size_t start = in.position;
+    std::size_t size = 0;
     while (const auto line = read_line(in, format::text_line_read)) {
         if (is_blank(*line)) break;
-        if (raw.size() + line->size() >= format::text_capacity) {
+        if (size + line->size() >= format::text_capacity) {
             r.messages << ":text_data string overflow.  Extraneous characters ignored.\n";
-            std::size_t total = raw.size() + line->size();
+            std::size_t total = size + line->size();
             while (const auto dropped = read_line(in, format::text_line_read)) {
                 if (is_blank(*dropped)) break;
                 total += dropped->size();
             }
             r.warn(r.key_at, checks::message(checks::id::text_too_long,
-                                             {std::to_string(number), std::to_string(raw.size()), std::to_string(total),
+                                             {std::to_string(number), std::to_string(size), std::to_string(total),
                                               std::to_string(format::text_raw_limit)}));
             break;
         }
-        raw += *line;
+        size += line->size();
     }
-    return raw;
+    return in.text.substr(start, size);
 }
 
 constexpr block<text_section, 1> text_data_block{
@@ -567,7 +569,10 @@ constexpr block<text_section, 1> text_data_block{
            r.where.texts.push_back(r.value_at);
            const std::size_t number = section.target.texts.size() + 1;
            const bool was_highlighted = section.highlighted;
-           section.target.texts.push_back(format::caret_pass(gather_paragraph(in, r, number), section.highlighted));
+           const std::string_view raw = gather_paragraph(in, r, number);
+           r.where.paragraphs.push_back({static_cast<std::uint32_t>(raw.size()), section.highlighted});
+           format::text& text = section.target.texts.emplace_back();
+           format::caret_pass(raw, section.highlighted, r.texts_in_source ? section.scratch : text);
            if (section.highlighted != was_highlighted)
                r.warn(r.key_at, checks::message(checks::id::odd_carets, {std::to_string(number)}));
        }}}},
@@ -692,8 +697,9 @@ void read_texts(source& in, mission& m, reading& r) {
     given(r, counted::texts);
     m.texts.clear();
     r.where.texts.clear();
+    r.where.paragraphs.clear();
     bool highlighted = false;
-    text_section section{m, highlighted};
+    text_section section{m, highlighted, {}};
     read_records(in, section, m, highlighted, r, text_data_block, counted::texts);
 }
 
@@ -703,7 +709,7 @@ bool read_piece(source& in, mission& m, bool& highlighted, reading& r, counted k
         case counted::objects: end = read_block(in, m, r, object_data_block); break;
         case counted::pages: end = read_block(in, m, r, page_data_block); break;
         case counted::texts: {
-            text_section section{m, highlighted};
+            text_section section{m, highlighted, {}};
             end = read_block(in, section, r, text_data_block);
             break;
         }

@@ -40,6 +40,9 @@ struct reading {
         std::size_t warning = nowhere;           // the entry's own warning, if it made one
     } unfinished{};
     read_ahead* ahead = nullptr;  // pieces read ahead of the reading in turn, if any
+    // Texts stay in the source (each an empty text in the mission, its paragraph in `where`)
+    // until they are asked for.
+    bool texts_in_source = false;
 
     void warn(std::size_t at, std::string message);
     void note(std::size_t at, std::string message);

@@ -28,6 +28,13 @@ struct page_places {
 // The sections whose records are counted, in the order of format::declared_counts.
 enum class counted { objects, pages, tags, texts };
 
+// A text's paragraph as the source holds it: its raw characters stand from the text's place on
+// (see source_map::texts), and the caret pass over them starts from `highlighted`.
+struct paragraph_span {
+    std::uint32_t size;
+    bool highlighted;
+};
+
 // One section given in the source and the records it added.
 struct section_given {
     std::size_t opening;
@@ -42,6 +49,7 @@ struct source_map {
     std::vector<page_places> pages;
     std::vector<std::size_t> tags;                       // each tag's first character
     std::vector<std::size_t> texts;                      // each text's first raw character
+    std::vector<paragraph_span> paragraphs;              // and the rest of it, by text
     std::size_t coordinate_sets = nowhere;               // number_of_coordinate_sets
 };
 

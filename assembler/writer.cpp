@@ -113,7 +113,7 @@ void put_pages(cursor& out, const mission& m) {
 
 }  // namespace
 
-void write_briefing(const mission& m, const byte_sink& sink) {
+void write_briefing(const mission& m, const byte_sink& sink, const texts_in_source* kept) {
     cursor out(sink);
 
     out.put(format::file_head_word);
@@ -140,7 +140,9 @@ void write_briefing(const mission& m, const byte_sink& sink) {
     out.zeros(format::tag_fill_size(m.counts.tags));
 
     out.chars({reinterpret_cast<const char*>(format::text_mark.data()), format::text_mark.size()});
-    for (const auto& text : m.texts) {
+    format::text scratch;
+    for (std::size_t k = 0; k < m.texts.size(); ++k) {
+        const format::text& text = text_of(m, kept, k, scratch);
         out.put(static_cast<word>(text.chars.size()));
         out.chars(text.chars);
         // one highlight byte per character, whatever the record holds beyond them
@@ -152,9 +154,9 @@ void write_briefing(const mission& m, const byte_sink& sink) {
     out.flush();
 }
 
-std::vector<std::uint8_t> write_briefing(const mission& m) {
+std::vector<std::uint8_t> write_briefing(const mission& m, const texts_in_source* kept) {
     std::vector<std::uint8_t> file;
-    write_briefing(m, [&](std::string_view bytes) { file.insert(file.end(), bytes.begin(), bytes.end()); });
+    write_briefing(m, [&](std::string_view bytes) { file.insert(file.end(), bytes.begin(), bytes.end()); }, kept);
     return file;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembler/texts_in_source.h"
 #include "format/mission.h"
 
 namespace assembler {
@@ -16,9 +17,10 @@ using byte_sink = std::function<void(std::string_view bytes)>;
 
 // The declared counts are the record's counters; the records are its lists. A mission without
 // pages gets a first page with the starting values of a new one.
-void write_briefing(const format::mission& m, const byte_sink& out);
+// `kept`: where the texts stayed, when they stayed in the source.
+void write_briefing(const format::mission& m, const byte_sink& out, const texts_in_source* kept = nullptr);
 
 // The same file whole in memory.
-std::vector<std::uint8_t> write_briefing(const format::mission& m);
+std::vector<std::uint8_t> write_briefing(const format::mission& m, const texts_in_source* kept = nullptr);
 
 }  // namespace assembler

@@ -7,6 +7,12 @@ namespace format {
 
 text caret_pass(std::string_view raw, bool& highlighted) {
     text out;
+    caret_pass(raw, highlighted, out);
+    return out;
+}
+
+void caret_pass(std::string_view raw, bool& highlighted, text& out) {
+    out.flip_after = false;
     out.chars.resize(raw.size());
     out.highlight.resize(raw.size());
     std::size_t kept = 0;
@@ -41,7 +47,6 @@ text caret_pass(std::string_view raw, bool& highlighted) {
     }
     out.chars.resize(kept);
     out.highlight.resize(kept);
-    return out;
 }
 
 }  // namespace format

@@ -145,13 +145,17 @@ struct way {
     const char* name;
     bool beside_the_checks;
     assembler::read_ahead_plan ahead;
+    bool texts_in_source = false;
 };
 
 // Every record a piece of its own, on up to 8 threads: each guess the reading ahead makes is
 // tried, and taken wherever it fits.
 constexpr assembler::read_ahead_plan in_pieces{0, 1, 8};
 constexpr way in_turn{"in turn", false, {0, 1, 1}};
-constexpr way other_ways[] = {{"beside the checks", true, {0, 1, 1}}, {"in pieces", false, in_pieces}};
+constexpr way other_ways[] = {{"beside the checks", true, {0, 1, 1}},
+                               {"in pieces", false, in_pieces},
+                               {"with its texts left in the source", true, {0, 1, 1}, true},
+                               {"in pieces, its texts left in the source", true, in_pieces, true}};
 
 outcome assemble_case(const test_case& c, const way& w) {
     outcome o;
@@ -159,7 +163,10 @@ outcome assemble_case(const test_case& c, const way& w) {
     std::vector<assembler::diagnostic> diagnostics;
     try {
         assembler::reading_options options;
-        options.meanwhile = [&](const format::mission& m) { o.written = assembler::write_briefing(m); };
+        options.meanwhile = [&](const format::mission& m, const assembler::texts_in_source* texts) {
+            o.written = assembler::write_briefing(m, texts);
+        };
+        options.texts_in_source = w.texts_in_source;
         options.beside_from = w.beside_the_checks ? 0 : std::string::npos;
         options.ahead = w.ahead;
         auto checked = assembler::read_and_check(c.source, messages, options);

@@ -19,15 +19,22 @@ struct outcome {
     bool operator==(const outcome&) const = default;
 };
 
-outcome read_with(const std::string& source, const read_ahead_plan& plan) {
+// Read with `plan`; written, when `as_drevolt`, as drevolt writes it: beside the checks, with the
+// texts left in the source.
+outcome read_with(const std::string& source, const read_ahead_plan& plan, bool as_drevolt = false) {
     outcome o;
     std::ostringstream messages;
     std::vector<diagnostic> diagnostics;
     reading_options options;
     options.ahead = plan;
+    if (as_drevolt) {
+        options.beside_from = 0;
+        options.texts_in_source = true;
+        options.meanwhile = [&](const format::mission& m, const texts_in_source* texts) { o.bytes = write_briefing(m, texts); };
+    }
     try {
         auto checked = read_and_check(source, messages, options);
-        o.bytes = write_briefing(checked.mission);
+        if (!as_drevolt) o.bytes = write_briefing(checked.mission);
         diagnostics = std::move(checked.diagnostics);
     } catch (const assembly_error& e) {
         o.error = e.what();
@@ -46,7 +53,7 @@ read_ahead::tally pieces_of(const std::string& text, const read_ahead_plan& plan
     source_map where;
     reading r{messages, diagnostics, where};
     format::mission m;
-    read_ahead ahead(in, plan);
+    read_ahead ahead(in, plan, false);
     r.ahead = &ahead;
     read_sections(in, m, r);
     return ahead.pieces();
@@ -88,6 +95,7 @@ TEST(AssemblerReadAhead, GivesWhatReadingInTurnGives) {
         const outcome expected = read_with(c.source, in_turn);
         EXPECT_TRUE(read_with(c.source, every_record) == expected);
         EXPECT_TRUE(read_with(c.source, by_the_kilobyte) == expected);
+        EXPECT_TRUE(read_with(c.source, every_record, true) == expected);
     }
 }
 
@@ -96,6 +104,7 @@ TEST(AssemblerReadAhead, GivesWhatReadingInTurnGives) {
 TEST(AssemblerReadAhead, MissesNoPieceOfARealisticSource) {
     const std::string source = bench::realistic_source(400'000);
     EXPECT_TRUE(read_with(source, by_the_kilobyte) == read_with(source, in_turn));
+    EXPECT_TRUE(read_with(source, by_the_kilobyte, true) == read_with(source, in_turn));
     const auto realistic = pieces_of(source, by_the_kilobyte);
     EXPECT_GT(realistic.taken + realistic.read_in_turn, 200u);
     EXPECT_EQ(realistic.missed, 0u);

@@ -179,12 +179,15 @@ new_file::new_file(const std::string& path, replacing mode, naming how) : path_(
     if (fchmod(fd_, keeps_mode ? old.st_mode & 07777 : 0666 & ~mask) != 0) {
         error_ = errno;
         abandon();
+        return;
     }
+    out_.emplace(fd_);
 }
 
 new_file::~new_file() { abandon(); }
 
 void new_file::abandon() {
+    out_.reset();  // what was handed over is written first
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) unlink(temporary_.c_str());
@@ -192,24 +195,7 @@ void new_file::abandon() {
 }
 
 void new_file::write(std::string_view bytes) {
-    if (fd_ < 0 || failed_) return;
-    if (!write_all(fd_, bytes)) {
-        failed_ = true;
-        error_ = errno;
-        return;
-    }
-    written_ += bytes.size();
-    start_writing_back();
-}
-
-void new_file::start_writing_back() {
-#ifdef SYNC_FILE_RANGE_WRITE
-    constexpr std::size_t step = 1 << 20;
-    if (written_ - sent_ < step) return;
-    // Only a hint to start: the sync at the end is what makes the file durable.
-    sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_), SYNC_FILE_RANGE_WRITE);
-    sent_ = written_;
-#endif
+    if (out_) out_->write(bytes);
 }
 
 write_result new_file::finish() {
@@ -220,6 +206,10 @@ write_result new_file::finish() {
         failed_ = true;
         error_ = errno;
     };
+    if (const int error = out_ ? out_->finish() : 0; error != 0) {
+        failed_ = true;
+        error_ = error;
+    }
     if (!failed_ && fsync(fd_) != 0) fail();
     if (!failed_ && !temporary_.empty() && close(std::exchange(fd_, -1)) != 0) fail();
     if (failed_) {

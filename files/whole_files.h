@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/background_writer.h"
+
 namespace files {
 
 // Every byte of a file, mapped into memory where the file allows, else read into it. The
@@ -89,9 +91,6 @@ private:
     bool name_unnamed(const std::string& name) const;
     bool name_temporarily();
     bool move_over() const;
-    // The disk starts on each megabyte once it is written, so that the sync at the end has
-    // little left to wait for.
-    void start_writing_back();
 
     std::string path_;
     replacing mode_;
@@ -100,7 +99,7 @@ private:
     int fd_ = -1;
     int error_ = 0;
     bool failed_ = false;
-    std::size_t written_ = 0, sent_ = 0;  // bytes written, and those the disk was told of
+    std::optional<background_writer> out_;  // while the file is open
 };
 
 // A new file of these bytes at `path`, as new_file writes it.

@@ -1,0 +1,94 @@
+#include "files/background_writer.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "files/whole_files.h"
+
+namespace files {
+
+background_writer::~background_writer() { finish(); }
+
+void background_writer::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (filling_.capacity() < block_size) filling_.reserve(block_size);
+        const std::size_t part = std::min(bytes.size(), block_size - filling_.size());
+        filling_.append(bytes.substr(0, part));
+        bytes.remove_prefix(part);
+        if (filling_.size() == block_size) hand_over();
+    }
+}
+
+void background_writer::hand_over() {
+    if (!thread_.joinable()) {
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the block is written here and now.
+            if (error_ == 0) error_ = put(filling_);
+            filling_.clear();
+            return;
+        }
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return full_.size() < blocks_waiting; });
+    full_.push_back(std::move(filling_));
+    filling_.clear();
+    if (!spare_.empty()) {
+        filling_ = std::move(spare_.front());
+        spare_.pop_front();
+        filling_.clear();
+    }
+    changed_.notify_all();
+}
+
+void background_writer::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !full_.empty() || closing_; });
+        if (full_.empty()) return;
+        std::string block = std::move(full_.front());
+        full_.pop_front();
+        const bool failed_before = error_ != 0;
+        lock.unlock();
+        const int error = failed_before ? 0 : put(block);
+        lock.lock();
+        if (error_ == 0) error_ = error;
+        spare_.push_back(std::move(block));
+        changed_.notify_all();
+    }
+}
+
+int background_writer::finish() {
+    if (thread_.joinable()) {
+        if (!filling_.empty()) hand_over();
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    } else if (!filling_.empty() && error_ == 0) {
+        error_ = put(filling_);
+    }
+    filling_.clear();
+    return error_;
+}
+
+int background_writer::put(std::string_view block) {
+    if (!write_all(fd_, block)) return errno;
+    written_ += block.size();
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr std::size_t step = 1 << 20;
+    if (written_ - sent_ >= step) {
+        // Only a hint to start: the sync at the end is what makes the file durable.
+        sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_), SYNC_FILE_RANGE_WRITE);
+        sent_ = written_;
+    }
+#endif
+    return 0;
+}
+
+}  // namespace files

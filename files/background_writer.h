@@ -1,0 +1,48 @@
+// Bytes written to a descriptor on a thread of their own, a block at a time, so that whoever
+// makes them goes on meanwhile; the disk is told to start on each megabyte as it is written, so
+// that a sync at the end has little left to wait for. Only a few blocks wait at once, so memory
+// stays small, and bytes that never fill a block are written without a thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace files {
+
+class background_writer {
+public:
+    explicit background_writer(int fd) : fd_(fd) {}
+    // Waits for what was handed over; finish() first, to hear how it went.
+    ~background_writer();
+    background_writer(const background_writer&) = delete;
+    background_writer& operator=(const background_writer&) = delete;
+
+    void write(std::string_view bytes);
+    // Every byte written; the errno of the first failure, or 0. Nothing is written after it.
+    int finish();
+
+private:
+    static constexpr std::size_t block_size = 256 << 10;
+    static constexpr std::size_t blocks_waiting = 2;
+
+    void hand_over();
+    void run();
+    int put(std::string_view block);  // on the writing thread, or on the caller's without one
+
+    int fd_;
+    std::string filling_;
+    std::thread thread_;  // started when the first block is full
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> full_, spare_;
+    bool closing_ = false;
+    int error_ = 0;
+    std::size_t written_ = 0, sent_ = 0;  // bytes written, and those the disk was told of
+};
+
+}  // namespace files

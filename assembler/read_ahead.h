@@ -24,7 +24,7 @@ namespace assembler {
 
 struct read_ahead_plan {
     std::size_t smallest_source = 1 << 20;  // below it everything is read in turn
-    std::size_t piece_size = 1 << 20;       // about this many bytes a piece
+    std::size_t piece_size = 512 << 10;     // about this many bytes a piece
     unsigned threads = 8;                   // readers at once, the reader in turn included
 };
 

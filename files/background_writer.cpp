@@ -45,10 +45,23 @@ void background_writer::hand_over() {
 }
 
 void background_writer::run() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    try {
+        flusher_ = std::thread([this] { tell_the_disk(); });
+    } catch (const std::system_error&) {
+        // The sync at the end waits for it all, then.
+    }
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return !full_.empty() || closing_; });
-        if (full_.empty()) return;
+        if (full_.empty()) {
+            written_all_ = true;
+            changed_.notify_all();
+            lock.unlock();
+            if (flusher_.joinable()) flusher_.join();
+            return;
+        }
         std::string block = std::move(full_.front());
         full_.pop_front();
         const bool failed_before = error_ != 0;
@@ -56,6 +69,7 @@ void background_writer::run() {
         const int error = failed_before ? 0 : put(block);
         lock.lock();
         if (error_ == 0) error_ = error;
+        if (error == 0 && !failed_before) written_ += block.size();
         spare_.push_back(std::move(block));
         changed_.notify_all();
     }
@@ -77,18 +91,23 @@ int background_writer::finish() {
     return error_;
 }
 
-int background_writer::put(std::string_view block) {
-    if (!write_all(fd_, block)) return errno;
-    written_ += block.size();
+int background_writer::put(std::string_view block) { return write_all(fd_, block) ? 0 : errno; }
+
+void background_writer::tell_the_disk() {
 #ifdef SYNC_FILE_RANGE_WRITE
     constexpr std::size_t step = 1 << 20;
-    if (written_ - sent_ >= step) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return written_ - sent_ >= step || written_all_; });
+        if (written_all_) return;
+        const std::size_t from = sent_, to = written_;
+        sent_ = to;
+        lock.unlock();
         // Only a hint to start: the sync at the end is what makes the file durable.
-        sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_), SYNC_FILE_RANGE_WRITE);
-        sent_ = written_;
+        sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
+        lock.lock();
     }
 #endif
-    return 0;
 }
 
 }  // namespace files

@@ -1,6 +1,6 @@
 // Bytes written to a descriptor on a thread of their own, a block at a time, so that whoever
-// makes them goes on meanwhile; the disk is told to start on each megabyte as it is written, so
-// that a sync at the end has little left to wait for. Only a few blocks wait at once, so memory
+// makes them goes on meanwhile; on a third, the disk is told to start on each megabyte once it
+// is written, so that a sync at the end has little left to wait for. Only a few blocks wait at once, so memory
 // stays small, and bytes that never fill a block are written without a thread.
 #pragma once
 
@@ -32,17 +32,19 @@ private:
 
     void hand_over();
     void run();
+    void tell_the_disk();
     int put(std::string_view block);  // on the writing thread, or on the caller's without one
 
     int fd_;
     std::string filling_;
-    std::thread thread_;  // started when the first block is full
+    std::thread thread_, flusher_;  // started when the first block is full
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> full_, spare_;
     bool closing_ = false;
     int error_ = 0;
     std::size_t written_ = 0, sent_ = 0;  // bytes written, and those the disk was told of
+    bool written_all_ = false;
 };
 
 }  // namespace files

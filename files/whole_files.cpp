@@ -116,6 +116,9 @@ std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_
             file.data_ = static_cast<const std::uint8_t*>(at);
             file.size_ = size;
             file.mapped_ = true;
+            // In pages of their own: a run of the file mapped at once would bring back pages let
+            // go of (release_range) with the ones a reader comes to, as large runs do.
+            madvise(at, size, MADV_NOHUGEPAGE);
             return file;
         }
         file.read_.reserve(size + 1);

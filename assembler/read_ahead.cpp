@@ -93,12 +93,12 @@ struct keyword_line {
     std::string_view keyword;
 };
 
-std::vector<keyword_line> keyword_lines(std::string_view text) {
+// Those whose ':' stands from `from` up to `to`.
+void keyword_lines(std::string_view text, std::size_t from, std::size_t to, std::vector<keyword_line>& found) {
     constexpr std::array<std::string_view, 5> wanted{counted_openings[0], counted_openings[1], counted_openings[3],
                                                      record_openings[0], record_openings[1]};
-    std::vector<keyword_line> found;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const void* const colon = std::memchr(text.data() + at, ':', text.size() - at);
+    for (std::size_t at = from; at < to; ++at) {
+        const void* const colon = std::memchr(text.data() + at, ':', to - at);
         if (!colon) break;
         at = static_cast<std::size_t>(static_cast<const char*>(colon) - text.data());
         const auto begins = line_start_before(text, at);
@@ -109,7 +109,28 @@ std::vector<keyword_line> keyword_lines(std::string_view text) {
                 break;
             }
     }
-    return found;
+}
+
+// All of them, the text searched in parts on up to `threads` threads.
+std::vector<keyword_line> keyword_lines(std::string_view text, unsigned threads) {
+    const std::size_t parts = std::max(1u, threads);
+    std::vector<std::vector<keyword_line>> found(parts);
+    const auto search = [&](std::size_t k) {
+        keyword_lines(text, text.size() * k / parts, text.size() * (k + 1) / parts, found[k]);
+    };
+    std::vector<std::thread> searchers;
+    for (std::size_t k = 1; k < parts; ++k) {
+        try {
+            searchers.emplace_back(search, k);
+        } catch (const std::system_error&) {
+            search(k);  // no thread to be had: searched here
+        }
+    }
+    search(0);
+    for (auto& searcher : searchers) searcher.join();
+    std::vector<keyword_line> all;
+    for (auto& part : found) all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 // The first line at or after `from`, and before `until`, that begins (after spaces) with "text"
@@ -132,8 +153,8 @@ struct guess {
 
 // Where pieces begin: after each opening of a section read in pieces, and at the first record
 // after every `step` bytes of one.
-std::vector<guess> guesses(std::string_view text, std::size_t step) {
-    const auto lines = keyword_lines(text);
+std::vector<guess> guesses(std::string_view text, std::size_t step, unsigned threads) {
+    const auto lines = keyword_lines(text, threads);
     std::vector<guess> found;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const auto opening = std::find(counted_openings.begin(), counted_openings.end(), lines[k].keyword);
@@ -175,7 +196,7 @@ read_ahead_plan plan_for_this_machine() {
 read_ahead::read_ahead(const source& in, const read_ahead_plan& plan, bool texts_in_source)
     : in_(in), texts_in_source_(texts_in_source) {
     if (in.text.size() < plan.smallest_source || plan.threads < 2) return;
-    const auto found = guesses(in.text, std::max<std::size_t>(plan.piece_size, 1));
+    const auto found = guesses(in.text, std::max<std::size_t>(plan.piece_size, 1), plan.threads);
     // The search went over every byte: each is read again only when a reader gets to it.
     if (in.consumed) in.consumed(0, in.text.size());
     for (std::size_t k = 0; k < found.size(); ++k) {

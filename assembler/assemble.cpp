@@ -1,7 +1,6 @@
 #include "assembler/assemble.h"
 
 #include <future>
-#include <system_error>
 
 #include "assembler/checks.h"
 #include "assembler/dump.h"
@@ -39,7 +38,7 @@ checked_mission read(std::string_view raw, std::ostream& messages, const reading
         if (meanwhile && raw.size() >= options.beside_from) {
             try {
                 checking = std::async(std::launch::async, [&] { check(subject, found); });
-            } catch (const std::system_error&) {
+            } catch (...) {
                 // No thread to be had: the checks run first.
             }
         }

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <sstream>
 #include <string_view>
-#include <system_error>
 
 namespace assembler {
 
@@ -111,23 +110,30 @@ void keyword_lines(std::string_view text, std::size_t from, std::size_t to, std:
     }
 }
 
-// All of them, the text searched in parts on up to `threads` threads.
+// All of them, the text searched in parts on up to `threads` threads; nothing when memory ran out.
 std::vector<keyword_line> keyword_lines(std::string_view text, unsigned threads) {
     const std::size_t parts = std::max(1u, threads);
     std::vector<std::vector<keyword_line>> found(parts);
-    const auto search = [&](std::size_t k) {
-        keyword_lines(text, text.size() * k / parts, text.size() * (k + 1) / parts, found[k]);
-    };
-    std::vector<std::thread> searchers;
-    for (std::size_t k = 1; k < parts; ++k) {
+    std::atomic<bool> failed{false};
+    const auto search = [&](std::size_t k) noexcept {
         try {
-            searchers.emplace_back(search, k);
-        } catch (const std::system_error&) {
-            search(k);  // no thread to be had: searched here
+            keyword_lines(text, text.size() * k / parts, text.size() * (k + 1) / parts, found[k]);
+        } catch (...) {
+            failed = true;
         }
+    };
+    {
+        std::vector<std::jthread> searchers;
+        for (std::size_t k = 1; k < parts; ++k) {
+            try {
+                searchers.emplace_back(search, k);
+            } catch (...) {
+                search(k);  // no thread to be had: searched here
+            }
+        }
+        search(0);
     }
-    search(0);
-    for (auto& searcher : searchers) searcher.join();
+    if (failed) return {};
     std::vector<keyword_line> all;
     for (auto& part : found) all.insert(all.end(), part.begin(), part.end());
     return all;
@@ -210,7 +216,7 @@ read_ahead::read_ahead(const source& in, const read_ahead_plan& plan, bool texts
     for (std::size_t k = 0; k < readers; ++k) {
         try {
             readers_.emplace_back([this] { read_pieces(); });
-        } catch (const std::system_error&) {
+        } catch (...) {
             break;  // no more threads to be had: the reader in turn reads what is left
         }
     }

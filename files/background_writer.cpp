@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "files/whole_files.h"
 
@@ -25,7 +24,7 @@ void background_writer::hand_over() {
     if (!thread_.joinable()) {
         try {
             thread_ = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
+        } catch (...) {
             // No thread to be had: the block is written here and now.
             if (error_ == 0) error_ = put(filling_);
             filling_.clear();
@@ -48,7 +47,7 @@ void background_writer::run() {
 #ifdef SYNC_FILE_RANGE_WRITE
     try {
         flusher_ = std::thread([this] { tell_the_disk(); });
-    } catch (const std::system_error&) {
+    } catch (...) {
         // The sync at the end waits for it all, then.
     }
 #endif
@@ -70,7 +69,11 @@ void background_writer::run() {
         lock.lock();
         if (error_ == 0) error_ = error;
         if (error == 0 && !failed_before) written_ += block.size();
-        spare_.push_back(std::move(block));
+        try {
+            spare_.push_back(std::move(block));
+        } catch (...) {
+            // No room to keep it for another block: a new one is made then.
+        }
         changed_.notify_all();
     }
 }

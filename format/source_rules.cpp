@@ -1,6 +1,8 @@
 #include "format/source_rules.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace format {
@@ -11,23 +13,37 @@ text caret_pass(std::string_view raw, bool& highlighted) {
     return out;
 }
 
+namespace {
+
+// The first newline or caret at or after `from`, else raw.size(): eight bytes at a time, since
+// the runs between them are short (a word or two).
+std::size_t next_newline_or_caret(std::string_view raw, std::size_t from) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const auto has_zero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    std::size_t at = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at + 8 <= raw.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, raw.data() + at, 8);
+            // The lowest byte flagged is a true match; bytes above it may be false ones.
+            const std::uint64_t found = has_zero(word ^ (ones * '\n')) | has_zero(word ^ (ones * '^'));
+            if (found) return at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    while (at < raw.size() && raw[at] != '\n' && raw[at] != '^') ++at;
+    return at;
+}
+
+}  // namespace
+
 void caret_pass(std::string_view raw, bool& highlighted, text& out) {
     out.flip_after = false;
     out.chars.resize(raw.size());
     out.highlight.resize(raw.size());
     std::size_t kept = 0;
-    // The first newline and caret at or after `from`, each found by memchr as r passes the last.
-    const auto next_of = [&](char c, std::size_t from) {
-        if (from >= raw.size()) return raw.size();
-        const void* at = std::memchr(raw.data() + from, c, raw.size() - from);
-        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - raw.data()) : raw.size();
-    };
-    std::size_t newline = next_of('\n', 0), caret = next_of('^', 0);
     for (std::size_t r = 0; r < raw.size();) {
-        if (newline < r) newline = next_of('\n', r);
-        if (caret < r) caret = next_of('^', r);
         // A run without newlines and carets is kept as it stands, in the current state.
-        const std::size_t run_end = std::min(newline, caret);
+        const std::size_t run_end = next_newline_or_caret(raw, r);
         if (run_end > r) {
             raw.copy(out.chars.data() + kept, run_end - r, r);
             std::memset(out.highlight.data() + kept, highlighted ? 1 : 0, run_end - r);

@@ -333,5 +333,47 @@ TEST(AssemblerSections, MarkHighlightsDeletesNewlinesThenCarets) {
     }
 }
 
+// The caret pass as its rule says it, position by position: a newline at i goes, then a caret at
+// i goes and flips the state, and what then stands at i stays.
+format::text caret_rule(std::string_view raw, bool& state) {
+    format::text t;
+    for (std::size_t i = 0; i < raw.size();) {
+        if (raw[i] == '\n') ++i;
+        if (i < raw.size() && raw[i] == '^') {
+            ++i;
+            state = !state;
+            if (i == raw.size()) t.flip_after = true;
+        }
+        if (i == raw.size()) break;
+        t.chars += raw[i++];
+        t.highlight += static_cast<char>(state ? 1 : 0);
+    }
+    return t;
+}
+
+// Texts of newlines, carets and letters in every mix and length (the pass goes eight bytes at a
+// time), each made anew and into the memory of the one before.
+TEST(AssemblerSections, CaretPassFollowsItsRule) {
+    std::uint32_t seed = 7;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    format::text reused;
+    for (int round = 0; round < 4000; ++round) {
+        std::string raw(next() % 40, 'a');
+        for (char& c : raw) c = "\n^ab"[next() % (round % 3 == 0 ? 5 : 3)];
+        const bool start = next() % 2;
+        bool expected_state = start, state = start, reused_state = start;
+        const format::text expected = caret_rule(raw, expected_state);
+        const format::text made = format::caret_pass(raw, state);
+        format::caret_pass(raw, reused_state, reused);
+        for (const format::text* t : {&made, static_cast<const format::text*>(&reused)}) {
+            EXPECT_EQ(t->chars, expected.chars) << raw;
+            EXPECT_EQ(t->highlight, expected.highlight) << raw;
+            EXPECT_EQ(t->flip_after, expected.flip_after) << raw;
+        }
+        EXPECT_EQ(state, expected_state);
+        EXPECT_EQ(reused_state, expected_state);
+    }
+}
+
 }  // namespace
 }  // namespace assembler

@@ -8,6 +8,12 @@ namespace debrief {
 bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost,
                const std::function<void(std::string_view)>& out,
                const std::function<void(std::size_t)>& consumed) {
+    return decompile(file, lost, out, consumed, sharing_for(file.size()));
+}
+
+bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost,
+               const std::function<void(std::string_view)>& out,
+               const std::function<void(std::size_t)>& consumed, const work_sharing& sharing) {
     bool any = false;
     const format::loss_sink counted = [&](const format::loss& l) {
         any = true;
@@ -16,13 +22,13 @@ bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost
     format::mission_reading read = format::read_mission(file, {}, counted, consumed);
     // Texts no paragraph can carry as they stand are changed the least; each change is a loss,
     // after the file's losses before the texts and before those where the text section ends.
-    const auto fitted = fit_texts(read.content.texts);
+    const auto fitted = fit_texts(read.content.texts, sharing);
     for (std::size_t j = 0; j < fitted.changes.size(); ++j)
         for (const auto& change : fitted.changes[j])
             counted({"text " + std::to_string(j + 1),
                      "character " + std::to_string(change.character) + " " + change.what, ""});
     for (const auto& l : read.losses) counted(l);
-    write_source(read.content, fitted.layouts, out);
+    write_source(read.content, fitted.layouts, out, sharing);
     return any;
 }
 

@@ -394,11 +394,12 @@ namespace {
 // open state that no way reaches is not reached.
 class section_fit {
 public:
-    explicit section_fit(std::vector<text>& texts)
+    section_fit(std::vector<text>& texts, const work_sharing& sharing)
         : texts_(texts), before_(texts.size() + 1), fits_(texts.size(), {{{-1, -1}, {-1, -1}}}),
           layouts_(texts.size()), changes_(texts.size()) {
         before_[0][0].status = known::yes;
         before_[0][1].status = known::no;
+        if (sharing.threads > 0) lay_out_ahead(sharing);
     }
 
     fitted_section run() {
@@ -428,9 +429,43 @@ private:
     };
     static constexpr std::array<way, 4> ways{{{0, false}, {0, true}, {1, false}, {1, true}}};
 
+    // The ways the pass will most likely ask about, tried beforehand on threads of their own: each
+    // text from the state that the texts before it leave without a closing flip. Each text's
+    // answers are its own, so the threads share nothing, and the pass finds them as if it had
+    // asked itself.
+    void lay_out_ahead(const work_sharing& sharing) {
+        std::vector<std::size_t> part_begins;
+        std::vector<std::uint8_t> from(texts_.size());
+        bool state = false;
+        for (std::size_t j = 0, bytes = sharing.part_bytes; j < texts_.size(); ++j) {
+            if (bytes >= sharing.part_bytes) {
+                part_begins.push_back(j);
+                bytes = 0;
+            }
+            bytes += texts_[j].chars.size() + 1;
+            from[j] = state;
+            state = state_after(texts_[j], state);
+        }
+        part_begins.push_back(texts_.size());
+        make_in_order(
+            part_begins.size() - 1, sharing.threads, part_begins.size(),
+            [&](std::size_t k) {
+                for (std::size_t j = part_begins[k]; j < part_begins[k + 1]; ++j) fits_with(j, {from[j], false});
+                return true;
+            },
+            [](bool) {});
+    }
+
     // The state after text j from state s, with or without a closing flip.
     int target(std::size_t j, way w) const {
         return state_after(texts_[j], w.from != 0) != w.flip ? 1 : 0;
+    }
+
+    // A closing caret ends a full piece of 253 characters, which a short text cannot fill.
+    static std::size_t flipped_length(const text& t, bool state) {
+        std::size_t length = t.chars.size() + 1;
+        for (const char b : t.highlight) length += (b != 0) != std::exchange(state, b != 0);
+        return length;
     }
 
     bool fits_with(std::size_t j, way w) {
@@ -438,11 +473,7 @@ private:
         if (known_fit < 0) {
             text& t = texts_[j];
             const bool s = w.from != 0;
-            // A closing caret ends a full piece of 253 characters, which a short text cannot fill.
-            std::size_t length = t.chars.size() + 1;
-            bool h = s;
-            for (const char b : t.highlight) length += (b != 0) != std::exchange(h, b != 0);
-            if (w.flip && length < format::text_piece) {
+            if (w.flip && flipped_length(t, s) < format::text_piece) {
                 known_fit = 0;
             } else {
                 t.flip_after = w.flip;
@@ -516,6 +547,8 @@ private:
 
 }  // namespace
 
-fitted_section fit_texts(std::vector<text>& texts) { return section_fit(texts).run(); }
+fitted_section fit_texts(std::vector<text>& texts, const work_sharing& sharing) {
+    return section_fit(texts, sharing).run();
+}
 
 }  // namespace debrief

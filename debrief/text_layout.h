@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "debrief/shared_work.h"
 #include "format/mission.h"
 #include "format/source_rules.h"
 
@@ -73,6 +74,7 @@ struct fitted_section {
     std::vector<std::vector<text_change>> changes;
     std::vector<paragraph_layout> layouts;
 };
-fitted_section fit_texts(std::vector<text>& texts);
+// With `sharing`, the layouts most likely chosen are found beforehand on its threads.
+fitted_section fit_texts(std::vector<text>& texts, const work_sharing& sharing = {});
 
 }  // namespace debrief

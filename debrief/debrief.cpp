@@ -20,14 +20,17 @@ bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost
         lost(l);
     };
     format::mission_reading read = format::read_mission(file, {}, counted, consumed);
+    if (consumed) consumed(file.size());  // the mission holds all it needs of the file
     // Texts no paragraph can carry as they stand are changed the least; each change is a loss,
     // after the file's losses before the texts and before those where the text section ends.
-    const auto fitted = fit_texts(read.content.texts, sharing);
+    auto fitted = fit_texts(read.content.texts, sharing);
     for (std::size_t j = 0; j < fitted.changes.size(); ++j)
         for (const auto& change : fitted.changes[j])
             counted({"text " + std::to_string(j + 1),
                      "character " + std::to_string(change.character) + " " + change.what, ""});
     for (const auto& l : read.losses) counted(l);
+    fitted.changes = {};
+    read.losses = {};
     write_source(read.content, fitted.layouts, out, sharing);
     return any;
 }

@@ -77,7 +77,7 @@ std::vector<segment> segments_of(const grouping& g) {
 // Word wrap: break after the last space before the width; mid-word only past the line limit.
 // Until a line passes the width only the last chance to break matters, so the width is found
 // by bisection and the chance by a look back from it; character by character only past it.
-void readable_breaks(const grouping& g, const segment& s, std::vector<std::size_t>& breaks) {
+void readable_breaks(const grouping& g, const segment& s, std::vector<group_index>& breaks) {
     const auto is_chance = [&](std::size_t line, std::size_t j) {
         return g.t.chars[j - 1] == ' ' && s.may_break(g, line, j);
     };
@@ -106,11 +106,11 @@ void readable_breaks(const grouping& g, const segment& s, std::vector<std::size_
         for (j = past; j < s.end; ++j) {
             if (is_chance(line, j)) chance = j;
             if (chance != none) {
-                breaks.push_back(line = chance);
+                breaks.push_back(static_cast<group_index>(line = chance));
                 break;
             }
             if (s.content(g, line, j + 1) > paragraph_line_limit && s.may_break(g, line, j)) {
-                breaks.push_back(line = j);
+                breaks.push_back(static_cast<group_index>(line = j));
                 break;
             }
         }
@@ -119,7 +119,7 @@ void readable_breaks(const grouping& g, const segment& s, std::vector<std::size_
 }
 
 // Every line of the segment, as `breaks` (from `first` on) divides it, is allowed.
-bool lines_ok(const grouping& g, const segment& s, const std::vector<std::size_t>& breaks,
+bool lines_ok(const grouping& g, const segment& s, const std::vector<group_index>& breaks,
               std::size_t first) {
     std::size_t from = s.begin;
     for (std::size_t b = first; b < breaks.size(); from = breaks[b++])
@@ -185,7 +185,7 @@ std::optional<layout> compact_breaks(const std::string& raw, const std::vector<s
     if (steps[length].fewest == none) return std::nullopt;
     layout result{{}, steps[length].how == via::added_newline};  // never with a closing caret
     for (std::size_t q = length; q != 0; q = steps[q].from)
-        if (steps[q].how == via::added_newline && q != length) result.breaks.push_back(group_at[q]);
+        if (steps[q].how == via::added_newline && q != length) result.breaks.push_back(static_cast<group_index>(group_at[q]));
     std::reverse(result.breaks.begin(), result.breaks.end());
     return result;
 }

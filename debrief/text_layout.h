@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +32,14 @@ constexpr std::size_t paragraph_capacity = format::text_raw_limit;
 // Characters a paragraph line may hold before its newline, so that one read takes it whole.
 constexpr std::size_t paragraph_line_limit = format::text_line_limit;
 
+// A group of a paragraph by its place: a paragraph carries at most 1023 characters.
+using group_index = std::uint16_t;
+static_assert(paragraph_capacity <= std::numeric_limits<group_index>::max());
+
 // Where a paragraph's added newlines go: before these groups, and after the last one unless the
 // paragraph ends on a full piece or with a newline character of the text.
 struct paragraph_layout {
-    std::vector<std::size_t> breaks;
+    std::vector<group_index> breaks;
     bool final_newline = false;
 };
 

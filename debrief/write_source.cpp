@@ -173,7 +173,7 @@ void write_all(const mission& m, const std::vector<paragraph_layout>* layouts, c
                const work_sharing& sharing) {
     const auto parts = parts_of(m, sharing.part_bytes);
     make_in_order(
-        parts.size(), sharing.threads, 2 * std::size_t{sharing.threads},
+        parts.size(), sharing.threads, std::size_t{sharing.threads} + 2,
         [&](std::size_t k) { return write_part(m, layouts, parts[k], k == 0, sharing.part_bytes); },
         [&](const std::string& text) { out(text); });
 }

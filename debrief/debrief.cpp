@@ -19,11 +19,20 @@ bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost
         any = true;
         lost(l);
     };
-    format::mission_reading read = format::read_mission(file, {}, counted, consumed);
-    if (consumed) consumed(file.size());  // the mission holds all it needs of the file
+    // The texts, most of the file, are read where they stand; what comes before them is in the
+    // mission now, and its bytes may go.
+    format::mission_reading read = format::read_mission(file, {.texts_left_in_file = true}, counted, consumed);
+    std::vector<text_view> texts;
+    texts.reserve(read.text_places.size());
+    for (const format::offset place : read.text_places) {
+        const auto bytes = format::text_at(file, place);
+        texts.emplace_back(bytes.chars, bytes.highlight);
+    }
+    if (consumed) consumed(read.text_places.empty() ? file.size() : static_cast<std::size_t>(read.text_places.front()));
+    read.text_places = {};
     // Texts no paragraph can carry as they stand are changed the least; each change is a loss,
     // after the file's losses before the texts and before those where the text section ends.
-    auto fitted = fit_texts(read.content.texts, sharing);
+    auto fitted = fit_texts(texts, sharing);
     for (std::size_t j = 0; j < fitted.changes.size(); ++j)
         for (const auto& change : fitted.changes[j])
             counted({"text " + std::to_string(j + 1),
@@ -31,7 +40,7 @@ bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost
     for (const auto& l : read.losses) counted(l);
     fitted.changes = {};
     read.losses = {};
-    write_source(read.content, fitted.layouts, out, sharing);
+    write_source(read.content, texts, fitted.layouts, out, sharing);
     return any;
 }
 

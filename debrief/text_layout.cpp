@@ -24,12 +24,12 @@ constexpr bool needs_flip(char c) { return format::kept_only_after_flip(c); }
 // Each character becomes a group in the paragraph: a caret in front where the highlight
 // changes, then the character. Prefix sums over the groups make every line check O(1).
 struct grouping {
-    const text& t;
+    text_view t;
     std::vector<std::uint8_t> flip;
     std::vector<std::size_t> raw;   // paragraph characters before group i
     std::vector<std::size_t> seen;  // visible groups before group i
 
-    grouping(const text& of, bool state) : t(of) {
+    grouping(text_view of, bool state) : t(of) {
         const std::size_t n = t.chars.size();
         flip.resize(n);
         raw.resize(n + 1);
@@ -68,7 +68,7 @@ struct segment {
 std::vector<segment> segments_of(const grouping& g) {
     std::vector<segment> list;
     std::size_t begin = 0;
-    for (std::size_t i; (i = g.t.chars.find('\n', begin)) != std::string::npos; begin = i + 1)
+    for (std::size_t i; (i = g.t.chars.find('\n', begin)) != std::string_view::npos; begin = i + 1)
         list.push_back({begin, i + 1, true});
     if (begin < g.size()) list.push_back({begin, g.size(), false});
     return list;
@@ -206,7 +206,7 @@ std::optional<layout> compact_breaks(const grouping& g) {
     return compact_breaks(raw, group_at);
 }
 
-bool carriable(const text& t, bool state) {
+bool carriable(text_view t, bool state) {
     if (t.chars.size() > paragraph_capacity || t.highlight.size() != t.chars.size()) return false;
     for (std::size_t i = 0; i < t.chars.size(); ++i) {
         const bool h = t.highlight[i] == 1;
@@ -221,7 +221,7 @@ bool carriable(const text& t, bool state) {
 // Appends the paragraph's lines and the blank line that ends it.
 // Appends the paragraph's lines and the blank line that ends it: each character with a caret
 // in front where the highlight changes, and the layout's added newlines.
-void write_paragraph(const text& t, bool state, const layout& l, std::string& out) {
+void write_paragraph(text_view t, bool state, const layout& l, std::string& out) {
     out.reserve(out.size() + 2 * t.chars.size() + l.breaks.size() + 3);
     auto b = l.breaks.begin();
     for (std::size_t i = 0; i < t.chars.size(); ++i) {
@@ -277,8 +277,8 @@ struct tally {
     }
 };
 
-text prefix_of(const text& t, std::size_t length) {
-    return {t.chars.substr(0, length), t.highlight.substr(0, length)};
+text_view prefix_of(const text& t, std::size_t length) {
+    return {std::string_view(t.chars).substr(0, length), std::string_view(t.highlight).substr(0, length)};
 }
 
 // Gives every run of groups with nothing visible a caret at least every blank_run_limit
@@ -308,29 +308,29 @@ void break_blank_runs(text& t, bool state, const std::vector<std::size_t>& file_
 
 }  // namespace
 
-bool state_after(const text& t, bool state) {
+bool state_after(text_view t, bool state) {
     return (t.highlight.empty() ? state : t.highlight.back() != 0) != t.flip_after;
 }
 
-std::optional<paragraph_layout> layout_of(const text& t, bool state) {
+std::optional<paragraph_layout> layout_of(text_view t, bool state) {
     if (!carriable(t, state) || (t.flip_after && t.chars.empty())) return std::nullopt;
     return layout_for(grouping(t, state));
 }
 
-bool fits(const text& t, bool state) { return layout_of(t, state).has_value(); }
+bool fits(text_view t, bool state) { return layout_of(t, state).has_value(); }
 
-void append_paragraph(const text& t, bool state, const paragraph_layout& l, std::string& out) {
+void append_paragraph(text_view t, bool state, const paragraph_layout& l, std::string& out) {
     write_paragraph(t, state, l, out);
 }
 
-bool append_paragraph(const text& t, bool state, std::string& out) {
+bool append_paragraph(text_view t, bool state, std::string& out) {
     if (!carriable(t, state)) return false;
     const auto l = layout_for(grouping(t, state));
     if (l) write_paragraph(t, state, *l, out);
     return l.has_value();
 }
 
-std::optional<std::string> paragraph_for(const text& t, bool state) {
+std::optional<std::string> paragraph_for(text_view t, bool state) {
     std::string out;
     if (!append_paragraph(t, state, out)) return std::nullopt;
     return out;
@@ -377,7 +377,7 @@ std::vector<text_change> fit_text(text& t, bool state) {
         }
         changes.push_back({file_index[kept_length], "onward: a paragraph holds at most " +
                                                  std::to_string(paragraph_capacity) + " characters"});
-        kept = prefix_of(kept, kept_length);
+        kept = {kept.chars.substr(0, kept_length), kept.highlight.substr(0, kept_length)};
     }
     t = std::move(kept);
     return changes;
@@ -394,7 +394,7 @@ namespace {
 // open state that no way reaches is not reached.
 class section_fit {
 public:
-    section_fit(std::vector<text>& texts, const work_sharing& sharing)
+    section_fit(std::vector<text_view>& texts, const work_sharing& sharing)
         : texts_(texts), before_(texts.size() + 1), fits_(texts.size(), {{{-1, -1}, {-1, -1}}}),
           layouts_(texts.size()), changes_(texts.size()) {
         before_[0][0].status = known::yes;
@@ -413,7 +413,7 @@ public:
             chosen[j] = std::move(layouts_[j][static_cast<std::size_t>(by.from)][by.flip]);
             s = by.from;
         }
-        return {std::move(changes_), std::move(chosen)};
+        return {std::move(changes_), std::move(chosen), std::move(changed_)};
     }
 
 private:
@@ -462,7 +462,7 @@ private:
     }
 
     // A closing caret ends a full piece of 253 characters, which a short text cannot fill.
-    static std::size_t flipped_length(const text& t, bool state) {
+    static std::size_t flipped_length(text_view t, bool state) {
         std::size_t length = t.chars.size() + 1;
         for (const char b : t.highlight) length += (b != 0) != std::exchange(state, b != 0);
         return length;
@@ -471,7 +471,7 @@ private:
     bool fits_with(std::size_t j, way w) {
         std::int8_t& known_fit = fits_[j][static_cast<std::size_t>(w.from)][w.flip];
         if (known_fit < 0) {
-            text& t = texts_[j];
+            text_view& t = texts_[j];
             const bool s = w.from != 0;
             if (w.flip && flipped_length(t, s) < format::text_piece) {
                 known_fit = 0;
@@ -533,21 +533,26 @@ private:
         // No way fits: the text is changed the least, from the state the section prefers.
         resolve(j, 0);
         const bool s = before_[j][0].status != known::yes;
-        changes_[j] = fit_text(texts_[j], s);
+        // The changed text is kept here; its view shows it from now on.
+        text& kept = *changed_.emplace_back(
+            std::make_unique<text>(text{std::string(texts_[j].chars), std::string(texts_[j].highlight)}));
+        changes_[j] = fit_text(kept, s);
+        texts_[j] = kept;
         layouts_[j][s][0] = layout_of(texts_[j], s).value();  // what fit_text leaves always fits
         next[static_cast<std::size_t>(state_after(texts_[j], s))] = {known::yes, {s ? 1 : 0, false}, 0};
     }
 
-    std::vector<text>& texts_;
+    std::vector<text_view>& texts_;
     std::vector<std::array<state_before, 2>> before_;
     std::vector<std::array<std::array<std::int8_t, 2>, 2>> fits_;  // -1 untried, 0 no, 1 yes
     std::vector<std::array<std::array<paragraph_layout, 2>, 2>> layouts_;  // of the ways that fit
     std::vector<std::vector<text_change>> changes_;
+    std::vector<std::unique_ptr<text>> changed_;
 };
 
 }  // namespace
 
-fitted_section fit_texts(std::vector<text>& texts, const work_sharing& sharing) {
+fitted_section fit_texts(std::vector<text_view>& texts, const work_sharing& sharing) {
     return section_fit(texts, sharing).run();
 }
 

@@ -109,7 +109,7 @@ struct part {
 
 // A part holds about `part_bytes` bytes of source: each section is cut where the records
 // (by a rough size each) reach it, and every section has a part, if only an empty one.
-std::vector<part> parts_of(const mission& m, std::size_t part_bytes) {
+std::vector<part> parts_of(const mission& m, const std::vector<text_view>& texts, std::size_t part_bytes) {
     std::vector<part> parts;
     const auto cut = [&](section of, std::size_t count, auto&& size_of) {
         std::size_t begin = 0, bytes = 0;
@@ -126,19 +126,19 @@ std::vector<part> parts_of(const mission& m, std::size_t part_bytes) {
     cut(section::objects, m.objects.size(), [](std::size_t) { return 200; });
     cut(section::pages, m.pages.size(), [&](std::size_t k) { return 60 + 25 * m.pages[k].commands.size(); });
     cut(section::tags, m.tags.size(), [&](std::size_t k) { return 5 + m.tags[k].size(); });
-    cut(section::texts, m.texts.size(), [&](std::size_t j) { return 8 + m.texts[j].chars.size(); });
+    cut(section::texts, texts.size(), [&](std::size_t j) { return 8 + texts[j].chars.size(); });
     bool state = false;
     std::size_t j = 0;
     for (part& p : parts) {
         if (p.of != section::texts) continue;
-        for (; j < p.begin; ++j) state = state_after(m.texts[j], state);
+        for (; j < p.begin; ++j) state = state_after(texts[j], state);
         p.state = state;
     }
     return parts;
 }
 
-std::string write_part(const mission& m, const std::vector<paragraph_layout>* layouts, const part& p, bool first,
-                       std::size_t part_bytes) {
+std::string write_part(const mission& m, const std::vector<text_view>& texts,
+                       const std::vector<paragraph_layout>* layouts, const part& p, bool first, std::size_t part_bytes) {
     writer w;
     w.out.reserve(part_bytes + 4096);
     if (first) write_setup(w, m);
@@ -151,7 +151,7 @@ std::string write_part(const mission& m, const std::vector<paragraph_layout>* la
             case section::pages: write_page(w, m.pages[i]); break;
             case section::tags: write_tag(w, m.tags[i]); break;
             case section::texts: {
-                const text& t = m.texts[i];
+                const text_view t = texts[i];
                 w << "text=";
                 if (layouts)
                     append_paragraph(t, state, (*layouts)[i], w.out);
@@ -163,29 +163,31 @@ std::string write_part(const mission& m, const std::vector<paragraph_layout>* la
         }
     }
     const std::size_t count = std::array{m.objects.size(), m.pages.size(), m.tags.size(),
-                                         m.texts.size()}[static_cast<std::size_t>(p.of)];
+                                         texts.size()}[static_cast<std::size_t>(p.of)];
     if (p.end == count) w << lines.closing;
     return std::move(w.out);
 }
 
 // Parts are written on the sharing's threads, a few ahead of the one the sink takes.
-void write_all(const mission& m, const std::vector<paragraph_layout>* layouts, const text_sink& out,
-               const work_sharing& sharing) {
-    const auto parts = parts_of(m, sharing.part_bytes);
+void write_all(const mission& m, const std::vector<text_view>& texts, const std::vector<paragraph_layout>* layouts,
+               const text_sink& out, const work_sharing& sharing) {
+    const auto parts = parts_of(m, texts, sharing.part_bytes);
     make_in_order(
         parts.size(), sharing.threads, std::size_t{sharing.threads} + 2,
-        [&](std::size_t k) { return write_part(m, layouts, parts[k], k == 0, sharing.part_bytes); },
+        [&](std::size_t k) { return write_part(m, texts, layouts, parts[k], k == 0, sharing.part_bytes); },
         [&](const std::string& text) { out(text); });
 }
 
 }  // namespace
 
-void write_source(const mission& m, const text_sink& out) { write_all(m, nullptr, out, {}); }
+void write_source(const mission& m, const text_sink& out) {
+    write_all(m, {m.texts.begin(), m.texts.end()}, nullptr, out, {});
+}
 
-void write_source(const mission& m, const std::vector<paragraph_layout>& layouts, const text_sink& out,
-                  const work_sharing& sharing) {
-    if (layouts.size() != m.texts.size()) throw std::logic_error("a layout for each text");
-    write_all(m, &layouts, out, sharing);
+void write_source(const mission& m, const std::vector<text_view>& texts, const std::vector<paragraph_layout>& layouts,
+                  const text_sink& out, const work_sharing& sharing) {
+    if (layouts.size() != texts.size()) throw std::logic_error("a layout for each text");
+    write_all(m, texts, &layouts, out, sharing);
 }
 
 std::string write_source(const mission& m) {

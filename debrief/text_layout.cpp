@@ -26,20 +26,22 @@ constexpr bool needs_flip(char c) { return format::kept_only_after_flip(c); }
 struct grouping {
     text_view t;
     std::vector<std::uint8_t> flip;
-    std::vector<std::size_t> raw;   // paragraph characters before group i
-    std::vector<std::size_t> seen;  // visible groups before group i
+    std::vector<std::uint32_t> raw;   // paragraph characters before group i
+    std::vector<std::uint32_t> seen;  // visible groups before group i
 
     grouping(text_view of, bool state) : t(of) {
         const std::size_t n = t.chars.size();
         flip.resize(n);
         raw.resize(n + 1);
         seen.resize(n + 1);
+        std::uint32_t raw_sum = 0, seen_sum = 0;  // kept apart from the arrays: no store waits on a load
         for (std::size_t i = 0; i < n; ++i) {
             const bool h = t.highlight[i] != 0;
-            flip[i] = h != state;
+            const bool f = h != state;
             state = h;
-            raw[i + 1] = raw[i] + 1 + flip[i];
-            seen[i + 1] = seen[i] + (flip[i] || is_visible(static_cast<unsigned char>(t.chars[i])));
+            flip[i] = f;
+            raw[i + 1] = raw_sum += 1 + f;
+            seen[i + 1] = seen_sum += f || is_visible(static_cast<unsigned char>(t.chars[i]));
         }
     }
     std::size_t size() const { return flip.size(); }
@@ -54,7 +56,7 @@ struct segment {
 
     // Characters of the line [x, y) before its newline.
     std::size_t content(const grouping& g, std::size_t x, std::size_t y) const {
-        return g.raw[y] - g.raw[x] - (hard && y == end ? 1 : 0);
+        return std::size_t{g.raw[y]} - g.raw[x] - (hard && y == end ? 1 : 0);
     }
     bool line_ok(const grouping& g, std::size_t x, std::size_t y) const {
         return content(g, x, y) <= paragraph_line_limit && g.visible_in(x, y);
@@ -206,37 +208,43 @@ std::optional<layout> compact_breaks(const grouping& g) {
     return compact_breaks(raw, group_at);
 }
 
+// Every highlight byte 0 or 1, no character a source cannot hold, a flip before every caret
+// and newline character. One pass without branches: most texts are carriable.
 bool carriable(text_view t, bool state) {
     if (t.chars.size() > paragraph_capacity || t.highlight.size() != t.chars.size()) return false;
+    bool bad = false;
+    auto previous = static_cast<unsigned char>(state);
     for (std::size_t i = 0; i < t.chars.size(); ++i) {
-        const bool h = t.highlight[i] == 1;
-        if ((t.highlight[i] != 0 && !h) || is_unwritable(static_cast<unsigned char>(t.chars[i])) ||
-            (needs_flip(t.chars[i]) && h == state))
-            return false;
-        state = h;
+        const auto c = static_cast<unsigned char>(t.chars[i]);
+        const auto h = static_cast<unsigned char>(t.highlight[i]);
+        bad |= (h > 1) | is_unwritable(c) | (needs_flip(static_cast<char>(c)) & (h == previous));
+        previous = h;
     }
-    return true;
+    return !bad;
 }
 
-// Appends the paragraph's lines and the blank line that ends it.
 // Appends the paragraph's lines and the blank line that ends it: each character with a caret
 // in front where the highlight changes, and the layout's added newlines.
 void write_paragraph(text_view t, bool state, const layout& l, std::string& out) {
-    out.reserve(out.size() + 2 * t.chars.size() + l.breaks.size() + 3);
+    const std::size_t at = out.size();
+    out.resize(at + 2 * t.chars.size() + l.breaks.size() + 3);  // the most it can take
+    char* to = out.data() + at;
     auto b = l.breaks.begin();
     for (std::size_t i = 0; i < t.chars.size(); ++i) {
         if (b != l.breaks.end() && *b == i) {
-            out.push_back('\n');  // a line break that the caret pass deletes
+            *to++ = '\n';  // a line break that the caret pass deletes
             ++b;
         }
         const bool h = t.highlight[i] != 0;
-        if (h != state) out.push_back('^');
+        *to = '^';
+        to += h != state;
         state = h;
-        out.push_back(t.chars[i]);
+        *to++ = t.chars[i];
     }
-    if (t.flip_after) out.push_back('^');
-    if (l.final_newline) out.push_back('\n');
-    out.push_back('\n');
+    if (t.flip_after) *to++ = '^';
+    if (l.final_newline) *to++ = '\n';
+    *to++ = '\n';
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 // The layout of a text that the paragraph can carry: readable when it fits, else compact.

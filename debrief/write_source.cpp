@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <mutex>
 #include <stdexcept>
 
 #include "debrief/shared_work.h"
@@ -22,7 +23,7 @@ constexpr std::size_t longest_tag = format::tag_limit;
 
 // Appends to one part of the source.
 struct writer {
-    std::string out;
+    std::string& out;
 
     writer& operator<<(std::string_view s) {
         out += s;
@@ -137,10 +138,9 @@ std::vector<part> parts_of(const mission& m, const std::vector<text_view>& texts
     return parts;
 }
 
-std::string write_part(const mission& m, const std::vector<text_view>& texts,
-                       const std::vector<paragraph_layout>* layouts, const part& p, bool first, std::size_t part_bytes) {
-    writer w;
-    w.out.reserve(part_bytes + 4096);
+void write_part(const mission& m, const std::vector<text_view>& texts, const std::vector<paragraph_layout>* layouts,
+                const part& p, bool first, std::string& out) {
+    writer w{out};
     if (first) write_setup(w, m);
     const auto& lines = lines_of[static_cast<std::size_t>(p.of)];
     if (p.begin == 0) w << lines.opening;
@@ -165,17 +165,36 @@ std::string write_part(const mission& m, const std::vector<text_view>& texts,
     const std::size_t count = std::array{m.objects.size(), m.pages.size(), m.tags.size(),
                                          texts.size()}[static_cast<std::size_t>(p.of)];
     if (p.end == count) w << lines.closing;
-    return std::move(w.out);
 }
 
-// Parts are written on the sharing's threads, a few ahead of the one the sink takes.
+// Parts are written on the sharing's threads, a few ahead of the one the sink takes, each into a
+// buffer that a part taken before left: the buffers are made once and their memory stays put.
 void write_all(const mission& m, const std::vector<text_view>& texts, const std::vector<paragraph_layout>* layouts,
                const text_sink& out, const work_sharing& sharing) {
     const auto parts = parts_of(m, texts, sharing.part_bytes);
+    std::mutex spare_guard;
+    std::vector<std::string> spare;
     make_in_order(
         parts.size(), sharing.threads, std::size_t{sharing.threads} + 2,
-        [&](std::size_t k) { return write_part(m, texts, layouts, parts[k], k == 0, sharing.part_bytes); },
-        [&](const std::string& text) { out(text); });
+        [&](std::size_t k) {
+            std::string buffer;
+            {
+                const std::lock_guard lock(spare_guard);
+                if (!spare.empty()) {
+                    buffer = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            buffer.clear();
+            buffer.reserve(sharing.part_bytes + sharing.part_bytes / 8 + 4096);  // a part's size is guessed
+            write_part(m, texts, layouts, parts[k], k == 0, buffer);
+            return buffer;
+        },
+        [&](std::string& text) {
+            out(text);
+            const std::lock_guard lock(spare_guard);
+            spare.push_back(std::move(text));
+        });
 }
 
 }  // namespace

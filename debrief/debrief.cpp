@@ -33,8 +33,8 @@ bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost
     // Texts no paragraph can carry as they stand are changed the least; each change is a loss,
     // after the file's losses before the texts and before those where the text section ends.
     auto fitted = fit_texts(texts, sharing);
-    for (std::size_t j = 0; j < fitted.changes.size(); ++j)
-        for (const auto& change : fitted.changes[j])
+    for (const auto& [j, changes] : fitted.changes)
+        for (const auto& change : changes)
             counted({"text " + std::to_string(j + 1),
                      "character " + std::to_string(change.character) + " " + change.what, ""});
     for (const auto& l : read.losses) counted(l);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <map>
 #include <utility>
 
 namespace debrief {
@@ -404,7 +405,7 @@ class section_fit {
 public:
     section_fit(std::vector<text_view>& texts, const work_sharing& sharing)
         : texts_(texts), before_(texts.size() + 1), fits_(texts.size(), {{{-1, -1}, {-1, -1}}}),
-          layouts_(texts.size()), changes_(texts.size()) {
+          first_layouts_(texts.size()), first_ways_(texts.size(), -1) {
         before_[0][0].status = known::yes;
         before_[0][1].status = known::no;
         if (sharing.threads > 0) lay_out_ahead(sharing);
@@ -414,22 +415,23 @@ public:
         for (std::size_t j = 0; j < texts_.size(); ++j) step(j);
         resolve(texts_.size(), 0);
         int s = before_.back()[0].status == known::yes ? 0 : 1;
-        std::vector<paragraph_layout> chosen(texts_.size());
+        // The layouts chosen take the places of the first ones found.
         for (std::size_t j = texts_.size(); j-- > 0;) {
             const way by = before_[j + 1][static_cast<std::size_t>(s)].by;
             texts_[j].flip_after = by.flip;
-            chosen[j] = std::move(layouts_[j][static_cast<std::size_t>(by.from)][by.flip]);
+            if (first_ways_[j] != index_of(by)) first_layouts_[j] = std::move(other_layouts_.at({j, index_of(by)}));
             s = by.from;
         }
-        return {std::move(changes_), std::move(chosen), std::move(changed_)};
+        return {std::move(changes_), std::move(first_layouts_), std::move(changed_)};
     }
 
 private:
     enum class known : std::int8_t { open, yes, no };
     struct way {
-        int from = 0;
+        std::int8_t from = 0;
         bool flip = false;
     };
+    static std::int8_t index_of(way w) { return static_cast<std::int8_t>(2 * w.from + w.flip); }
     struct state_before {
         known status = known::open;
         way by;
@@ -443,7 +445,7 @@ private:
     // asked itself.
     void lay_out_ahead(const work_sharing& sharing) {
         std::vector<std::size_t> part_begins;
-        std::vector<std::uint8_t> from(texts_.size());
+        std::vector<std::int8_t> from(texts_.size());
         bool state = false;
         for (std::size_t j = 0, bytes = sharing.part_bytes; j < texts_.size(); ++j) {
             if (bytes >= sharing.part_bytes) {
@@ -488,7 +490,7 @@ private:
                 auto found = layout_of(t, s);
                 t.flip_after = false;
                 known_fit = found ? 1 : 0;
-                if (found) layouts_[j][static_cast<std::size_t>(w.from)][w.flip] = std::move(*found);
+                if (found) keep(j, w, std::move(*found));
             }
         }
         return known_fit == 1;
@@ -504,7 +506,7 @@ private:
             const known from = before_[j][static_cast<std::size_t>(w.from)].status;
             if (from == known::no) continue;
             if (from == known::open) {
-                if (blocked) blocked->push_back({j, w.from});
+                if (blocked) blocked->push_back({j, int{w.from}});
                 return false;
             }
             if (lazily && w.flip && fits_[j][static_cast<std::size_t>(w.from)][1] < 0) return false;
@@ -544,17 +546,30 @@ private:
         // The changed text is kept here; its view shows it from now on.
         text& kept = *changed_.emplace_back(
             std::make_unique<text>(text{std::string(texts_[j].chars), std::string(texts_[j].highlight)}));
-        changes_[j] = fit_text(kept, s);
+        changes_.emplace_back(j, fit_text(kept, s));
         texts_[j] = kept;
-        layouts_[j][s][0] = layout_of(texts_[j], s).value();  // what fit_text leaves always fits
-        next[static_cast<std::size_t>(state_after(texts_[j], s))] = {known::yes, {s ? 1 : 0, false}, 0};
+        const way w{static_cast<std::int8_t>(s), false};
+        keep(j, w, layout_of(texts_[j], s).value());  // what fit_text leaves always fits
+        next[static_cast<std::size_t>(state_after(texts_[j], s))] = {known::yes, w, 0};
     }
 
     std::vector<text_view>& texts_;
     std::vector<std::array<state_before, 2>> before_;
     std::vector<std::array<std::array<std::int8_t, 2>, 2>> fits_;  // -1 untried, 0 no, 1 yes
-    std::vector<std::array<std::array<paragraph_layout, 2>, 2>> layouts_;  // of the ways that fit
-    std::vector<std::vector<text_change>> changes_;
+    // The layouts of the ways that fit: a text's first in its place (usually its only one), any
+    // later ones, which only this thread finds, beside.
+    void keep(std::size_t j, way w, paragraph_layout&& l) {
+        if (first_ways_[j] < 0) {
+            first_ways_[j] = index_of(w);
+            first_layouts_[j] = std::move(l);
+        } else {
+            other_layouts_[{j, index_of(w)}] = std::move(l);
+        }
+    }
+    std::vector<paragraph_layout> first_layouts_;
+    std::vector<std::int8_t> first_ways_;  // -1 none
+    std::map<std::pair<std::size_t, std::int8_t>, paragraph_layout> other_layouts_;
+    std::vector<std::pair<std::size_t, std::vector<text_change>>> changes_;
     std::vector<std::unique_ptr<text>> changed_;
 };
 

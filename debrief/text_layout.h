@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "debrief/shared_work.h"
@@ -87,12 +88,12 @@ std::vector<text_change> fit_text(text& t, bool state);
 
 // Fits every text of a section, in order: chooses for each whether the caret pass flips the
 // state once more after it (a text may need it to end, the next one to begin with a caret that
-// keeps its highlight), and changes the least where nothing fits. The changes, text by text,
-// and each text's layout as found, to be written as it is.
+// keeps its highlight), and changes the least where nothing fits. The changes of each text that
+// changed (by its index, in order), and each text's layout as found, to be written as it is.
 // A text that had to change is kept in `changed` and its view shows it there; each view's
 // flip_after says whether its closing flip was chosen.
 struct fitted_section {
-    std::vector<std::vector<text_change>> changes;
+    std::vector<std::pair<std::size_t, std::vector<text_change>>> changes;
     std::vector<paragraph_layout> layouts;
     std::vector<std::unique_ptr<text>> changed;
 };

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -29,14 +30,14 @@ work_sharing sharing_for(std::size_t bytes);
 template <typename make_fn, typename take_fn>
 void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_fn&& make, take_fn&& take) {
     using item = std::invoke_result_t<make_fn&, std::size_t>;
-    if (ahead == 0) ahead = 1;
-    if (threads == 0 || count <= 1) {
+    const auto alone = [&] {
         for (std::size_t i = 0; i < count; ++i) {
             item made = make(i);
             take(made);
         }
-        return;
-    }
+    };
+    if (threads == 0 || count <= 1) return alone();
+    if (ahead == 0) ahead = 1;
     std::mutex guard;
     std::condition_variable made_one, taken_one;
     std::vector<std::optional<item>> ring(ahead);  // item i waits in slot i % ahead
@@ -76,8 +77,17 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
     };
     {
         std::vector<std::jthread> pool;
+        pool.reserve(threads);
+        // Threads the system does not give leave the work to those it gave, or to this one.
+        for (unsigned k = 0; k < threads; ++k) {
+            try {
+                pool.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (pool.empty()) return alone();
         try {
-            for (unsigned k = 0; k < threads; ++k) pool.emplace_back(work);
             for (std::size_t i = 0; i < count; ++i) {
                 std::optional<item> got;
                 {
@@ -95,6 +105,9 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
                 }
                 take(*got);
             }
+            // Makers that wait for room once every item is claimed end now.
+            const std::lock_guard lock(guard);
+            taken_one.notify_all();
         } catch (...) {
             const std::lock_guard lock(guard);
             fail(std::current_exception());

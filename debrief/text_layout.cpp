@@ -213,15 +213,16 @@ std::optional<layout> compact_breaks(const grouping& g) {
 // and newline character. One pass without branches: most texts are carriable.
 bool carriable(text_view t, bool state) {
     if (t.chars.size() > paragraph_capacity || t.highlight.size() != t.chars.size()) return false;
-    bool bad = false;
+    const auto bit = [](bool b) { return static_cast<unsigned>(b); };
+    unsigned bad = 0;
     auto previous = static_cast<unsigned char>(state);
     for (std::size_t i = 0; i < t.chars.size(); ++i) {
         const auto c = static_cast<unsigned char>(t.chars[i]);
         const auto h = static_cast<unsigned char>(t.highlight[i]);
-        bad |= (h > 1) | is_unwritable(c) | (needs_flip(static_cast<char>(c)) & (h == previous));
+        bad |= bit(h > 1) | bit(is_unwritable(c)) | (bit(needs_flip(static_cast<char>(c))) & bit(h == previous));
         previous = h;
     }
-    return !bad;
+    return bad == 0;
 }
 
 // Appends the paragraph's lines and the blank line that ends it: each character with a caret

@@ -26,12 +26,12 @@ struct pool_case {
 class debrief_shared_work : public testing::TestWithParam<pool_case> {};
 
 TEST_P(debrief_shared_work, hands_items_over_in_order_with_few_made_ahead) {
-    const auto [label, threads, ahead] = GetParam();
+    const std::size_t ahead = GetParam().ahead;
     constexpr std::size_t count = 500;
     std::atomic<std::size_t> made{0};
     std::size_t next = 0;
     debrief::make_in_order(
-        count, threads, ahead,
+        count, GetParam().threads, ahead,
         [&](std::size_t i) {
             ++made;
             return i;
@@ -45,10 +45,10 @@ TEST_P(debrief_shared_work, hands_items_over_in_order_with_few_made_ahead) {
 }
 
 TEST_P(debrief_shared_work, a_failure_stops_the_work_and_comes_out) {
-    const auto [label, threads, ahead] = GetParam();
+    const pool_case c = GetParam();
     std::size_t taken = 0;
     EXPECT_THROW(debrief::make_in_order(
-                     1000, threads, ahead,
+                     1000, c.threads, c.ahead,
                      [](std::size_t i) {
                          if (i == 300) throw std::runtime_error("made badly");
                          return i;
@@ -57,7 +57,7 @@ TEST_P(debrief_shared_work, a_failure_stops_the_work_and_comes_out) {
                  std::runtime_error);
     EXPECT_LE(taken, 300u);
     EXPECT_THROW(debrief::make_in_order(
-                     1000, threads, ahead, [](std::size_t i) { return i; },
+                     1000, c.threads, c.ahead, [](std::size_t i) { return i; },
                      [](std::size_t& i) {
                          if (i == 10) throw std::runtime_error("taken badly");
                      }),

@@ -33,9 +33,16 @@ struct checked_mission {
     std::vector<diagnostic> diagnostics;
 };
 
-// The same, with every check run after reading.
+// Hears of the mission once it is read, before its checks are done.
+using mission_ready = std::function<void(const format::mission&)>;
+
+// The same, with every check run after reading. `meanwhile`, when given, has the mission while
+// the checks run: beside them, on a thread of their own, for a source of `beside_from` bytes or
+// more (where a thread is worth starting), else after them. An error of reading comes before it,
+// and it is not called then.
 checked_mission read_and_check(std::string_view source, std::ostream& messages,
-                               const std::function<void(std::size_t)>& consumed = {});
+                               const std::function<void(std::size_t)>& consumed = {},
+                               const mission_ready& meanwhile = {}, std::size_t beside_from = 1 << 20);
 
 // read_source, laid out as a briefing file.
 std::vector<std::uint8_t> assemble(std::string_view source, std::ostream& messages);

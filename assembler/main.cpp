@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -128,21 +129,22 @@ int assemble_source(const options& o) {
 
     out << "**\n** X-Wing briefing file assembler.\n** Rebuilt for today's systems " << project::credit
         << ".\n** 8/30/93 Version 1.0b\n**\n";
-    format::mission mission;
+    // The briefing file is written while the checks run; an error of reading leaves none.
+    std::optional<files::new_file> output;
+    const auto write = [&](const format::mission& mission) {
+        output.emplace(output_path, o.force ? files::replacing::a_regular_file : files::replacing::nothing);
+        if (output->created()) assembler::write_briefing(mission, [&](std::string_view bytes) { output->write(bytes); });
+    };
     try {
-        auto checked = assembler::read_and_check(source->text(), out,
-                                                 [&](std::size_t read) { source->release_before(read); });
+        const auto checked = assembler::read_and_check(
+            source->text(), out, [&](std::size_t read) { source->release_before(read); }, write);
         tell(checked.diagnostics, source_path);
-        mission = std::move(checked.mission);
     } catch (const assembler::assembly_error& error) {
         out << error.what();
         tell(error.diagnostics, source_path);
         return failed;
     }
-
-    files::new_file output(output_path, o.force ? files::replacing::a_regular_file : files::replacing::nothing);
-    if (output.created()) assembler::write_briefing(mission, [&](std::string_view bytes) { output.write(bytes); });
-    const auto written = output.finish();
+    const auto written = output->finish();
     switch (written.status) {
         case files::write_status::done: break;
         case files::write_status::exists:

@@ -529,6 +529,7 @@ struct text_section {
 // The raw lines of a paragraph, newlines included, up to a blank line or the end of input.
 std::string gather_paragraph(source& in, reading& r, std::size_t number) {
     std::string raw;
+    raw.reserve(format::text_capacity);  // what a paragraph may hold: one allocation
     while (const auto line = read_line(in, format::text_line_read)) {
         if (is_blank(*line)) break;
         if (raw.size() + line->size() >= format::text_capacity) {

@@ -37,11 +37,14 @@ constexpr std::array<std::uint8_t, 256> classes = [] {
 
 // Reads up to the first byte of class `stop`, consuming it, or to the end of the input;
 // returns the bytes read before it that are of class `keep`. Works on the bytes in place, since
-// it is the scanner's hot path: mostly every byte is kept and the text is copied at once.
+// it is the scanner's hot path: mostly the kept bytes stand together (a key behind its indent),
+// and are copied at once.
 std::string read_until(source& in, std::uint8_t stop, std::uint8_t keep) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(in.text.data()) + in.position;
     const auto* const end = reinterpret_cast<const unsigned char*>(in.text.data()) + in.text.size();
-    const auto* at = begin;
+    const auto* first = begin;
+    while (first != end && !(classes[*first] & (stop | keep))) ++first;
+    const auto* at = first;
     std::uint8_t kept_classes = keep;
     for (; at != end && !(classes[*at] & stop); ++at) kept_classes &= classes[*at];
     in.position += static_cast<std::size_t>(at - begin);
@@ -49,16 +52,18 @@ std::string read_until(source& in, std::uint8_t stop, std::uint8_t keep) {
         in.at_end = true;  // the read ran past the last byte
     else
         ++in.position;
-    if (kept_classes & keep) return std::string(begin, at);
+    if (kept_classes & keep) return std::string(first, at);
     std::string kept;
-    std::copy_if(begin, at, std::back_inserter(kept), [&](unsigned char c) { return classes[c] & keep; });
+    kept.reserve(static_cast<std::size_t>(at - first));
+    for (const auto* c = first; c != at; ++c)
+        if (classes[*c] & keep) kept += static_cast<char>(*c);
     return kept;
 }
 
-// Tells the source's owner, a megabyte at a time, that what lies behind the reads is done with.
-// Called as a read begins: the views earlier reads returned are no longer in use.
+// Tells the source's owner, a quarter megabyte at a time, that what lies behind the reads is
+// done with. Called as a read begins: the views earlier reads returned are no longer in use.
 void note_progress(source& in) {
-    constexpr std::size_t step = 1 << 20;
+    constexpr std::size_t step = 1 << 18;
     if (in.consumed && in.position >= in.released + step) in.consumed(in.released = in.position);
 }
 

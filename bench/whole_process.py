@@ -3,7 +3,8 @@
 
 Runs drevolt, debrief (to standard output and with -o) and briefview's start-up to its menu on
 generated realistic inputs, and, as floors, cp and dd conv=fsync of the same bytes (cat for the
-viewer). Warm cache; every command of a group runs in turn, RUNS times, and the median counts.
+viewer): dd as a plain `dd conv=fsync` runs it, in blocks of 512 bytes, and in blocks of a
+megabyte, which leaves little but the copy and the sync. Warm cache; every command of a group runs in turn, RUNS times, and the median counts.
 Peak memory is the process's maximum resident set (getrusage of the child).
 
 usage: bench/whole_process.py [--build build/default] [--sizes 1,4,16] [--runs 7]
@@ -193,14 +194,15 @@ def main():
         copy, out = os.path.join(work, "copy"), os.path.join(work, "out.b")
 
         def floors_for(path):
+            dd_with = lambda *block: [dd, f"if={path}", f"of={copy}", *block, "conv=fsync", "status=none"]
             return (tool("cp", [cp, path, copy], prepare=remove(copy)),
-                    tool("dd conv=fsync", [dd, f"if={path}", f"of={copy}", "bs=1M", "conv=fsync",
-                                           "status=none"], prepare=remove(copy)))
+                    tool("dd conv=fsync", dd_with(), prepare=remove(copy)),
+                    tool("dd bs=1M conv=fsync", dd_with("bs=1M"), prepare=remove(copy)))
 
         example = os.path.join(work, "mission.b")
         shutil.copy(os.path.join(ROOT, "examples", "mission.b"), example)
         small = tool("drevolt", [drevolt, example], prepare=remove(example + "RF"))
-        small_cp, _ = floors_for(example)
+        small_cp = floors_for(example)[0]
         measure([small, small_cp], args.runs)
         size = os.path.getsize(example) / MB
         print(f"bundled example ({os.path.getsize(example)} bytes): drevolt {small.median() * 1000:.2f} ms, "
@@ -209,19 +211,19 @@ def main():
         medians = {}
         for mb in sizes:
             source, briefing = inputs[mb]
-            cp_s, dd_s = floors_for(source)
+            floors = floors_for(source)
             run = tool("drevolt", [drevolt, source], prepare=remove(source + "RF"))
-            measure([run, cp_s, dd_s], args.runs)
-            report_row("drevolt", os.path.getsize(source) / MB, run, [cp_s, dd_s])
+            measure([run, *floors], args.runs)
+            report_row("drevolt", os.path.getsize(source) / MB, run, floors)
             medians[("drevolt", mb)] = run.median()
 
-            cp_b, dd_b = floors_for(briefing)
+            floors = floors_for(briefing)
             to_stdout = tool("debrief", [debrief, briefing], out, remove(out))
             to_file = tool("debrief -o", [debrief, briefing, "-o", out], prepare=remove(out))
-            measure([to_stdout, to_file, cp_b, dd_b], args.runs)
+            measure([to_stdout, to_file, *floors], args.runs)
             size = os.path.getsize(briefing) / MB
-            report_row("debrief", size, to_stdout, [cp_b, dd_b])
-            report_row("debrief -o", size, to_file, [cp_b, dd_b])
+            report_row("debrief", size, to_stdout, floors)
+            report_row("debrief -o", size, to_file, floors)
             medians[("debrief", mb)] = to_stdout.median()
 
         for name in ("drevolt", "debrief"):
@@ -247,7 +249,7 @@ def main():
                 fill, lost = crafted_inputs(work, mb)
                 for label, path in (("debrief tag fill", fill), ("debrief lost commands", lost)):
                     run = tool(label, [debrief, path], out, remove(out))
-                    cp_f, _ = floors_for(path)
+                    cp_f = floors_for(path)[0]
                     measure([run, cp_f], max(1, args.runs // 2))
                     report_row(label, os.path.getsize(path) / MB, run, [cp_f])
     finally:

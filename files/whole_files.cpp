@@ -193,7 +193,20 @@ void new_file::write(std::string_view bytes) {
     if (!write_all(fd_, bytes)) {
         failed_ = true;
         error_ = errno;
+        return;
     }
+    written_ += bytes.size();
+    start_writing_back();
+}
+
+void new_file::start_writing_back() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr std::size_t step = 1 << 20;
+    if (written_ - sent_ < step) return;
+    // Only a hint to start: the sync at the end is what makes the file durable.
+    sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_), SYNC_FILE_RANGE_WRITE);
+    sent_ = written_;
+#endif
 }
 
 write_result new_file::finish() {

@@ -87,6 +87,9 @@ private:
     bool name_unnamed(const std::string& name) const;
     bool name_temporarily();
     bool move_over() const;
+    // The disk starts on each megabyte once it is written, so that the sync at the end has
+    // little left to wait for.
+    void start_writing_back();
 
     std::string path_;
     replacing mode_;
@@ -95,6 +98,7 @@ private:
     int fd_ = -1;
     int error_ = 0;
     bool failed_ = false;
+    std::size_t written_ = 0, sent_ = 0;  // bytes written, and those the disk was told of
 };
 
 // A new file of these bytes at `path`, as new_file writes it.

@@ -130,26 +130,47 @@ std::vector<std::string> case_names() {
 
 class AssemblerCase : public testing::TestWithParam<std::string> {};
 
+// What a case's source gives: messages, the error, the diagnostics rendered, the bytes.
+struct outcome {
+    std::string messages;
+    std::optional<std::string> error;
+    std::string rendered;
+    bytes written;
+    bool operator==(const outcome&) const = default;
+};
+
+// The briefing file is written by `meanwhile`, on its own thread beside the checks or after
+// them, as drevolt writes it.
+outcome assemble_case(const test_case& c, bool beside_the_checks) {
+    outcome o;
+    std::ostringstream messages;
+    std::vector<assembler::diagnostic> diagnostics;
+    try {
+        auto checked = assembler::read_and_check(
+            c.source, messages, {}, [&](const format::mission& m) { o.written = assembler::write_briefing(m); },
+            beside_the_checks ? 0 : std::string::npos);
+        diagnostics = std::move(checked.diagnostics);
+    } catch (const assembler::assembly_error& e) {
+        o.error = e.what();
+        diagnostics = e.diagnostics;
+    }
+    for (const auto& d : diagnostics) o.rendered += assembler::render(d, case_file_name);
+    o.messages = messages.str();
+    return o;
+}
+
 TEST_P(AssemblerCase, PrintsAndWritesWhatTheCaseSays) {
     const test_case c = load_case(fs::path(ASSEMBLER_CASES) / (GetParam() + ".case"));
     ASSERT_FALSE(c.error && c.expected) << "a case has an error, bytes, or neither";
-    std::ostringstream messages;
-    std::optional<std::string> error;
-    std::vector<assembler::diagnostic> diagnostics;
-    bytes written;
-    try {
-        auto checked = assembler::read_and_check(c.source, messages);
-        diagnostics = std::move(checked.diagnostics);
-        written = assembler::write_briefing(checked.mission);
-    } catch (const assembler::assembly_error& e) {
-        error = e.what();
-        diagnostics = e.diagnostics;
+    const outcome o = assemble_case(c, false);
+    EXPECT_EQ(o.messages, c.messages);
+    EXPECT_EQ(o.error, c.error);
+    EXPECT_EQ(o.rendered, c.diagnostics);
+    EXPECT_TRUE(assemble_case(c, true) == o) << "written beside the checks, the case gives something else";
+    if (c.error) {
+        EXPECT_TRUE(o.written.empty()) << "a source with an error was written";
     }
-    std::string rendered;
-    for (const auto& d : diagnostics) rendered += assembler::render(d, case_file_name);
-    EXPECT_EQ(messages.str(), c.messages);
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(rendered, c.diagnostics);
+    const bytes& written = o.written;
     if (!c.expected) return;
     const bytes& expected = *c.expected;
     const auto [mine, theirs] =

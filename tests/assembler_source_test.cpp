@@ -49,6 +49,8 @@ TEST(AssemblerSource, ReadKeyword) {
     } cases[] = {
         {"map_top=10, 20", "map_top", {"10, 20", false}},
         {"  :set up\nX", ":setup", {"X", false}},       // spaces vanish inside a keyword
+        {"\t  view_coord_set=0", "view_coord_set", {"0", false}},
+        {"  text  =x", "text", {"x", false}},
         {"name Red\nnext", "nameRed", {"next", false}},  // a key without '=' takes the line
         {"a\tb-c.d!\n", "abcd", {"", false}},
         {":\n", ":", {"", false}},
@@ -165,7 +167,7 @@ TEST(AssemblerSource, IsBlank) {
 namespace assembler {
 namespace {
 
-// The owner of the raw bytes hears, a megabyte at a time, how far the reads have gone: never
+// The owner of the raw bytes hears, every so often, how far the reads have gone: never
 // past the read position, and at once all of it when a cleaned copy is read instead.
 TEST(AssemblerSource, TellsHowMuchOfTheRawBytesIsDoneWith) {
     const std::string raw = std::string(3 << 20, 'x') + "\n7\n";

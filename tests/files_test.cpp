@@ -194,6 +194,23 @@ TEST_F(files_test, ANewFileWrittenInPiecesHasNoNameUntilFinished) {
     EXPECT_EQ(entries(), std::set<std::string>{"pieces"});
 }
 
+// A file of several megabytes written in pieces (the disk is told to start on each as it goes)
+// arrives byte for byte, whichever way it is named.
+TEST_F(files_test, ALargeFileWrittenInPiecesArrivesWhole) {
+    std::string bytes(3 * 1024 * 1024 + 777, '\0');
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k * 7 + k / 4096);
+    const std::pair<const char*, files::naming> ways[] = {{"unnamed", files::naming::unnamed_first},
+                                                          {"temporary", files::naming::temporary_name},
+                                                          {"linked", files::naming::hard_link}};
+    for (const auto& [name, how] : ways) {
+        files::new_file out(path(name), files::replacing::nothing, how);
+        ASSERT_TRUE(out.created()) << name;
+        for (std::size_t at = 0; at < bytes.size(); at += 65536) out.write(std::string_view(bytes).substr(at, 65536));
+        EXPECT_EQ(out.finish().status, files::write_status::done) << name;
+        EXPECT_TRUE(read(name) == bytes) << name;
+    }
+}
+
 // Killed at any moment while writing, a writer leaves the whole file or nothing at all.
 TEST_F(files_test, AKillWhileWritingLeavesNothingBehind) {
     const std::string piece(1 << 20, 'k');

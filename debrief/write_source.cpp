@@ -100,48 +100,52 @@ constexpr std::array<section_lines, 4> lines_of{{{":object_data\n", ":eobject_da
                                                  {":text_data\n", ":etext_data\n\n:efile\n"}}};
 
 // Records [begin, end) of a section, its opening line when it begins there and its closing ones
-// when it ends there; a part of texts starts in the highlight state `state`. The setup goes
-// before the first part.
-struct part {
+// when it ends there; a piece of texts starts in the highlight state `state`.
+struct piece {
     section of;
     std::size_t begin, end;
     bool state = false;
 };
+// The pieces of a part follow one another; the setup goes before the first part.
+using part = std::vector<piece>;
 
-// A part holds about `part_bytes` bytes of source: each section is cut where the records
-// (by a rough size each) reach it, and every section has a part, if only an empty one.
+// A part holds about `part_bytes` bytes of source: the records (by a rough size each) are cut
+// where they reach it, small sections go together, and every section has a piece, if only an
+// empty one.
 std::vector<part> parts_of(const mission& m, const std::vector<text_view>& texts, std::size_t part_bytes) {
-    std::vector<part> parts;
+    std::vector<part> parts(1);
+    std::size_t bytes = 0;
     const auto cut = [&](section of, std::size_t count, auto&& size_of) {
-        std::size_t begin = 0, bytes = 0;
+        std::size_t begin = 0;
         for (std::size_t i = 0; i < count; ++i) {
             bytes += size_of(i);
-            if (bytes >= part_bytes || i + 1 == count) {
-                parts.push_back({of, begin, i + 1});
+            if (bytes >= part_bytes) {
+                parts.back().push_back({of, begin, i + 1});
+                parts.emplace_back();
                 begin = i + 1;
                 bytes = 0;
             }
         }
-        if (count == 0) parts.push_back({of, 0, 0});
+        if (begin < count || count == 0) parts.back().push_back({of, begin, count});
     };
     cut(section::objects, m.objects.size(), [](std::size_t) { return 200; });
     cut(section::pages, m.pages.size(), [&](std::size_t k) { return 60 + 25 * m.pages[k].commands.size(); });
     cut(section::tags, m.tags.size(), [&](std::size_t k) { return 5 + m.tags[k].size(); });
     cut(section::texts, texts.size(), [&](std::size_t j) { return 8 + texts[j].chars.size(); });
+    if (parts.back().empty()) parts.pop_back();
     bool state = false;
     std::size_t j = 0;
-    for (part& p : parts) {
-        if (p.of != section::texts) continue;
-        for (; j < p.begin; ++j) state = state_after(texts[j], state);
-        p.state = state;
-    }
+    for (part& p : parts)
+        for (piece& c : p) {
+            if (c.of != section::texts) continue;
+            for (; j < c.begin; ++j) state = state_after(texts[j], state);
+            c.state = state;
+        }
     return parts;
 }
 
-void write_part(const mission& m, const std::vector<text_view>& texts, const std::vector<paragraph_layout>* layouts,
-                const part& p, bool first, std::string& out) {
-    writer w{out};
-    if (first) write_setup(w, m);
+void write_piece(writer& w, const mission& m, const std::vector<text_view>& texts,
+                 const std::vector<paragraph_layout>* layouts, const piece& p) {
     const auto& lines = lines_of[static_cast<std::size_t>(p.of)];
     if (p.begin == 0) w << lines.opening;
     bool state = p.state;
@@ -187,7 +191,9 @@ void write_all(const mission& m, const std::vector<text_view>& texts, const std:
             }
             buffer.clear();
             buffer.reserve(sharing.part_bytes + sharing.part_bytes / 8 + 4096);  // a part's size is guessed
-            write_part(m, texts, layouts, parts[k], k == 0, buffer);
+            writer w{buffer};
+            if (k == 0) write_setup(w, m);
+            for (const piece& p : parts[k]) write_piece(w, m, texts, layouts, p);
             return buffer;
         },
         [&](std::string& text) {

@@ -12,7 +12,8 @@ work_sharing sharing_for(std::size_t bytes) {
     constexpr unsigned most_threads = 8;
     if (bytes < smallest_shared) return {};
     const unsigned cores = std::thread::hardware_concurrency();
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>(bytes / bytes_per_thread, std::min(cores, most_threads)));
+    const auto threads =
+        static_cast<unsigned>(std::min<std::size_t>(bytes / bytes_per_thread, std::min(cores, most_threads)));
     if (threads < 2) return {};
     return {threads, work_sharing{}.part_bytes};
 }

@@ -188,7 +188,8 @@ std::optional<layout> compact_breaks(const std::string& raw, const std::vector<s
     if (steps[length].fewest == none) return std::nullopt;
     layout result{{}, steps[length].how == via::added_newline};  // never with a closing caret
     for (std::size_t q = length; q != 0; q = steps[q].from)
-        if (steps[q].how == via::added_newline && q != length) result.breaks.push_back(static_cast<group_index>(group_at[q]));
+        if (steps[q].how == via::added_newline && q != length)
+            result.breaks.push_back(static_cast<group_index>(group_at[q]));
     std::reverse(result.breaks.begin(), result.breaks.end());
     return result;
 }

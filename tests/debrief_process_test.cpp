@@ -61,7 +61,9 @@ TEST_F(debrief_program, round_trip_through_both_programs) {
 TEST_F(debrief_program, a_large_file_comes_back_whole_and_in_order) {
     constexpr int texts = 2500;
     const std::string line = "Red ^Leader^ covers the convoy at the nebula before dawn; wait ";
-    const auto first_line = [](int k) { return "Text " + std::to_string(k) + (k % 7 == 0 ? " ^ends highlighted" : ""); };
+    const auto first_line = [](int k) {
+        return "Text " + std::to_string(k) + (k % 7 == 0 ? " ^ends highlighted" : "");
+    };
     std::string source = ":setup\n:esetup\n:text_data\n";
     for (int k = 0; k < texts; ++k) {
         source += "text=" + first_line(k) + "\n";
@@ -83,11 +85,15 @@ TEST_F(debrief_program, a_large_file_comes_back_whole_and_in_order) {
     const result to_stdout = debrief({"lossy.brf"});
     const result to_file = debrief({"lossy.brf", "-o", "lossy.b"});
     // The caret pass keeps neither the carets nor the line ends.
-    const auto carried = [](const std::string& l) { return l.size() - static_cast<std::size_t>(std::count(l.begin(), l.end(), '^')); };
+    const auto carried = [](const std::string& l) {
+        return l.size() - static_cast<std::size_t>(std::count(l.begin(), l.end(), '^'));
+    };
     const std::string last_character = std::to_string(carried(first_line(texts - 1)) + 14 * carried(line) - 1);
-    EXPECT_EQ(to_stdout.err, "lossy.brf: lost file head word 0 (value 3)\nlossy.brf: lost text " + std::to_string(texts) +
-                                 " character " + last_character + " highlight 7\nlossy.brf: lost 3 bytes from byte " +
-                                 std::to_string(file.size() - 3) + " after the text section\n");
+    EXPECT_EQ(to_stdout.err, "lossy.brf: lost file head word 0 (value 3)\n"
+                             "lossy.brf: lost text " + std::to_string(texts) + " character " + last_character +
+                                 " highlight 7\n"
+                                 "lossy.brf: lost 3 bytes from byte " + std::to_string(file.size() - 3) +
+                                 " after the text section\n");
     EXPECT_EQ(to_stdout.status, 2);
     EXPECT_EQ(to_file.status, 2);
     EXPECT_EQ(to_file.err, to_stdout.err);

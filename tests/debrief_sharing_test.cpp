@@ -107,7 +107,8 @@ TEST(debrief_shared_decompile, gives_what_one_thread_gives) {
         auto file = assembled(debrief_test::random_source(seed, {6, 4, 8, 40, 40}).source());
         if (!file) continue;
         if (seed % 2 == 1)
-            for (int k = 0; k < 4; ++k) (*file)[std::uniform_int_distribution<std::size_t>(0, file->size() - 1)(rng)] ^= 0x5A;
+            for (int k = 0; k < 4; ++k)
+                (*file)[std::uniform_int_distribution<std::size_t>(0, file->size() - 1)(rng)] ^= 0x5A;
         decompiled_lines alone;
         try {
             alone = decompiled_with(*file, {});

@@ -8,21 +8,39 @@ namespace debrief {
 bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost,
                const std::function<void(std::string_view)>& out,
                const std::function<void(std::size_t)>& consumed) {
+    return decompile(file, lost, out, consumed, sharing_for(file.size()));
+}
+
+bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost,
+               const std::function<void(std::string_view)>& out,
+               const std::function<void(std::size_t)>& consumed, const work_sharing& sharing) {
     bool any = false;
     const format::loss_sink counted = [&](const format::loss& l) {
         any = true;
         lost(l);
     };
-    format::mission_reading read = format::read_mission(file, {}, counted, consumed);
+    // The texts, most of the file, are read where they stand; what comes before them is in the
+    // mission now, and its bytes may go.
+    format::mission_reading read = format::read_mission(file, {.texts_left_in_file = true}, counted, consumed);
+    std::vector<text_view> texts;
+    texts.reserve(read.text_places.size());
+    for (const format::offset place : read.text_places) {
+        const auto bytes = format::text_at(file, place);
+        texts.emplace_back(bytes.chars, bytes.highlight);
+    }
+    if (consumed) consumed(read.text_places.empty() ? file.size() : static_cast<std::size_t>(read.text_places.front()));
+    read.text_places = {};
     // Texts no paragraph can carry as they stand are changed the least; each change is a loss,
     // after the file's losses before the texts and before those where the text section ends.
-    const auto fitted = fit_texts(read.content.texts);
-    for (std::size_t j = 0; j < fitted.changes.size(); ++j)
-        for (const auto& change : fitted.changes[j])
+    auto fitted = fit_texts(texts, sharing);
+    for (const auto& [j, changes] : fitted.changes)
+        for (const auto& change : changes)
             counted({"text " + std::to_string(j + 1),
                      "character " + std::to_string(change.character) + " " + change.what, ""});
     for (const auto& l : read.losses) counted(l);
-    write_source(read.content, fitted.layouts, out);
+    fitted.changes = {};
+    read.losses = {};
+    write_source(read.content, texts, fitted.layouts, out, sharing);
     return any;
 }
 

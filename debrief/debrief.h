@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "debrief/shared_work.h"
 #include "format/read_mission.h"
 
 namespace debrief {
@@ -27,5 +28,10 @@ decompiled decompile(std::span<const std::uint8_t> file);
 bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost,
                const std::function<void(std::string_view)>& out,
                const std::function<void(std::size_t)>& consumed = {});
+// The same with its work shared out as `sharing` says (the others as sharing_for the file's
+// size says): the same losses and the same source however it is shared.
+bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost,
+               const std::function<void(std::string_view)>& out,
+               const std::function<void(std::size_t)>& consumed, const work_sharing& sharing);
 
 }  // namespace debrief

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <map>
 #include <utility>
 
 namespace debrief {
@@ -24,22 +25,24 @@ constexpr bool needs_flip(char c) { return format::kept_only_after_flip(c); }
 // Each character becomes a group in the paragraph: a caret in front where the highlight
 // changes, then the character. Prefix sums over the groups make every line check O(1).
 struct grouping {
-    const text& t;
+    text_view t;
     std::vector<std::uint8_t> flip;
-    std::vector<std::size_t> raw;   // paragraph characters before group i
-    std::vector<std::size_t> seen;  // visible groups before group i
+    std::vector<std::uint32_t> raw;   // paragraph characters before group i
+    std::vector<std::uint32_t> seen;  // visible groups before group i
 
-    grouping(const text& of, bool state) : t(of) {
+    grouping(text_view of, bool state) : t(of) {
         const std::size_t n = t.chars.size();
         flip.resize(n);
         raw.resize(n + 1);
         seen.resize(n + 1);
+        std::uint32_t raw_sum = 0, seen_sum = 0;  // kept apart from the arrays: no store waits on a load
         for (std::size_t i = 0; i < n; ++i) {
             const bool h = t.highlight[i] != 0;
-            flip[i] = h != state;
+            const bool f = h != state;
             state = h;
-            raw[i + 1] = raw[i] + 1 + flip[i];
-            seen[i + 1] = seen[i] + (flip[i] || is_visible(static_cast<unsigned char>(t.chars[i])));
+            flip[i] = f;
+            raw[i + 1] = raw_sum += 1 + f;
+            seen[i + 1] = seen_sum += f || is_visible(static_cast<unsigned char>(t.chars[i]));
         }
     }
     std::size_t size() const { return flip.size(); }
@@ -54,7 +57,7 @@ struct segment {
 
     // Characters of the line [x, y) before its newline.
     std::size_t content(const grouping& g, std::size_t x, std::size_t y) const {
-        return g.raw[y] - g.raw[x] - (hard && y == end ? 1 : 0);
+        return std::size_t{g.raw[y]} - g.raw[x] - (hard && y == end ? 1 : 0);
     }
     bool line_ok(const grouping& g, std::size_t x, std::size_t y) const {
         return content(g, x, y) <= paragraph_line_limit && g.visible_in(x, y);
@@ -68,7 +71,7 @@ struct segment {
 std::vector<segment> segments_of(const grouping& g) {
     std::vector<segment> list;
     std::size_t begin = 0;
-    for (std::size_t i; (i = g.t.chars.find('\n', begin)) != std::string::npos; begin = i + 1)
+    for (std::size_t i; (i = g.t.chars.find('\n', begin)) != std::string_view::npos; begin = i + 1)
         list.push_back({begin, i + 1, true});
     if (begin < g.size()) list.push_back({begin, g.size(), false});
     return list;
@@ -77,7 +80,7 @@ std::vector<segment> segments_of(const grouping& g) {
 // Word wrap: break after the last space before the width; mid-word only past the line limit.
 // Until a line passes the width only the last chance to break matters, so the width is found
 // by bisection and the chance by a look back from it; character by character only past it.
-void readable_breaks(const grouping& g, const segment& s, std::vector<std::size_t>& breaks) {
+void readable_breaks(const grouping& g, const segment& s, std::vector<group_index>& breaks) {
     const auto is_chance = [&](std::size_t line, std::size_t j) {
         return g.t.chars[j - 1] == ' ' && s.may_break(g, line, j);
     };
@@ -106,11 +109,11 @@ void readable_breaks(const grouping& g, const segment& s, std::vector<std::size_
         for (j = past; j < s.end; ++j) {
             if (is_chance(line, j)) chance = j;
             if (chance != none) {
-                breaks.push_back(line = chance);
+                breaks.push_back(static_cast<group_index>(line = chance));
                 break;
             }
             if (s.content(g, line, j + 1) > paragraph_line_limit && s.may_break(g, line, j)) {
-                breaks.push_back(line = j);
+                breaks.push_back(static_cast<group_index>(line = j));
                 break;
             }
         }
@@ -119,7 +122,7 @@ void readable_breaks(const grouping& g, const segment& s, std::vector<std::size_
 }
 
 // Every line of the segment, as `breaks` (from `first` on) divides it, is allowed.
-bool lines_ok(const grouping& g, const segment& s, const std::vector<std::size_t>& breaks,
+bool lines_ok(const grouping& g, const segment& s, const std::vector<group_index>& breaks,
               std::size_t first) {
     std::size_t from = s.begin;
     for (std::size_t b = first; b < breaks.size(); from = breaks[b++])
@@ -185,7 +188,8 @@ std::optional<layout> compact_breaks(const std::string& raw, const std::vector<s
     if (steps[length].fewest == none) return std::nullopt;
     layout result{{}, steps[length].how == via::added_newline};  // never with a closing caret
     for (std::size_t q = length; q != 0; q = steps[q].from)
-        if (steps[q].how == via::added_newline && q != length) result.breaks.push_back(group_at[q]);
+        if (steps[q].how == via::added_newline && q != length)
+            result.breaks.push_back(static_cast<group_index>(group_at[q]));
     std::reverse(result.breaks.begin(), result.breaks.end());
     return result;
 }
@@ -206,37 +210,44 @@ std::optional<layout> compact_breaks(const grouping& g) {
     return compact_breaks(raw, group_at);
 }
 
-bool carriable(const text& t, bool state) {
+// Every highlight byte 0 or 1, no character a source cannot hold, a flip before every caret
+// and newline character. One pass without branches: most texts are carriable.
+bool carriable(text_view t, bool state) {
     if (t.chars.size() > paragraph_capacity || t.highlight.size() != t.chars.size()) return false;
+    const auto bit = [](bool b) { return static_cast<unsigned>(b); };
+    unsigned bad = 0;
+    auto previous = static_cast<unsigned char>(state);
     for (std::size_t i = 0; i < t.chars.size(); ++i) {
-        const bool h = t.highlight[i] == 1;
-        if ((t.highlight[i] != 0 && !h) || is_unwritable(static_cast<unsigned char>(t.chars[i])) ||
-            (needs_flip(t.chars[i]) && h == state))
-            return false;
-        state = h;
+        const auto c = static_cast<unsigned char>(t.chars[i]);
+        const auto h = static_cast<unsigned char>(t.highlight[i]);
+        bad |= bit(h > 1) | bit(is_unwritable(c)) | (bit(needs_flip(static_cast<char>(c))) & bit(h == previous));
+        previous = h;
     }
-    return true;
+    return bad == 0;
 }
 
-// Appends the paragraph's lines and the blank line that ends it.
 // Appends the paragraph's lines and the blank line that ends it: each character with a caret
 // in front where the highlight changes, and the layout's added newlines.
-void write_paragraph(const text& t, bool state, const layout& l, std::string& out) {
-    out.reserve(out.size() + 2 * t.chars.size() + l.breaks.size() + 3);
+void write_paragraph(text_view t, bool state, const layout& l, std::string& out) {
+    const std::size_t at = out.size();
+    out.resize(at + 2 * t.chars.size() + l.breaks.size() + 3);  // the most it can take
+    char* to = out.data() + at;
     auto b = l.breaks.begin();
     for (std::size_t i = 0; i < t.chars.size(); ++i) {
         if (b != l.breaks.end() && *b == i) {
-            out.push_back('\n');  // a line break that the caret pass deletes
+            *to++ = '\n';  // a line break that the caret pass deletes
             ++b;
         }
         const bool h = t.highlight[i] != 0;
-        if (h != state) out.push_back('^');
+        *to = '^';
+        to += h != state;
         state = h;
-        out.push_back(t.chars[i]);
+        *to++ = t.chars[i];
     }
-    if (t.flip_after) out.push_back('^');
-    if (l.final_newline) out.push_back('\n');
-    out.push_back('\n');
+    if (t.flip_after) *to++ = '^';
+    if (l.final_newline) *to++ = '\n';
+    *to++ = '\n';
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 // The layout of a text that the paragraph can carry: readable when it fits, else compact.
@@ -277,8 +288,8 @@ struct tally {
     }
 };
 
-text prefix_of(const text& t, std::size_t length) {
-    return {t.chars.substr(0, length), t.highlight.substr(0, length)};
+text_view prefix_of(const text& t, std::size_t length) {
+    return {std::string_view(t.chars).substr(0, length), std::string_view(t.highlight).substr(0, length)};
 }
 
 // Gives every run of groups with nothing visible a caret at least every blank_run_limit
@@ -308,29 +319,29 @@ void break_blank_runs(text& t, bool state, const std::vector<std::size_t>& file_
 
 }  // namespace
 
-bool state_after(const text& t, bool state) {
+bool state_after(text_view t, bool state) {
     return (t.highlight.empty() ? state : t.highlight.back() != 0) != t.flip_after;
 }
 
-std::optional<paragraph_layout> layout_of(const text& t, bool state) {
+std::optional<paragraph_layout> layout_of(text_view t, bool state) {
     if (!carriable(t, state) || (t.flip_after && t.chars.empty())) return std::nullopt;
     return layout_for(grouping(t, state));
 }
 
-bool fits(const text& t, bool state) { return layout_of(t, state).has_value(); }
+bool fits(text_view t, bool state) { return layout_of(t, state).has_value(); }
 
-void append_paragraph(const text& t, bool state, const paragraph_layout& l, std::string& out) {
+void append_paragraph(text_view t, bool state, const paragraph_layout& l, std::string& out) {
     write_paragraph(t, state, l, out);
 }
 
-bool append_paragraph(const text& t, bool state, std::string& out) {
+bool append_paragraph(text_view t, bool state, std::string& out) {
     if (!carriable(t, state)) return false;
     const auto l = layout_for(grouping(t, state));
     if (l) write_paragraph(t, state, *l, out);
     return l.has_value();
 }
 
-std::optional<std::string> paragraph_for(const text& t, bool state) {
+std::optional<std::string> paragraph_for(text_view t, bool state) {
     std::string out;
     if (!append_paragraph(t, state, out)) return std::nullopt;
     return out;
@@ -377,7 +388,7 @@ std::vector<text_change> fit_text(text& t, bool state) {
         }
         changes.push_back({file_index[kept_length], "onward: a paragraph holds at most " +
                                                  std::to_string(paragraph_capacity) + " characters"});
-        kept = prefix_of(kept, kept_length);
+        kept = {kept.chars.substr(0, kept_length), kept.highlight.substr(0, kept_length)};
     }
     t = std::move(kept);
     return changes;
@@ -394,33 +405,35 @@ namespace {
 // open state that no way reaches is not reached.
 class section_fit {
 public:
-    explicit section_fit(std::vector<text>& texts)
+    section_fit(std::vector<text_view>& texts, const work_sharing& sharing)
         : texts_(texts), before_(texts.size() + 1), fits_(texts.size(), {{{-1, -1}, {-1, -1}}}),
-          layouts_(texts.size()), changes_(texts.size()) {
+          first_layouts_(texts.size()), first_ways_(texts.size(), -1) {
         before_[0][0].status = known::yes;
         before_[0][1].status = known::no;
+        if (sharing.threads > 0) lay_out_ahead(sharing);
     }
 
     fitted_section run() {
         for (std::size_t j = 0; j < texts_.size(); ++j) step(j);
         resolve(texts_.size(), 0);
         int s = before_.back()[0].status == known::yes ? 0 : 1;
-        std::vector<paragraph_layout> chosen(texts_.size());
+        // The layouts chosen take the places of the first ones found.
         for (std::size_t j = texts_.size(); j-- > 0;) {
             const way by = before_[j + 1][static_cast<std::size_t>(s)].by;
             texts_[j].flip_after = by.flip;
-            chosen[j] = std::move(layouts_[j][static_cast<std::size_t>(by.from)][by.flip]);
+            if (first_ways_[j] != index_of(by)) first_layouts_[j] = std::move(other_layouts_.at({j, index_of(by)}));
             s = by.from;
         }
-        return {std::move(changes_), std::move(chosen)};
+        return {std::move(changes_), std::move(first_layouts_), std::move(changed_)};
     }
 
 private:
     enum class known : std::int8_t { open, yes, no };
     struct way {
-        int from = 0;
+        std::int8_t from = 0;
         bool flip = false;
     };
+    static std::int8_t index_of(way w) { return static_cast<std::int8_t>(2 * w.from + w.flip); }
     struct state_before {
         known status = known::open;
         way by;
@@ -428,28 +441,58 @@ private:
     };
     static constexpr std::array<way, 4> ways{{{0, false}, {0, true}, {1, false}, {1, true}}};
 
+    // The ways the pass will most likely ask about, tried beforehand on threads of their own: each
+    // text from the state that the texts before it leave without a closing flip. Each text's
+    // answers are its own, so the threads share nothing, and the pass finds them as if it had
+    // asked itself.
+    void lay_out_ahead(const work_sharing& sharing) {
+        std::vector<std::size_t> part_begins;
+        std::vector<std::int8_t> from(texts_.size());
+        bool state = false;
+        for (std::size_t j = 0, bytes = sharing.part_bytes; j < texts_.size(); ++j) {
+            if (bytes >= sharing.part_bytes) {
+                part_begins.push_back(j);
+                bytes = 0;
+            }
+            bytes += texts_[j].chars.size() + 1;
+            from[j] = state;
+            state = state_after(texts_[j], state);
+        }
+        part_begins.push_back(texts_.size());
+        make_in_order(
+            part_begins.size() - 1, sharing.threads, part_begins.size(),
+            [&](std::size_t k) {
+                for (std::size_t j = part_begins[k]; j < part_begins[k + 1]; ++j) fits_with(j, {from[j], false});
+                return true;
+            },
+            [](bool) {});
+    }
+
     // The state after text j from state s, with or without a closing flip.
     int target(std::size_t j, way w) const {
         return state_after(texts_[j], w.from != 0) != w.flip ? 1 : 0;
     }
 
+    // A closing caret ends a full piece of 253 characters, which a short text cannot fill.
+    static std::size_t flipped_length(text_view t, bool state) {
+        std::size_t length = t.chars.size() + 1;
+        for (const char b : t.highlight) length += (b != 0) != std::exchange(state, b != 0);
+        return length;
+    }
+
     bool fits_with(std::size_t j, way w) {
         std::int8_t& known_fit = fits_[j][static_cast<std::size_t>(w.from)][w.flip];
         if (known_fit < 0) {
-            text& t = texts_[j];
+            text_view& t = texts_[j];
             const bool s = w.from != 0;
-            // A closing caret ends a full piece of 253 characters, which a short text cannot fill.
-            std::size_t length = t.chars.size() + 1;
-            bool h = s;
-            for (const char b : t.highlight) length += (b != 0) != std::exchange(h, b != 0);
-            if (w.flip && length < format::text_piece) {
+            if (w.flip && flipped_length(t, s) < format::text_piece) {
                 known_fit = 0;
             } else {
                 t.flip_after = w.flip;
                 auto found = layout_of(t, s);
                 t.flip_after = false;
                 known_fit = found ? 1 : 0;
-                if (found) layouts_[j][static_cast<std::size_t>(w.from)][w.flip] = std::move(*found);
+                if (found) keep(j, w, std::move(*found));
             }
         }
         return known_fit == 1;
@@ -465,7 +508,7 @@ private:
             const known from = before_[j][static_cast<std::size_t>(w.from)].status;
             if (from == known::no) continue;
             if (from == known::open) {
-                if (blocked) blocked->push_back({j, w.from});
+                if (blocked) blocked->push_back({j, int{w.from}});
                 return false;
             }
             if (lazily && w.flip && fits_[j][static_cast<std::size_t>(w.from)][1] < 0) return false;
@@ -502,20 +545,40 @@ private:
         // No way fits: the text is changed the least, from the state the section prefers.
         resolve(j, 0);
         const bool s = before_[j][0].status != known::yes;
-        changes_[j] = fit_text(texts_[j], s);
-        layouts_[j][s][0] = layout_of(texts_[j], s).value();  // what fit_text leaves always fits
-        next[static_cast<std::size_t>(state_after(texts_[j], s))] = {known::yes, {s ? 1 : 0, false}, 0};
+        // The changed text is kept here; its view shows it from now on.
+        text& kept = *changed_.emplace_back(
+            std::make_unique<text>(text{std::string(texts_[j].chars), std::string(texts_[j].highlight)}));
+        changes_.emplace_back(j, fit_text(kept, s));
+        texts_[j] = kept;
+        const way w{static_cast<std::int8_t>(s), false};
+        keep(j, w, layout_of(texts_[j], s).value());  // what fit_text leaves always fits
+        next[static_cast<std::size_t>(state_after(texts_[j], s))] = {known::yes, w, 0};
     }
 
-    std::vector<text>& texts_;
+    std::vector<text_view>& texts_;
     std::vector<std::array<state_before, 2>> before_;
     std::vector<std::array<std::array<std::int8_t, 2>, 2>> fits_;  // -1 untried, 0 no, 1 yes
-    std::vector<std::array<std::array<paragraph_layout, 2>, 2>> layouts_;  // of the ways that fit
-    std::vector<std::vector<text_change>> changes_;
+    // The layouts of the ways that fit: a text's first in its place (usually its only one), any
+    // later ones, which only this thread finds, beside.
+    void keep(std::size_t j, way w, paragraph_layout&& l) {
+        if (first_ways_[j] < 0) {
+            first_ways_[j] = index_of(w);
+            first_layouts_[j] = std::move(l);
+        } else {
+            other_layouts_[{j, index_of(w)}] = std::move(l);
+        }
+    }
+    std::vector<paragraph_layout> first_layouts_;
+    std::vector<std::int8_t> first_ways_;  // -1 none
+    std::map<std::pair<std::size_t, std::int8_t>, paragraph_layout> other_layouts_;
+    std::vector<std::pair<std::size_t, std::vector<text_change>>> changes_;
+    std::vector<std::unique_ptr<text>> changed_;
 };
 
 }  // namespace
 
-fitted_section fit_texts(std::vector<text>& texts) { return section_fit(texts).run(); }
+fitted_section fit_texts(std::vector<text_view>& texts, const work_sharing& sharing) {
+    return section_fit(texts, sharing).run();
+}
 
 }  // namespace debrief

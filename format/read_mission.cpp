@@ -294,6 +294,11 @@ void read_texts(decoder& d, offset q, bool exact) {
             break;
         }
         if (!d.reaches(q + 2 + 2 * offset{k}, where)) break;
+        if (d.options.texts_left_in_file) {
+            d.out.text_places.push_back(q);
+            q += 2 + 2 * offset{k};
+            continue;
+        }
         texts.push_back({d.chars(q + 2, k), d.chars(q + 2 + k, k)});
         q += 2 + 2 * offset{k};
         d.done_before(q);
@@ -367,6 +372,12 @@ void read_tags_and_texts(decoder& d, offset p) {
 
 }  // namespace
 
+text_bytes text_at(std::span<const std::uint8_t> file, offset place) {
+    const byte_reader in{file};
+    const offset k = in.word_at(place);
+    return {in.view(place + 2, k), in.view(place + 2 + k, k)};
+}
+
 std::string describe(const loss& l) {
     std::string text = l.where;
     if (!l.what.empty()) text += " " + l.what;
@@ -428,7 +439,7 @@ mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_option
     }
     read_tags_and_texts(d, p + fill);
     m.counts.tags = static_cast<word>(m.tags.size());
-    m.counts.texts = static_cast<word>(m.texts.size());
+    m.counts.texts = static_cast<word>(m.texts.size() + d.out.text_places.size());
     return std::move(d.out);
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/mission.h"
@@ -35,6 +36,7 @@ std::string describe(const loss& l);
 struct mission_reading {
     mission content;
     std::vector<loss> losses;  // in file order
+    std::vector<offset> text_places;  // with texts_left_in_file: where each text's length word stands
 };
 
 // What a reader other than a source writer wants kept.
@@ -43,7 +45,18 @@ struct reading_options {
     // and 31 with their arguments, and an unknown op (time and op only) as its page's last
     // command, since nothing after it can be read as commands.
     bool keep_every_command = false;
+    // The texts, most of a large file, stay in the file: `content.texts` is left empty and
+    // `text_places` says where each text stands (text_at gives its bytes). The counts still
+    // count them.
+    bool texts_left_in_file = false;
 };
+
+// The characters and highlight bytes of the text whose length word stands at `place` (as
+// text_places gives it) in `file`.
+struct text_bytes {
+    std::string_view chars, highlight;
+};
+text_bytes text_at(std::span<const std::uint8_t> file, offset place);
 
 using loss_sink = std::function<void(const loss&)>;
 

@@ -1,6 +1,7 @@
 // Every input twice: as a source (assembled, turned back into source, assembled again: the
 // same bytes, when its counts agree with its lists, or abort) and as a briefing file (its source must assemble, to the same bytes when
-// no loss is reported, and to a file that itself comes back exactly when losses are).
+// no loss is reported, and to a file that itself comes back exactly when losses are; and the
+// same again with the work shared out over threads).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -74,6 +75,18 @@ void require_exact(const bytes& file) {
     if (!again || *again != file) std::abort();
 }
 
+// The work shared out over threads in small parts gives the same source and the same losses.
+void require_same_shared_out(std::span<const std::uint8_t> file, const debrief::decompiled& alone) {
+    std::string source;
+    std::vector<std::string> losses;
+    debrief::decompile(
+        file, [&](const format::loss& l) { losses.push_back(format::describe(l)); },
+        [&](std::string_view piece) { source += piece; }, {}, {2, 64});
+    if (source != alone.source || losses.size() != alone.losses.size()) std::abort();
+    for (std::size_t k = 0; k < losses.size(); ++k)
+        if (losses[k] != format::describe(alone.losses[k])) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const format::unreadable_file&) {
         return 0;
     }
+    require_same_shared_out(input, back);
     const auto again = assembled(back.source);
     if (!again) std::abort();
     if (back.losses.empty()) {

@@ -3,6 +3,7 @@
 // through both programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -53,6 +54,50 @@ TEST_F(debrief_program, round_trip_through_both_programs) {
     EXPECT_EQ(run(DREVOLT_BINARY, {"back.b"}).status, 0);
     EXPECT_EQ(read_path(dir / "back.bRF"), file);
     EXPECT_EQ(entries(), (std::set<std::string>{"mission.b", "mission.bRF", "back.b", "back.bRF"}));
+}
+
+// A file of a few megabytes, whose work debrief shares out over threads: the same source to
+// standard output and to a file, the losses in file order, and back to the same bytes.
+TEST_F(debrief_program, a_large_file_comes_back_whole_and_in_order) {
+    constexpr int texts = 2500;
+    const std::string line = "Red ^Leader^ covers the convoy at the nebula before dawn; wait ";
+    const auto first_line = [](int k) {
+        return "Text " + std::to_string(k) + (k % 7 == 0 ? " ^ends highlighted" : "");
+    };
+    std::string source = ":setup\n:esetup\n:text_data\n";
+    for (int k = 0; k < texts; ++k) {
+        source += "text=" + first_line(k) + "\n";
+        for (int l = 0; l < 14; ++l) source += line + "\n";
+        source += "\n";
+    }
+    std::string file = assemble("large.b", source + ":etext_data\n");
+    ASSERT_GT(file.size(), 4'000'000u);
+    const result exact = debrief({"large.bRF", "-o", "back.b"});
+    EXPECT_EQ(exact.status, 0);
+    EXPECT_EQ(exact.err, "");
+    EXPECT_EQ(run(DREVOLT_BINARY, {"back.b"}).status, 0);
+    EXPECT_EQ(read("back.bRF"), file);
+
+    file[0] = 3;                      // file head word 0
+    file[file.size() - 33] = 7;       // the last highlight byte of the last text
+    file += "xyz";                    // after the text section
+    write("lossy.brf", file);
+    const result to_stdout = debrief({"lossy.brf"});
+    const result to_file = debrief({"lossy.brf", "-o", "lossy.b"});
+    // The caret pass keeps neither the carets nor the line ends.
+    const auto carried = [](const std::string& l) {
+        return l.size() - static_cast<std::size_t>(std::count(l.begin(), l.end(), '^'));
+    };
+    const std::string last_character = std::to_string(carried(first_line(texts - 1)) + 14 * carried(line) - 1);
+    EXPECT_EQ(to_stdout.err, "lossy.brf: lost file head word 0 (value 3)\n"
+                             "lossy.brf: lost text " + std::to_string(texts) + " character " + last_character +
+                                 " highlight 7\n"
+                                 "lossy.brf: lost 3 bytes from byte " + std::to_string(file.size() - 3) +
+                                 " after the text section\n");
+    EXPECT_EQ(to_stdout.status, 2);
+    EXPECT_EQ(to_file.status, 2);
+    EXPECT_EQ(to_file.err, to_stdout.err);
+    EXPECT_EQ(read("lossy.b"), to_stdout.out);
 }
 
 TEST_F(debrief_program, reports_each_loss_and_exits_2) {

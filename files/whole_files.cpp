@@ -116,8 +116,8 @@ std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_
             file.data_ = static_cast<const std::uint8_t*>(at);
             file.size_ = size;
             file.mapped_ = true;
-            // In pages of their own: a run of the file mapped at once would bring back pages let
-            // go of (release_range) with the ones a reader comes to, as large runs do.
+            // Never mapped a huge page at a time: one mapped for a reader would bring back the
+            // pages around it that were let go of.
             madvise(at, size, MADV_NOHUGEPAGE);
             return file;
         }

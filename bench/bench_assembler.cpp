@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assembler/assemble.h"
+#include "assembler/writer.h"
 #include "bench/realistic_source.h"
 
 namespace {
@@ -35,12 +36,18 @@ void BM_assemble_with_dump(benchmark::State& state) {
     assemble_source(state, ":dump_data\n" + source_16mb());
 }
 
-// Reading and checking as drevolt does, every warning located.
+// Reading and checking as drevolt does, every warning located, the briefing file made (into a
+// sink that keeps nothing) while the checks run, the texts left in the source.
 void BM_read_and_check(benchmark::State& state) {
     discard sink;
     std::ostream messages(&sink);
     const std::string& source = source_16mb();
-    for (auto _ : state) benchmark::DoNotOptimize(assembler::read_and_check(source, messages));
+    assembler::reading_options options;
+    options.texts_in_source = true;
+    options.meanwhile = [](const format::mission& m, const assembler::texts_in_source* texts) {
+        assembler::write_briefing(m, [](std::string_view bytes) { benchmark::DoNotOptimize(bytes.data()); }, texts);
+    };
+    for (auto _ : state) benchmark::DoNotOptimize(assembler::read_and_check(source, messages, options));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
 

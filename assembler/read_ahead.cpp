@@ -142,8 +142,8 @@ std::vector<keyword_line> keyword_lines(std::string_view text, unsigned threads)
 // The first line at or after `from`, and before `until`, that begins (after spaces) with "text"
 // and '=' (spaces between allowed): a text's opening.
 std::optional<std::size_t> text_opening(std::string_view text, std::size_t from, std::size_t until) {
-    const std::string_view key = record_openings[2];
-    for (std::size_t at = text.find(key, from); at < until; at = text.find(key, at + 1)) {
+    const std::string_view key = record_openings[2], searched = text.substr(0, until);
+    for (std::size_t at = searched.find(key, from); at != std::string_view::npos; at = searched.find(key, at + 1)) {
         const auto begins = line_start_before(text, at);
         std::size_t after = at + key.size();
         while (after < text.size() && is_space(text[after])) ++after;

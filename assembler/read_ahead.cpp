@@ -85,39 +85,41 @@ std::optional<std::size_t> alone_on_its_line(std::string_view text, std::size_t 
     return after + 1;
 }
 
-// The lines that hold a keyword beginning with ':' and nothing else: section openings, and the
-// openings of objects and pages.
-struct keyword_line {
+// A line that holds a section's opening keyword and nothing else but spaces.
+struct opening_line {
+    counted kind;
     std::size_t begins, next;  // the line, and the one after it
-    std::string_view keyword;
 };
 
-// Those whose ':' stands from `from` up to `to`.
-void keyword_lines(std::string_view text, std::size_t from, std::size_t to, std::vector<keyword_line>& found) {
-    constexpr std::array<std::string_view, 5> wanted{counted_openings[0], counted_openings[1], counted_openings[3],
-                                                     record_openings[0], record_openings[1]};
+// The openings of sections read in pieces whose ':' stands from `from` up to `to`, but for those
+// followed by another within `step` bytes: such sections are read in turn, and a source of many
+// small ones costs no memory here.
+void opening_lines(std::string_view text, std::size_t from, std::size_t to, std::size_t step,
+                   std::vector<opening_line>& found) {
+    constexpr std::array<counted, 3> kinds{counted::objects, counted::pages, counted::texts};
     for (std::size_t at = from; at < to; ++at) {
         const void* const colon = std::memchr(text.data() + at, ':', to - at);
         if (!colon) break;
         at = static_cast<std::size_t>(static_cast<const char*>(colon) - text.data());
         const auto begins = line_start_before(text, at);
         if (!begins) continue;
-        for (const std::string_view keyword : wanted)
-            if (const auto next = alone_on_its_line(text, at, keyword)) {
-                found.push_back({*begins, *next, keyword});
+        for (const counted kind : kinds)
+            if (const auto next = alone_on_its_line(text, at, counted_openings[static_cast<std::size_t>(kind)])) {
+                if (!found.empty() && *begins - found.back().next < step) found.pop_back();
+                found.push_back({kind, *begins, *next});
                 break;
             }
     }
 }
 
 // All of them, the text searched in parts on up to `threads` threads; nothing when memory ran out.
-std::vector<keyword_line> keyword_lines(std::string_view text, unsigned threads) {
+std::vector<opening_line> opening_lines(std::string_view text, std::size_t step, unsigned threads) {
     const std::size_t parts = std::max(1u, threads);
-    std::vector<std::vector<keyword_line>> found(parts);
+    std::vector<std::vector<opening_line>> found(parts);
     std::atomic<bool> failed{false};
     const auto search = [&](std::size_t k) noexcept {
         try {
-            keyword_lines(text, text.size() * k / parts, text.size() * (k + 1) / parts, found[k]);
+            opening_lines(text, text.size() * k / parts, text.size() * (k + 1) / parts, step, found[k]);
         } catch (...) {
             failed = true;
         }
@@ -134,20 +136,26 @@ std::vector<keyword_line> keyword_lines(std::string_view text, unsigned threads)
         search(0);
     }
     if (failed) return {};
-    std::vector<keyword_line> all;
+    std::vector<opening_line> all;
     for (auto& part : found) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
-// The first line at or after `from`, and before `until`, that begins (after spaces) with "text"
-// and '=' (spaces between allowed): a text's opening.
-std::optional<std::size_t> text_opening(std::string_view text, std::size_t from, std::size_t until) {
-    const std::string_view key = record_openings[2], searched = text.substr(0, until);
+// The first line from `from` on, and before `until`, that opens a record of a section of `kind`:
+// ":object" or ":page" alone on it, or "text" and '=' (spaces around them allowed).
+std::optional<std::size_t> record_opening(std::string_view text, counted kind, std::size_t from, std::size_t until) {
+    const std::string_view key = record_openings[kind == counted::objects ? 0 : kind == counted::pages ? 1 : 2];
+    const std::string_view searched = text.substr(0, until);
     for (std::size_t at = searched.find(key, from); at != std::string_view::npos; at = searched.find(key, at + 1)) {
         const auto begins = line_start_before(text, at);
+        if (!begins) continue;
+        if (kind != counted::texts) {
+            if (alone_on_its_line(text, at, key)) return begins;
+            continue;
+        }
         std::size_t after = at + key.size();
         while (after < text.size() && is_space(text[after])) ++after;
-        if (begins && after < text.size() && text[after] == '=') return begins;
+        if (after < text.size() && text[after] == '=') return begins;
     }
     return std::nullopt;
 }
@@ -157,34 +165,22 @@ struct guess {
     std::size_t start;
 };
 
-// Where pieces begin: after each opening of a section read in pieces, and at the first record
-// after every `step` bytes of one.
+// Where pieces begin: after the opening of each section read in pieces that spans `step` bytes
+// or more (smaller ones are read in turn), and at the first record after every `step` bytes of
+// one. So there are never more than about two pieces for every `step` bytes.
 std::vector<guess> guesses(std::string_view text, std::size_t step, unsigned threads) {
-    const auto lines = keyword_lines(text, threads);
+    const auto openings = opening_lines(text, step, threads);
     std::vector<guess> found;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const auto opening = std::find(counted_openings.begin(), counted_openings.end(), lines[k].keyword);
-        if (opening == counted_openings.end()) continue;
-        const auto kind = static_cast<counted>(opening - counted_openings.begin());
-        // The section's records lie up to the next opening of a section, or so it seems.
-        std::size_t last = k + 1;
-        while (last < lines.size() && std::find(counted_openings.begin(), counted_openings.end(), lines[last].keyword) ==
-                                          counted_openings.end())
-            ++last;
-        const std::size_t until = last < lines.size() ? lines[last].begins : text.size();
-        found.push_back({kind, lines[k].next});
-        const std::string_view record = kind == counted::objects ? record_openings[0] : record_openings[1];
-        std::size_t line = k + 1;
-        for (std::size_t boundary = lines[k].next + step; boundary < until; boundary += step) {
-            std::optional<std::size_t> start;
-            if (kind == counted::texts) {
-                start = text_opening(text, boundary, until);
-            } else {
-                while (line < last && (lines[line].begins < boundary || lines[line].keyword != record)) ++line;
-                if (line < last) start = lines[line].begins;
-            }
+    for (std::size_t k = 0; k < openings.size(); ++k) {
+        const opening_line& o = openings[k];
+        // The section's records lie up to the next opening, or so it seems.
+        const std::size_t until = k + 1 < openings.size() ? openings[k + 1].begins : text.size();
+        if (until - o.next < step) continue;
+        found.push_back({o.kind, o.next});
+        for (std::size_t boundary = o.next + step; boundary < until; boundary += step) {
+            const auto start = record_opening(text, o.kind, boundary, until);
             if (!start) break;
-            if (*start > found.back().start) found.push_back({kind, *start});
+            if (*start > found.back().start) found.push_back({o.kind, *start});
             boundary = std::max(boundary, *start);
         }
     }

@@ -165,6 +165,19 @@ def crafted_inputs(work, mb):
     return fill, lost
 
 
+def crafted_sources(work, mb):
+    """Sources that make reading ahead guess in vain: a section opened and closed on every two
+    lines, and texts whose lines look like openings of sections and records."""
+    small = os.path.join(work, f"small_sections{mb}.b")
+    with open(small, "w") as f:
+        f.write(":object_data\n:eobject_data\n" * (int(mb * MB) // 27))
+    paragraph = "text=a\n" + ":object\n:page\n:object_data\n" * 30 + "\n"
+    lookalike = os.path.join(work, f"lookalike_openings{mb}.b")
+    with open(lookalike, "w") as f:
+        f.write(":text_data\n" + paragraph * (int(mb * MB) // len(paragraph)) + ":etext_data\n")
+    return small, lookalike
+
+
 def report_row(label, mb, c, floors):
     t = c.median()
     peak = max(c.peaks) / 1024
@@ -247,8 +260,13 @@ def main():
         if args.crafted:
             for mb in [int(s) for s in args.crafted.split(",")]:
                 fill, lost = crafted_inputs(work, mb)
-                for label, path in (("debrief tag fill", fill), ("debrief lost commands", lost)):
-                    run = tool(label, [debrief, path], out, remove(out))
+                small, lookalike = crafted_sources(work, mb)
+                for label, argv, made in (("debrief tag fill", [debrief, fill], out),
+                                          ("debrief lost commands", [debrief, lost], out),
+                                          ("drevolt small sections", [drevolt, small], small + "RF"),
+                                          ("drevolt lookalike openings", [drevolt, lookalike], lookalike + "RF")):
+                    path = argv[1]
+                    run = tool(label, argv, out if made == out else None, remove(made))
                     cp_f = floors_for(path)[0]
                     measure([run, cp_f], max(1, args.runs // 2))
                     report_row(label, os.path.getsize(path) / MB, run, [cp_f])

@@ -30,8 +30,6 @@ struct read_ahead::piece {
 
 namespace {
 
-// Appends a piece's records and their places to the mission's, by `counted`; the count goes on
-// from where it stood, as a word.
 template <typename item>
 void append(std::vector<item>& to, std::vector<item>& from) {
     if (to.empty()) {
@@ -41,30 +39,21 @@ void append(std::vector<item>& to, std::vector<item>& from) {
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
+// A piece's records and their places appended to the mission's; the count goes on from where it
+// stood, as a word.
+template <auto count, auto records, auto... places>
+void move_records(format::mission& from, source_map& from_places, format::mission& to, source_map& to_places) {
+    to.counts.*count = static_cast<format::word>(to.counts.*count + from.counts.*count);
+    append(to.*records, from.*records);
+    (append(to_places.*places, from_places.*places), ...);
+}
+
 using records_mover = void (*)(format::mission& from, source_map& from_places, format::mission& to, source_map& to_places);
-constexpr std::array<records_mover, 4> movers{
-    [](format::mission& from, source_map& fp, format::mission& to, source_map& tp) {
-        to.counts.objects = static_cast<format::word>(to.counts.objects + from.counts.objects);
-        append(to.objects, from.objects);
-        append(tp.objects, fp.objects);
-        append(tp.coords1, fp.coords1);
-    },
-    [](format::mission& from, source_map& fp, format::mission& to, source_map& tp) {
-        to.counts.pages = static_cast<format::word>(to.counts.pages + from.counts.pages);
-        append(to.pages, from.pages);
-        append(tp.pages, fp.pages);
-    },
-    [](format::mission& from, source_map& fp, format::mission& to, source_map& tp) {
-        to.counts.tags = static_cast<format::word>(to.counts.tags + from.counts.tags);
-        append(to.tags, from.tags);
-        append(tp.tags, fp.tags);
-    },
-    [](format::mission& from, source_map& fp, format::mission& to, source_map& tp) {
-        to.counts.texts = static_cast<format::word>(to.counts.texts + from.counts.texts);
-        append(to.texts, from.texts);
-        append(tp.texts, fp.texts);
-        append(tp.paragraphs, fp.paragraphs);
-    },
+constexpr std::array<records_mover, 4> movers{  // by `counted`
+    move_records<&format::declared_counts::objects, &format::mission::objects, &source_map::objects, &source_map::coords1>,
+    move_records<&format::declared_counts::pages, &format::mission::pages, &source_map::pages>,
+    move_records<&format::declared_counts::tags, &format::mission::tags, &source_map::tags>,
+    move_records<&format::declared_counts::texts, &format::mission::texts, &source_map::texts, &source_map::paragraphs>,
 };
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
@@ -96,7 +85,7 @@ struct opening_line {
 // small ones costs no memory here.
 void opening_lines(std::string_view text, std::size_t from, std::size_t to, std::size_t step,
                    std::vector<opening_line>& found) {
-    constexpr std::array<counted, 3> kinds{counted::objects, counted::pages, counted::texts};
+    constexpr std::array<counted, 4> kinds{counted::objects, counted::pages, counted::tags, counted::texts};
     for (std::size_t at = from; at < to; ++at) {
         const void* const colon = std::memchr(text.data() + at, ':', to - at);
         if (!colon) break;
@@ -142,14 +131,14 @@ std::vector<opening_line> opening_lines(std::string_view text, std::size_t step,
 }
 
 // The first line from `from` on, and before `until`, that opens a record of a section of `kind`:
-// ":object" or ":page" alone on it, or "text" and '=' (spaces around them allowed).
+// ":object" or ":page" alone on it, or "tag" or "text" and '=' (spaces around them allowed).
 std::optional<std::size_t> record_opening(std::string_view text, counted kind, std::size_t from, std::size_t until) {
-    const std::string_view key = record_openings[kind == counted::objects ? 0 : kind == counted::pages ? 1 : 2];
+    const std::string_view key = record_openings[static_cast<std::size_t>(kind)];
     const std::string_view searched = text.substr(0, until);
     for (std::size_t at = searched.find(key, from); at != std::string_view::npos; at = searched.find(key, at + 1)) {
         const auto begins = line_start_before(text, at);
         if (!begins) continue;
-        if (kind != counted::texts) {
+        if (key.starts_with(':')) {
             if (alone_on_its_line(text, at, key)) return begins;
             continue;
         }

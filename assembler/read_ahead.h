@@ -3,7 +3,7 @@
 //
 // Where a record begins is only known once everything before it is read, so a piece begins at a
 // guess: right after a line that holds nothing but a section's opening keyword, or at a line
-// that opens a record (":object", ":page", "text=") inside such a section. The reader in turn
+// that opens a record (":object", ":page", "tag=", "text=") inside such a section. The reader in turn
 // takes a piece only when its own reading arrives at the very place the piece began, inside a
 // section of the piece's kind, in the state the piece assumed (no highlighting carried into a
 // text), and only when the piece went through without a word to say (no error, warning or

@@ -67,7 +67,7 @@ constexpr std::array<level_info, 10> levels{{
     {counted_openings[1], ":epage_data", "in the page section", "key", level::top, true},
     {record_openings[1], ":epage", "in a page block", "key", level::page_data},
     {":commands", ":ecommands", "in a command block", "command", level::page},
-    {counted_openings[2], ":etag_data", "in the tag section", "key", level::top},
+    {counted_openings[2], ":etag_data", "in the tag section", "key", level::top, true},
     {counted_openings[3], ":etext_data", "in the text section", "key", level::top, true},
 }};
 
@@ -508,7 +508,7 @@ constexpr block<mission, 1> tag_data_block{
     level::tag_data,
     ":tag_data command %s not recognized.\n",
     false,
-    {{{"tag",
+    {{{record_openings[2],
        [](source& in, mission& m, reading& r) {
            format::count_one(m.counts.tags);
            ++r.where.sections[static_cast<int>(counted::tags)].back().records;
@@ -562,7 +562,7 @@ constexpr block<text_section, 1> text_data_block{
     level::text_data,
     ":text_data command %s not recognized.\n",
     true,
-    {{{record_openings[2],
+    {{{record_openings[3],
        [](source& in, text_section& section, reading& r) {
            format::count_one(section.target.counts.texts);
            ++r.where.sections[static_cast<int>(counted::texts)].back().records;
@@ -690,7 +690,8 @@ void read_tags(source& in, mission& m, reading& r) {
     given(r, counted::tags);
     m.tags.clear();
     r.where.tags.clear();
-    read_block(in, m, r, tag_data_block);
+    bool unused = false;
+    read_records(in, m, m, unused, r, tag_data_block, counted::tags);
 }
 
 void read_texts(source& in, mission& m, reading& r) {

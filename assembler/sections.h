@@ -19,10 +19,10 @@ namespace assembler {
 struct numbers_taken;
 class read_ahead;
 
-// The opening keyword of each counted section, in the order of `counted`, and the keys that open
-// a record of the sections read in pieces: objects, pages, texts.
+// The opening keyword of each counted section and the key that opens one of its records, in the
+// order of `counted`.
 constexpr std::array<std::string_view, 4> counted_openings{":object_data", ":page_data", ":tag_data", ":text_data"};
-constexpr std::array<std::string_view, 3> record_openings{":object", ":page", "text"};
+constexpr std::array<std::string_view, 4> record_openings{":object", ":page", "tag", "text"};
 
 // What the parsers share while they read one source.
 struct reading {

@@ -69,6 +69,7 @@ const std::string pages = ":page_data\n  :page\n    :commands\n      header=0 1\
                           "  :page\n    view_coord_set=0\n    :commands\n      end_cmds=5\n    :ecommands\n  :epage\n"
                           ":epage_data\n";
 const std::string texts = ":text_data\ntext=one ^two^\n\ntext=three\nfour\n\n:etext_data\n";
+const std::string tags = ":tag_data\ntag=Red one\ntag=  Gold\n:etag_data\n";
 
 // Sources where a guess is wrong, or right but not to be taken.
 TEST(AssemblerReadAhead, GivesWhatReadingInTurnGives) {
@@ -76,7 +77,9 @@ TEST(AssemblerReadAhead, GivesWhatReadingInTurnGives) {
         const char* name;
         std::string source;
     } cases[] = {
-        {"plain", objects + pages + texts + ":efile\n"},
+        {"plain", objects + pages + tags + texts + ":efile\n"},
+        {"a tag too long for its line", ":tag_data\ntag=a\ntag=" + std::string(300, 'x') + "\ntag=b\n:etag_data\n"},
+        {"a blank line among the tags", tags + ":tag_data\ntag=a\n\ntag=b\n:etag_data\n"},
         {"a highlight carried into the next text", ":text_data\ntext=a ^b\n\ntext=c^ d\n\ntext=e\n\n:etext_data\n"},
         {"openings inside a text", ":text_data\ntext=x\n:page_data\n  :page\n:object_data\n\ntext=y\n\n:etext_data\n" + pages},
         {"a record opening inside a text", ":text_data\ntext=x\n:object\ntext=z\n\n:etext_data\n" + objects},
@@ -108,8 +111,8 @@ TEST(AssemblerReadAhead, MissesNoPieceOfARealisticSource) {
     const auto realistic = pieces_of(source, by_the_kilobyte);
     EXPECT_GT(realistic.taken + realistic.read_in_turn, 200u);
     EXPECT_EQ(realistic.missed, 0u);
-    const auto small = pieces_of(objects + pages + texts, every_record);
-    EXPECT_EQ(small.taken + small.read_in_turn, 7u);  // each object, page and text
+    const auto small = pieces_of(objects + pages + tags + texts, every_record);
+    EXPECT_EQ(small.taken + small.read_in_turn, 9u);  // each object, page, tag and text
     EXPECT_EQ(small.missed, 0u);
     const auto none = pieces_of(source, in_turn);
     EXPECT_EQ(none.taken + none.read_in_turn + none.missed, 0u);

@@ -7,13 +7,26 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "assembler/assemble.h"
 #include "format/briefing_format.h"
 
 namespace debrief_test {
+
+// The briefing file a source assembles to, or nothing when the source has an error.
+inline std::optional<std::vector<std::uint8_t>> assembled(std::string_view source) {
+    std::ostringstream messages;
+    try {
+        return assembler::assemble(source, messages);
+    } catch (const assembler::assembly_error&) {
+        return std::nullopt;
+    }
+}
 
 struct source_shape {
     int max_objects = 6;

@@ -13,14 +13,7 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-std::optional<bytes> assembled(std::string_view source) {
-    std::ostringstream messages;
-    try {
-        return assembler::assemble(source, messages);
-    } catch (const assembler::assembly_error&) {
-        return std::nullopt;
-    }
-}
+using debrief_test::assembled;
 
 std::string joined(const std::vector<format::loss>& losses) {
     std::string all;

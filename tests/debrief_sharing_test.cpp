@@ -72,14 +72,7 @@ INSTANTIATE_TEST_SUITE_P(, debrief_shared_work,
                                          pool_case{"eight_threads_ten_ahead", 8, 10}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-std::optional<bytes> assembled(std::string_view source) {
-    std::ostringstream messages;
-    try {
-        return assembler::assemble(source, messages);
-    } catch (const assembler::assembly_error&) {
-        return std::nullopt;
-    }
-}
+using debrief_test::assembled;
 
 struct decompiled_lines {
     bool lossy;

@@ -6,7 +6,6 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -78,11 +77,12 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
     {
         std::vector<std::jthread> pool;
         pool.reserve(threads);
-        // Threads the system does not give leave the work to those it gave, or to this one.
+        // Threads the system does not give (or memory does not allow) leave the work to those it
+        // gave, or to this one.
         for (unsigned k = 0; k < threads; ++k) {
             try {
                 pool.emplace_back(work);
-            } catch (const std::system_error&) {
+            } catch (...) {
                 break;
             }
         }

@@ -650,6 +650,13 @@ void read_records(source& in, target& into, mission& m, bool& highlighted, readi
     }
 }
 
+// The same for a section without texts, where no highlight carries.
+template <std::size_t n>
+void read_records(source& in, mission& m, reading& r, const block<mission, n>& b, counted kind) {
+    bool highlighted = false;
+    read_records(in, m, m, highlighted, r, b, kind);
+}
+
 }  // namespace
 
 void reading::warn(std::size_t at, std::string message) {
@@ -674,24 +681,21 @@ void read_objects(source& in, mission& m, reading& r) {
     m.objects.clear();
     r.where.objects.clear();
     r.where.coords1.clear();
-    bool unused = false;
-    read_records(in, m, m, unused, r, object_data_block, counted::objects);
+    read_records(in, m, r, object_data_block, counted::objects);
 }
 
 void read_pages(source& in, mission& m, reading& r) {
     given(r, counted::pages);
     m.pages.clear();
     r.where.pages.clear();
-    bool unused = false;
-    read_records(in, m, m, unused, r, page_data_block, counted::pages);
+    read_records(in, m, r, page_data_block, counted::pages);
 }
 
 void read_tags(source& in, mission& m, reading& r) {
     given(r, counted::tags);
     m.tags.clear();
     r.where.tags.clear();
-    bool unused = false;
-    read_records(in, m, m, unused, r, tag_data_block, counted::tags);
+    read_records(in, m, r, tag_data_block, counted::tags);
 }
 
 void read_texts(source& in, mission& m, reading& r) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,16 @@
 namespace assembler {
 
 enum class severity { error, warning, note };
+
+// A change to the source that mends what a diagnostic reports: `length` bytes at `offset` (in
+// the source as read, as the diagnostic's own offset) replaced by `text`. `title` says it in a
+// few words for an editor's menu ("add 'end_cmds=400'").
+struct source_fix {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    std::string text{};
+    std::string title{};
+};
 
 struct diagnostic {
     severity level;
@@ -22,6 +33,8 @@ struct diagnostic {
     std::size_t line = 0;
     std::size_t column = 0;
     std::string line_text{};
+    // Where the fix is known (a key near a known one, a missing line), the change that mends it.
+    std::optional<source_fix> fix{};
 };
 
 // Puts the diagnostics in the order of the source, each note staying behind the diagnostic it

@@ -53,6 +53,7 @@ checked_mission read(std::string_view raw, std::ostream& messages, const reading
     }
     sort_by_place(result.diagnostics);
     locate(result.diagnostics, in.text);
+    result.where = std::move(where);
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include "assembler/diagnostics.h"
 #include "assembler/read_ahead.h"
 #include "assembler/source.h"
+#include "assembler/source_map.h"
 #include "assembler/texts_in_source.h"
 #include "format/mission.h"
 
@@ -51,6 +52,8 @@ format::mission read_source(std::string_view source, std::ostream& messages, con
 struct checked_mission {
     format::mission mission;
     std::vector<diagnostic> diagnostics;
+    // Where each part came from, as offsets into the source as read (see source::text).
+    source_map where{};
 };
 
 // The same, with every check run after reading.

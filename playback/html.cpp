@@ -12,20 +12,20 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // The moments a page can show: its start and every time something acts, up to its end.
-json page_data(const format::mission& m, const timeline& t, std::size_t k, std::size_t& size) {
+json page_data(const format::mission& m, const timeline& t, std::size_t k, double ticks_per_second, std::size_t& size) {
     const page_timeline& p = t.pages[k];
     std::vector<int> times{0};
     for (const int moment : moments(p))
         if (moment > 0) times.push_back(moment);
     json frames = json::array();
     for (const int time : times) {
-        const scene s = compose(m, t, k, time);
+        const scene s = compose(m, t, k, time, ticks_per_second);
         std::string picture = scene_svg(s);
         size += picture.size();
         if (size > page_size_limit)
             throw page_too_large("the web page would pass " + std::to_string(page_size_limit >> 20) +
                                  " MB by page " + std::to_string(k + 1) + ": too many moments of too many objects");
-        frames.push_back({{"time", time}, {"command", s.last_command}, {"svg", std::move(picture)}});
+        frames.push_back({{"time", time}, {"commands", s.commands}, {"svg", std::move(picture)}});
     }
     return {{"end", std::max(p.end, 0)}, {"kind", p.kind == page_kind::map ? "map" : "text"}, {"frames", frames}};
 }
@@ -72,7 +72,7 @@ function show(keepFragment) {
   slider.max = p.end;
   slider.value = Math.floor(time);
   clock.textContent = Math.floor(time) + " / " + p.end + " (" + (time / data.ticks_per_second).toFixed(1) + " s)";
-  done.textContent = f.command || "(start)";
+  done.textContent = f.commands.length ? f.commands.join("; ") : "(start)";
   tabs.forEach((b, k) => b.setAttribute("aria-current", k === page ? "page" : "false"));
   playButton.textContent = playing ? "Pause" : "Play";
   if (!keepFragment && location.hash !== fragment()) history.replaceState(null, "", fragment());
@@ -142,7 +142,7 @@ std::string briefing_page(const format::mission& m, const timeline& t, const std
                           double ticks_per_second) {
     json pages = json::array();
     std::size_t size = 0;
-    for (std::size_t k = 0; k < t.pages.size(); ++k) pages.push_back(page_data(m, t, k, size));
+    for (std::size_t k = 0; k < t.pages.size(); ++k) pages.push_back(page_data(m, t, k, ticks_per_second, size));
     const json data{{"ticks_per_second", ticks_per_second}, {"pages", pages}};
 
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";

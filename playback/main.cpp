@@ -1,5 +1,6 @@
-// briefplay: plays a briefing file as the pilot sees it, in the terminal, as SVG pictures, as a
-// web page or as JSON. The only place that touches the command line, files and the process.
+// briefplay: plays a briefing file, or the briefing a source assembles to, as the pilot sees it:
+// in the terminal, as SVG pictures, as a web page or as JSON. The only place that touches the
+// command line, files and the process.
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -17,12 +19,14 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "files/briefing_names.h"
 #include "files/find_briefing.h"
 #include "files/whole_files.h"
 #include "playback/html.h"
 #include "playback/json.h"
 #include "playback/player.h"
 #include "playback/scene.h"
+#include "playback/source_play.h"
 #include "playback/svg.h"
 #include "playback/timeline.h"
 #include "project_info.h"
@@ -32,13 +36,17 @@ namespace {
 constexpr int done = 0, failed = 1;
 
 constexpr const char* usage =
-    "usage: briefplay [--rate TICKS] FILE                 play FILE in the terminal\n"
-    "       briefplay --svg DIR FILE                       one SVG per page at its end, into DIR\n"
-    "       briefplay --at PAGE:TIME [-o OUT] FILE         one SVG of that moment\n"
-    "       briefplay --html OUT.html [--rate TICKS] FILE  a web page that plays FILE\n"
-    "       briefplay --json [-o OUT] FILE                 the timeline as JSON\n"
-    "Times count in clock ticks; --rate sets how many play in a second (18.2). Pages count from 1.\n"
-    "Without -o the output goes to standard output; no file is ever overwritten.\n"
+    "usage: briefplay [--rate TICKS] FILE                    play FILE in the terminal\n"
+    "       briefplay --svg DIR [-f] FILE                     one SVG per page at its end, into DIR\n"
+    "       briefplay --at PAGE:TIME [-f] [-o OUT] FILE       one SVG of that moment\n"
+    "       briefplay --html OUT.html [-f] [--rate TICKS] FILE  a web page that plays FILE\n"
+    "       briefplay --json [-f] [-o OUT] FILE               the timeline as JSON\n"
+    "FILE is a briefing file (NAME finds NAME.brf in any case) or a source ending in .b, read and\n"
+    "checked as drevolt does; a source with an error plays nothing.\n"
+    "Times count in clock ticks, or seconds with an s (8.5s); --rate sets how many ticks play in\n"
+    "a second (18.2). Pages count from 1.\n"
+    "Without -o the output goes to standard output; no file is overwritten unless -f (--force)\n"
+    "allows a regular file to be replaced.\n"
     "Keys: Space play/pause, Right/Left next/previous command, Down/Up or PageDown/PageUp\n"
     "next/previous page, Home/End start/end of the page, + and - speed, ? help, q or Escape quit.\n"
     "Colour is left out (bold and reverse video instead) when NO_COLOR is set and not empty.\n"
@@ -51,7 +59,9 @@ struct arguments {
     std::string input;
     std::string target;  // the folder of --svg, the page of --html
     std::optional<std::string> output;
+    bool force = false;
     int page = 1, time = 0;
+    std::string at;  // the --at value, read once the rate is known
     double rate = playback::default_ticks_per_second;
 };
 
@@ -67,11 +77,12 @@ std::optional<int> whole_number(std::string_view text) {
     return value;
 }
 
-std::optional<std::string> write_new_file(const std::string& path, std::string_view bytes) {
-    const auto result = files::write_new_file(path, bytes);
+// What went wrong writing a file, or nothing.
+std::optional<std::string> write_failure(const std::string& path, const files::write_result& result, bool force) {
     switch (result.status) {
         case files::write_status::done: return std::nullopt;
-        case files::write_status::exists: return path + " already exists";
+        case files::write_status::exists:
+            return path + (force ? " is not a regular file; -f replaces only a regular file" : " already exists");
         case files::write_status::cannot_create:
             return "cannot create a file beside " + path + ": " + std::strerror(result.error);
         case files::write_status::cannot_write: return "cannot write " + path + ": " + std::strerror(result.error);
@@ -79,14 +90,60 @@ std::optional<std::string> write_new_file(const std::string& path, std::string_v
     return std::nullopt;
 }
 
-// To -o's file, or to standard output.
-int put_out(const arguments& args, const std::string& bytes) {
+files::replacing replacing(bool force) { return force ? files::replacing::a_regular_file : files::replacing::nothing; }
+
+std::optional<std::string> write_file(const std::string& path, std::string_view bytes, bool force) {
+    files::new_file out(path, replacing(force));
+    out.write(bytes);
+    return write_failure(path, out.finish(), force);
+}
+
+// An output path that must not be there, unless -f allows a regular file there to be replaced.
+std::optional<std::string> in_the_way(const std::string& path, bool force) {
+    if (!files::entry_exists(path)) return std::nullopt;
+    if (!force) return path + " already exists";
+    if (!files::replaceable(path)) return path + " is not a regular file; -f replaces only a regular file";
+    return std::nullopt;
+}
+
+// Writes what `produce` gives, piece by piece, to -o's file or to standard output.
+int put_out(const arguments& args, const std::function<void(const playback::json_sink&)>& produce) {
     if (args.output) {
-        if (const auto error = write_new_file(*args.output, bytes)) return fail(*error);
-    } else if (!files::write_all(STDOUT_FILENO, bytes)) {
-        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+        files::new_file out(*args.output, replacing(args.force));
+        produce([&](std::string_view piece) { out.write(piece); });
+        if (const auto error = write_failure(*args.output, out.finish(), args.force)) return fail(*error);
+        return done;
     }
+    // Gathered in blocks, so that a large output takes few writes.
+    std::string block;
+    bool written = true;
+    const auto flush = [&] {
+        written = written && files::write_all(STDOUT_FILENO, block);
+        block.clear();
+    };
+    produce([&](std::string_view piece) {
+        block += piece;
+        if (block.size() >= (1 << 16)) flush();
+    });
+    flush();
+    if (!written) return fail(std::string("cannot write standard output: ") + std::strerror(errno));
     return done;
+}
+
+int put_out(const arguments& args, const std::string& bytes) {
+    return put_out(args, [&](const playback::json_sink& out) { out(bytes); });
+}
+
+// A time in ticks, or in seconds with an "s" (8.5s), turned into ticks at `rate`, rounded down.
+std::optional<int> time_in_ticks(std::string_view text, double rate) {
+    if (!text.ends_with('s')) return whole_number(text);
+    const std::string seconds(text.substr(0, text.size() - 1));
+    char* end = nullptr;
+    const double value = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || *end != '\0' || !std::isfinite(value) || value < 0) return std::nullopt;
+    const double ticks = std::floor(value * rate);
+    if (ticks > INT32_MAX) return std::nullopt;
+    return static_cast<int>(ticks);
 }
 
 struct steady_clock : playback::play_clock {
@@ -112,21 +169,64 @@ int play_in_terminal(const playback::played_file& file, double rate) {
     return message.empty() ? done : fail(message);
 }
 
-int write_pictures(const playback::played_file& file, const std::string& folder) {
+int write_pictures(const playback::played_file& file, const std::string& folder, bool force, double rate) {
     std::error_code error;
     std::filesystem::create_directory(folder, error);
     if (error || !std::filesystem::is_directory(folder, error)) return fail("cannot make the folder " + folder);
     std::vector<std::string> paths;
     for (std::size_t k = 0; k < file.timeline.pages.size(); ++k) {
         paths.push_back((std::filesystem::path(folder) / ("page-" + std::to_string(k + 1) + ".svg")).string());
-        if (files::entry_exists(paths.back())) return fail(paths.back() + " already exists");
+        if (const auto failure = in_the_way(paths.back(), force)) return fail(*failure);
     }
     for (std::size_t k = 0; k < paths.size(); ++k) {
         const int end = std::max(file.timeline.pages[k].end, 0);
-        if (const auto failure = write_new_file(paths[k], playback::scene_svg(playback::compose(file.mission, file.timeline, k, end))))
-            return fail(*failure);
+        const auto picture = playback::scene_svg(playback::compose(file.mission, file.timeline, k, end, rate));
+        if (const auto failure = write_file(paths[k], picture, force)) return fail(*failure);
     }
     return done;
+}
+
+// The input played: a source read and checked (its diagnostics told on standard error, as
+// drevolt tells them), or a briefing file found as briefview finds it. Nothing when it cannot be
+// played, once that is told.
+std::optional<playback::played_file> read_input(const std::string& name) {
+    std::optional<playback::played_file> in;
+    if (playback::is_source_name(name)) {
+        const auto source = files::read_whole_file(name, true);
+        if (!source) {
+            fail("cannot read " + name + ": " + std::strerror(errno));
+            return in;
+        }
+        try {
+            auto played = playback::play_source(source->text(), name);
+            std::string told;
+            for (const auto& d : played.diagnostics) told += assembler::render(d, name);
+            std::cerr << told << std::flush;
+            in = std::move(played.file);
+        } catch (const format::unreadable_file& e) {
+            fail(name + ": " + e.what());
+        }
+        return in;
+    }
+    // A bare name finds NAME.brf; the extension's case does not matter, as for the game's own
+    // file system.
+    const std::string path = files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+        fail("cannot read " + name + ": not a file");
+        return in;
+    }
+    const auto bytes = files::read_whole_file(path);
+    if (!bytes) {
+        fail("cannot read " + name + ": " + std::strerror(errno));
+        return in;
+    }
+    try {
+        in = playback::read_for_playing(bytes->bytes());
+    } catch (const format::unreadable_file& e) {
+        fail(name + ": " + e.what());
+    }
+    return in;
 }
 
 int run(int argc, char** argv) {
@@ -155,6 +255,8 @@ int run(int argc, char** argv) {
         }
         if (a == "--json") {
             args.chosen = mode::json, ++modes;
+        } else if (a == "-f" || a == "--force") {
+            args.force = true;
         } else if (a == "--svg" || a == "--html" || a == "--at" || a == "-o" || a == "--rate") {
             const auto v = value();
             if (!v) return fail(a + " needs a value\n" + usage);
@@ -167,12 +269,7 @@ int run(int argc, char** argv) {
                 if (v->empty() || *end != '\0' || !std::isfinite(args.rate) || args.rate <= 0)
                     return fail("--rate needs a number of ticks a second above 0, not " + *v);
             } else if (a == "--at") {
-                const auto colon = v->find(':');
-                const auto page = whole_number(std::string_view(*v).substr(0, colon));
-                const auto time = colon == std::string::npos ? std::nullopt : whole_number(std::string_view(*v).substr(colon + 1));
-                if (!page || !time || *page < 1 || *time < 0)
-                    return fail("--at needs PAGE:TIME, a page from 1 and a time from 0, not " + *v);
-                args.page = *page, args.time = *time;
+                args.at = *v;
                 args.chosen = mode::at, ++modes;
             } else {
                 args.target = *v;
@@ -187,34 +284,37 @@ int run(int argc, char** argv) {
     if (modes > 1) return fail("give one of --svg, --at, --html and --json\n" + std::string(usage));
     if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
     if (args.output && args.chosen != mode::at && args.chosen != mode::json) return fail("-o goes with --at or --json");
+    if (args.chosen == mode::at) {
+        const auto colon = args.at.find(':');
+        const auto page = whole_number(std::string_view(args.at).substr(0, colon));
+        const auto time = colon == std::string::npos ? std::nullopt
+                                                     : time_in_ticks(std::string_view(args.at).substr(colon + 1), args.rate);
+        if (!page || !time || *page < 1 || *time < 0)
+            return fail("--at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not " + args.at);
+        args.page = *page, args.time = *time;
+    }
     args.input = inputs.front();
     for (const auto& out : {args.output, args.chosen == mode::html ? std::optional(args.target) : std::nullopt})
-        if (out && files::entry_exists(*out)) return fail(*out + " already exists");
+        if (out)
+            if (const auto failure = in_the_way(*out, args.force)) return fail(*failure);
 
-    // The extension's case does not matter, as for the game's own file system.
-    const std::string path = files::find_briefing_file(args.input);
-    std::error_code error;
-    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
-        return fail("cannot read " + args.input + ": not a file");
-    const auto bytes = files::read_whole_file(path);
-    if (!bytes) return fail("cannot read " + args.input + ": " + std::strerror(errno));
-    playback::played_file file;
-    try {
-        file = playback::read_for_playing(bytes->bytes());
-    } catch (const format::unreadable_file& e) {
-        return fail(args.input + ": " + e.what());
-    }
-    if (args.chosen == mode::json) return put_out(args, playback::timeline_json(file.timeline));
+    const auto read = read_input(args.input);
+    if (!read) return failed;
+    const playback::played_file& file = *read;
+    if (args.chosen == mode::json)
+        return put_out(args, [&](const playback::json_sink& out) {
+            playback::write_timeline_json(file.mission, file.timeline, args.rate, out);
+        });
     if (file.timeline.pages.empty()) return fail(args.input + ": the briefing has no pages");
     switch (args.chosen) {
         case mode::terminal: return play_in_terminal(file, args.rate);
-        case mode::svg: return write_pictures(file, args.target);
+        case mode::svg: return write_pictures(file, args.target, args.force, args.rate);
         case mode::at:
             if (static_cast<std::size_t>(args.page) > file.timeline.pages.size())
                 return fail("page " + std::to_string(args.page) + " does not exist: the briefing has " +
                             std::to_string(file.timeline.pages.size()));
-            return put_out(args, playback::scene_svg(playback::compose(file.mission, file.timeline,
-                                                                       static_cast<std::size_t>(args.page - 1), args.time)));
+            return put_out(args, playback::scene_svg(playback::compose(
+                                     file.mission, file.timeline, static_cast<std::size_t>(args.page - 1), args.time, args.rate)));
         case mode::html: {
             const std::string title = std::filesystem::path(args.input).filename().string();
             std::string page;
@@ -223,7 +323,7 @@ int run(int argc, char** argv) {
             } catch (const playback::page_too_large& e) {
                 return fail(args.input + ": " + e.what() + "; --svg and --at draw single moments");
             }
-            if (const auto failure = write_new_file(args.target, page)) return fail(*failure);
+            if (const auto failure = write_file(args.target, page, args.force)) return fail(*failure);
             return done;
         }
         case mode::json: break;

@@ -86,8 +86,8 @@ void advance(player& p, const timeline& t, double seconds, double ticks_per_seco
 
 void draw(console::screen& s, const format::mission& m, const timeline& t, const player& p, double ticks_per_second) {
     const int time = whole_ticks(p.time);
-    draw_frame(s, compose(m, t, p.page, time),
-               {p.playing, speed_label(p.speed), time / ticks_per_second, p.help});
+    const scene at = compose(m, t, p.page, time, ticks_per_second);
+    draw_frame(s, at, {p.playing, speed_label(p.speed), at.seconds, p.help});
 }
 
 console::screen_size frame_size(console::screen_size available) {

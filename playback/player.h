@@ -12,10 +12,6 @@
 
 namespace playback {
 
-// The game counts briefing time in clock ticks; playing turns them into seconds at this rate,
-// the PC timer's 18.2 ticks a second (an option changes it).
-constexpr double default_ticks_per_second = 18.2;
-
 constexpr std::array<double, 7> speeds{0.25, 0.5, 1, 2, 4, 8, 16};
 constexpr std::size_t normal_speed = 2;
 

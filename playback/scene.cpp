@@ -42,16 +42,17 @@ char glyph_of(word type) {
 
 bool on_screen(pixel p) { return p.x >= 0 && p.x < game_width && p.y >= 0 && p.y < game_height; }
 
-scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time) {
+scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time, double ticks_per_second) {
     const page_timeline& p = t.pages[page_index];
     scene s;
     s.page = static_cast<int>(page_index) + 1;
     s.pages = static_cast<int>(t.pages.size());
     s.end = p.end;
     s.time = time;
+    s.seconds = time / ticks_per_second;
     s.kind = p.kind;
     s.state = state_at(p, time);
-    if (const step* last = last_step_at(p, time)) s.last_command = command_line(last->command);
+    for (const step* acting : steps_of_moment(p, time)) s.commands.push_back(step_source(t, *acting));
 
     const page_panels panels = panels_for(m, p.kind);
     s.header = place(m, s.state.header, panels.header);
@@ -89,6 +90,13 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
                                 std::to_string((*text)->at.lines) + " of its " + std::to_string((*text)->lines.size()) +
                                 " lines are shown");
     return s;
+}
+
+std::string commands_line(const scene& s) {
+    if (s.commands.empty()) return "(start)";
+    std::string line = s.commands.front();
+    for (std::size_t k = 1; k < s.commands.size(); ++k) line += "; " + s.commands[k];
+    return line;
 }
 
 std::string describe(const notice& n) {

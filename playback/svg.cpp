@@ -1,6 +1,7 @@
 #include "playback/svg.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "format/cp437.h"
 
@@ -113,8 +114,12 @@ std::string scene_svg(const scene& s) {
         .attribute("data-page", s.page)
         .attribute("data-time", s.time)
         .open();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " ticks (%.1f s): ", s.seconds);
     out += "\n<title>Briefing page " + std::to_string(s.page) + " of " + std::to_string(s.pages) + " at " +
-           std::to_string(s.time) + "</title>\n";
+           std::to_string(s.time) + seconds;
+    append_escaped(out, commands_line(s));
+    out += "</title>\n";
     element(out, "rect").attribute("width", game_width).attribute("height", height).attribute("fill", "#000000").empty();
 
     // Text is placed by the top of its cell: the baseline stands lower.

@@ -268,7 +268,7 @@ TEST(playback_scene, texts_that_run_past_their_panel_say_so) {
 
 TEST(playback_json, the_shape_scripts_rely_on) {
     auto m = small_mission({at(0, 11, 1), at(40, 22, 2), at(40, 31, 1, -1200, 520), at(50, 12, 9), at(400, end_cmds)});
-    const auto j = nlohmann::json::parse(playback::timeline_json(playback::make_timeline(m)));
+    const auto j = nlohmann::json::parse(playback::timeline_json(m, playback::make_timeline(m)));
     const auto& page = j["pages"][0];
     EXPECT_EQ(page["page"], 1);
     EXPECT_EQ(page["kind"], "map");

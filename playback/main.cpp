@@ -29,6 +29,7 @@
 #include "playback/source_play.h"
 #include "playback/svg.h"
 #include "playback/timeline.h"
+#include "playback/watch.h"
 #include "project_info.h"
 
 namespace {
@@ -36,7 +37,8 @@ namespace {
 constexpr int done = 0, failed = 1;
 
 constexpr const char* usage =
-    "usage: briefplay [--rate TICKS] FILE                    play FILE in the terminal\n"
+    "usage: briefplay [--watch] [--rate TICKS] FILE          play FILE in the terminal, --watch:\n"
+    "                                                         show each save of FILE at once\n"
     "       briefplay --svg DIR [-f] FILE                     one SVG per page at its end, into DIR\n"
     "       briefplay --at PAGE:TIME [-f] [-o OUT] FILE       one SVG of that moment\n"
     "       briefplay --html OUT.html [-f] [--rate TICKS] FILE  a web page that plays FILE\n"
@@ -59,7 +61,7 @@ struct arguments {
     std::string input;
     std::string target;  // the folder of --svg, the page of --html
     std::optional<std::string> output;
-    bool force = false;
+    bool force = false, watch = false;
     int page = 1, time = 0;
     std::string at;  // the --at value, read once the rate is known
     double rate = playback::default_ticks_per_second;
@@ -153,7 +155,7 @@ struct steady_clock : playback::play_clock {
     void wait(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 };
 
-int play_in_terminal(const playback::played_file& file, double rate) {
+int play_in_terminal(const playback::played_file& file, double rate, playback::briefing_follower* follow) {
     std::string message;
     try {
         // Restored when this block is left, however it is left.
@@ -161,7 +163,7 @@ int play_in_terminal(const playback::played_file& file, double rate) {
         terminal.report_resizes(true);  // the frame is laid out again for the new size
         console::screen screen;
         steady_clock clock;
-        playback::play(screen, terminal, clock, file.mission, file.timeline, rate);
+        playback::play(screen, terminal, clock, file.mission, file.timeline, rate, follow);
     } catch (const std::runtime_error& error) {
         message = error.what();
     }
@@ -186,25 +188,29 @@ int write_pictures(const playback::played_file& file, const std::string& folder,
     return done;
 }
 
-// The input played: a source read and checked (its diagnostics told on standard error, as
-// drevolt tells them), or a briefing file found as briefview finds it. Nothing when it cannot be
-// played, once that is told.
-std::optional<playback::played_file> read_input(const std::string& name) {
-    std::optional<playback::played_file> in;
+// The input played: a source read and checked (with the diagnostics drevolt would tell), or a
+// briefing file found as briefview finds it.
+playback::reading read_input(const std::string& name) {
+    playback::reading in;
+    const auto failure = [&](const std::string& problem) {
+        in.problem = problem;
+        in.told = "briefplay: " + problem + "\n";
+        return in;
+    };
     if (playback::is_source_name(name)) {
         const auto source = files::read_whole_file(name, true);
-        if (!source) {
-            fail("cannot read " + name + ": " + std::strerror(errno));
-            return in;
-        }
+        if (!source) return failure("cannot read " + name + ": " + std::strerror(errno));
         try {
             auto played = playback::play_source(source->text(), name);
-            std::string told;
-            for (const auto& d : played.diagnostics) told += assembler::render(d, name);
-            std::cerr << told << std::flush;
-            in = std::move(played.file);
+            for (const auto& d : played.diagnostics) {
+                const std::string told = assembler::render(d, name);
+                in.told += told;
+                if (!played.file && in.problem.empty() && d.level == assembler::severity::error)
+                    in.problem = told.substr(0, told.find('\n'));
+            }
+            in.file = std::move(played.file);
         } catch (const format::unreadable_file& e) {
-            fail(name + ": " + e.what());
+            return failure(name + ": " + e.what());
         }
         return in;
     }
@@ -212,21 +218,22 @@ std::optional<playback::played_file> read_input(const std::string& name) {
     // file system.
     const std::string path = files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
     std::error_code error;
-    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
-        fail("cannot read " + name + ": not a file");
-        return in;
-    }
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+        return failure("cannot read " + name + ": not a file");
     const auto bytes = files::read_whole_file(path);
-    if (!bytes) {
-        fail("cannot read " + name + ": " + std::strerror(errno));
-        return in;
-    }
+    if (!bytes) return failure("cannot read " + name + ": " + std::strerror(errno));
     try {
-        in = playback::read_for_playing(bytes->bytes());
+        in.file = playback::read_for_playing(bytes->bytes());
     } catch (const format::unreadable_file& e) {
-        fail(name + ": " + e.what());
+        return failure(name + ": " + e.what());
     }
     return in;
+}
+
+// The file that a save changes: the source, or the briefing file the name found.
+std::string watched_path(const std::string& name) {
+    if (playback::is_source_name(name)) return name;
+    return files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
 }
 
 int run(int argc, char** argv) {
@@ -257,6 +264,8 @@ int run(int argc, char** argv) {
             args.chosen = mode::json, ++modes;
         } else if (a == "-f" || a == "--force") {
             args.force = true;
+        } else if (a == "--watch") {
+            args.watch = true;
         } else if (a == "--svg" || a == "--html" || a == "--at" || a == "-o" || a == "--rate") {
             const auto v = value();
             if (!v) return fail(a + " needs a value\n" + usage);
@@ -284,6 +293,7 @@ int run(int argc, char** argv) {
     if (modes > 1) return fail("give one of --svg, --at, --html and --json\n" + std::string(usage));
     if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
     if (args.output && args.chosen != mode::at && args.chosen != mode::json) return fail("-o goes with --at or --json");
+    if (args.watch && args.chosen != mode::terminal) return fail("--watch plays in the terminal: give it without --svg, --at, --html and --json");
     if (args.chosen == mode::at) {
         const auto colon = args.at.find(':');
         const auto page = whole_number(std::string_view(args.at).substr(0, colon));
@@ -298,16 +308,22 @@ int run(int argc, char** argv) {
         if (out)
             if (const auto failure = in_the_way(*out, args.force)) return fail(*failure);
 
-    const auto read = read_input(args.input);
-    if (!read) return failed;
-    const playback::played_file& file = *read;
+    auto read = read_input(args.input);
+    std::cerr << read.told << std::flush;
+    if (!read.file) return failed;
+    const playback::played_file& file = *read.file;
     if (args.chosen == mode::json)
         return put_out(args, [&](const playback::json_sink& out) {
             playback::write_timeline_json(file.mission, file.timeline, args.rate, out);
         });
     if (file.timeline.pages.empty()) return fail(args.input + ": the briefing has no pages");
     switch (args.chosen) {
-        case mode::terminal: return play_in_terminal(file, args.rate);
+        case mode::terminal: {
+            if (!args.watch) return play_in_terminal(file, args.rate, nullptr);
+            playback::watched_briefing followed(watched_path(args.input), [&] { return read_input(args.input); },
+                                                std::move(*read.file));
+            return play_in_terminal(followed.current(), args.rate, &followed);
+        }
         case mode::svg: return write_pictures(file, args.target, args.force, args.rate);
         case mode::at:
             if (static_cast<std::size_t>(args.page) > file.timeline.pages.size())

@@ -33,3 +33,8 @@ add_test(NAME playback.web_page_in_chromium
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_browser.py ${CHROMIUM_PROGRAM}
                  $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 set_tests_properties(playback.web_page_in_chromium PROPERTIES TIMEOUT 180)
+
+add_test(NAME playback.watch_in_tmux
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_watch_tmux.py
+                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+set_tests_properties(playback.watch_in_tmux PROPERTIES TIMEOUT 60)

@@ -27,6 +27,7 @@
 #include "playback/player.h"
 #include "playback/scene.h"
 #include "playback/source_play.h"
+#include "playback/studio.h"
 #include "playback/svg.h"
 #include "playback/timeline.h"
 #include "playback/watch.h"
@@ -43,6 +44,8 @@ constexpr const char* usage =
     "       briefplay --at PAGE:TIME [-f] [-o OUT] FILE       one SVG of that moment\n"
     "       briefplay --html OUT.html [-f] [--rate TICKS] FILE  a web page that plays FILE\n"
     "       briefplay --json [-f] [-o OUT] FILE               the timeline as JSON\n"
+    "       briefplay --serve [--port N] [--rate TICKS] FILE  a studio in the browser that follows\n"
+    "                                                         each save of FILE\n"
     "FILE is a briefing file (NAME finds NAME.brf in any case) or a source ending in .b, read and\n"
     "checked as drevolt does; a source with an error plays nothing.\n"
     "Times count in clock ticks, or seconds with an s (8.5s); --rate sets how many ticks play in\n"
@@ -54,7 +57,7 @@ constexpr const char* usage =
     "Colour is left out (bold and reverse video instead) when NO_COLOR is set and not empty.\n"
     "Exit status: 0 done, 1 an error.\n";
 
-enum class mode { terminal, svg, at, html, json };
+enum class mode { terminal, svg, at, html, json, serve };
 
 struct arguments {
     mode chosen = mode::terminal;
@@ -63,6 +66,7 @@ struct arguments {
     std::optional<std::string> output;
     bool force = false, watch = false;
     int page = 1, time = 0;
+    int port = 0;
     std::string at;  // the --at value, read once the rate is known
     double rate = playback::default_ticks_per_second;
 };
@@ -266,7 +270,9 @@ int run(int argc, char** argv) {
             args.force = true;
         } else if (a == "--watch") {
             args.watch = true;
-        } else if (a == "--svg" || a == "--html" || a == "--at" || a == "-o" || a == "--rate") {
+        } else if (a == "--serve") {
+            args.chosen = mode::serve, ++modes;
+        } else if (a == "--svg" || a == "--html" || a == "--at" || a == "-o" || a == "--rate" || a == "--port") {
             const auto v = value();
             if (!v) return fail(a + " needs a value\n" + usage);
             if (a == "-o") {
@@ -277,6 +283,10 @@ int run(int argc, char** argv) {
                 args.rate = std::strtod(v->c_str(), &end);
                 if (v->empty() || *end != '\0' || !std::isfinite(args.rate) || args.rate <= 0)
                     return fail("--rate needs a number of ticks a second above 0, not " + *v);
+            } else if (a == "--port") {
+                const auto port = whole_number(*v);
+                if (!port || *port < 1 || *port > 65535) return fail("--port needs a port from 1 to 65535, not " + *v);
+                args.port = *port;
             } else if (a == "--at") {
                 args.at = *v;
                 args.chosen = mode::at, ++modes;
@@ -290,7 +300,8 @@ int run(int argc, char** argv) {
             inputs.push_back(a);
         }
     }
-    if (modes > 1) return fail("give one of --svg, --at, --html and --json\n" + std::string(usage));
+    if (modes > 1) return fail("give one of --svg, --at, --html, --json and --serve\n" + std::string(usage));
+    if (args.port != 0 && args.chosen != mode::serve) return fail("--port goes with --serve");
     if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
     if (args.output && args.chosen != mode::at && args.chosen != mode::json) return fail("-o goes with --at or --json");
     if (args.watch && args.chosen != mode::terminal) return fail("--watch plays in the terminal: give it without --svg, --at, --html and --json");
@@ -341,6 +352,18 @@ int run(int argc, char** argv) {
             }
             if (const auto failure = write_file(args.target, page, args.force)) return fail(*failure);
             return done;
+        }
+        case mode::serve: {
+            playback::studio_options options;
+            options.port = args.port;
+            options.ticks_per_second = args.rate;
+            options.title = std::filesystem::path(args.input).filename().string();
+            try {
+                return playback::serve_studio(options, watched_path(args.input), [&] { return read_input(args.input); },
+                                              std::move(read));
+            } catch (const std::runtime_error& e) {
+                return fail(e.what());
+            }
         }
         case mode::json: break;
     }

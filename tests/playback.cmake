@@ -38,3 +38,8 @@ add_test(NAME playback.watch_in_tmux
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_watch_tmux.py
                  $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 set_tests_properties(playback.watch_in_tmux PROPERTIES TIMEOUT 60)
+
+add_test(NAME playback.studio_server
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio.py
+                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+set_tests_properties(playback.studio_server PROPERTIES TIMEOUT 90)

@@ -194,7 +194,7 @@ TEST_F(briefplay_process, errors_are_one_line_and_status_1) {
         {{"--at", "3:0", "m.brf"}, "briefplay: page 3 does not exist: the briefing has 2"},
         {{"--at", "1:x", "m.brf"}, "briefplay: --at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not 1:x"},
         {{"--rate", "0", "m.brf"}, "briefplay: --rate needs a number of ticks a second above 0, not 0"},
-        {{"--json", "--svg", "d", "m.brf"}, "briefplay: give one of --svg, --at, --html and --json"},
+        {{"--json", "--svg", "d", "m.brf"}, "briefplay: give one of --svg, --at, --html, --json and --serve"},
         {{"-o", "x", "--svg", "d", "m.brf"}, "briefplay: -o goes with --at or --json"},
         {{"--json", "missing.brf"}, "briefplay: cannot read missing.brf: No such file or directory"},
         {{"--json", "."}, "briefplay: cannot read .: not a file"},

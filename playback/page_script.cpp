@@ -1,0 +1,228 @@
+#include "playback/page_script.h"
+
+namespace playback {
+
+const char* const page_style = R"css(
+body { background: #111; color: #ddd; font-family: sans-serif; margin: 1em; }
+button { background: #223; color: #ddd; border: 1px solid #556; padding: 0.3em 0.8em; }
+nav button[aria-current="page"] { background: #446; border-color: #aac; }
+#diagnostics { color: #f88; background: #200; padding: 0.5em; margin: 0.5em 0; white-space: pre-wrap; }
+#diagnostics:empty { display: none; }
+#studio { display: flex; gap: 1.5em; align-items: flex-start; }
+#stage svg { width: 960px; max-width: 100%; height: auto; display: block; margin: 0.5em 0; }
+#controls { display: flex; gap: 0.5em; align-items: center; }
+#timebar { position: relative; width: 30em; }
+#slider { width: 100%; margin: 0; }
+#marks { position: relative; height: 0.6em; }
+#marks span { position: absolute; top: 0; width: 2px; height: 0.6em; background: #8ac; }
+#side { min-width: 22em; max-width: 34em; font-size: 0.9em; }
+#side h2 { font-size: 1em; margin: 0.8em 0 0.3em; }
+#commands { list-style: none; padding: 0; margin: 0; max-height: 24em; overflow-y: auto; font-family: monospace; }
+#commands li { cursor: pointer; padding: 0 0.3em; }
+#commands li.current { background: #335; color: #fff; }
+#legend { font-family: monospace; }
+#notices li { color: #fa0; }
+#notices a { color: #fc6; }
+#pointer { font-family: monospace; min-width: 12em; }
+)css";
+
+const char* const page_body = R"html(<pre id="diagnostics" aria-live="polite"></pre>
+<nav id="tabs"></nav>
+<div id="studio"><div id="main">
+<div id="stage"></div>
+<div id="controls"><button type="button" id="previous">Previous</button><button type="button" id="play">Play</button><button type="button" id="next">Next</button><div id="timebar"><input type="range" id="slider" min="0" max="0" step="1" value="0" aria-label="time"><div id="marks"></div></div><span id="clock"></span></div>
+<p>Now: <span id="command"></span> <span id="pointer"></span></p>
+</div>
+<div id="side">
+<h2>Commands</h2><ol id="commands"></ol>
+<h2>Notices</h2><ul id="notices"></ul>
+<h2>Map</h2><ul id="legend"></ul>
+<p>Keys: Space play/pause, Right/Left next/previous command, Down/Up or PageDown/PageUp next/previous page, Home/End start/end of the page.</p>
+</div></div>
+)html";
+
+// Shows the moments of the data and moves through time; it knows nothing of the commands but
+// their texts and times.
+const char* const page_script = R"js(
+"use strict";
+let data = JSON.parse(document.getElementById("briefing").textContent);
+const byId = id => document.getElementById(id);
+const stage = byId("stage"), slider = byId("slider"), clock = byId("clock"), now = byId("command");
+const playButton = byId("play"), pointer = byId("pointer");
+const frameMilliseconds = 40;
+let page = 0, time = 0, playing = false, timer = 0, shownFrame = null, shownPage = -1, lastTick = 0, lastFragment = 0;
+
+function element(name, text, attributes) {
+  const e = document.createElement(name);
+  if (text !== undefined) e.textContent = text;
+  for (const [k, v] of Object.entries(attributes || {})) e.setAttribute(k, v);
+  return e;
+}
+function frameAt(p, t) {
+  const frames = data.pages[p].frames;
+  let found = frames[0];
+  for (const f of frames) if (f.time <= t) found = f;
+  return found;
+}
+function fragment() { return "#page=" + (page + 1) + "&t=" + Math.floor(time); }
+function seconds(t) { return (t / data.ticks_per_second).toFixed(1) + " s"; }
+
+// What belongs to the page as a whole: its tabs, its commands, its marks; anew for a new page
+// or new data.
+function buildPage() {
+  const tabs = byId("tabs");
+  tabs.replaceChildren(...data.pages.map((p, k) => {
+    const b = element("button", "Page " + (k + 1), {type: "button", "data-page": k + 1});
+    b.addEventListener("click", () => { stopPlaying(); goTo(k, 0); });
+    return b;
+  }));
+  const p = data.pages[page];
+  byId("commands").replaceChildren(...p.steps.map(s => {
+    const li = element("li", s.text + "  (" + s.time + ", " + seconds(s.time) + ")", {"data-time": s.time});
+    li.addEventListener("click", () => { stopPlaying(); goTo(page, s.time); });
+    return li;
+  }));
+  byId("marks").replaceChildren(...[...new Set(p.steps.map(s => s.time))].filter(t => t <= p.end).map(t => {
+    const span = element("span", undefined, {title: t + " (" + seconds(t) + ")"});
+    span.style.left = (p.end > 0 ? 100 * t / p.end : 0) + "%";
+    return span;
+  }));
+  byId("notices").replaceChildren(...(data.notices.length ? data.notices.map(n => {
+    const li = element("li");
+    if (n.page > 0) {
+      const a = element("a", n.text, {href: "#page=" + n.page + "&t=" + n.time});
+      li.append(a);
+    } else li.textContent = n.text;
+    return li;
+  }) : [element("li", "none", {class: "none"})]));
+  byId("legend").replaceChildren(...data.legend.map(([glyph, names]) => element("li", glyph + "  " + names)),
+    element("li", "green friend, red foe, yellow neutral; white boxes, cyan tags"));
+  shownPage = page;
+  shownFrame = null;
+}
+function show(keepFragment) {
+  if (shownPage !== page) buildPage();
+  const p = data.pages[page], f = frameAt(page, time);
+  if (f !== shownFrame) {
+    stage.innerHTML = f.svg;
+    shownFrame = f;
+    const current = new Set(f.commands.length ? p.steps.filter(s => s.time === frameMoment(f)).map(s => s.text) : []);
+    for (const li of byId("commands").children) li.classList.toggle("current", current.has(li.textContent.replace(/  \(.*$/, "")));
+  }
+  slider.max = p.end;
+  slider.value = Math.floor(time);
+  clock.textContent = Math.floor(time) + " / " + p.end + " (" + seconds(time) + " / " + seconds(p.end) + ")";
+  now.textContent = f.commands.length ? f.commands.join("; ") : "(start)";
+  for (const [k, b] of Array.from(byId("tabs").children).entries()) b.setAttribute("aria-current", k === page ? "page" : "false");
+  playButton.textContent = playing ? "Pause" : "Play";
+  if (!keepFragment && location.hash !== fragment()) history.replaceState(null, "", fragment());
+}
+// The time at which the frame's commands acted: the latest step time up to the frame's.
+function frameMoment(f) {
+  let moment = null;
+  for (const s of data.pages[page].steps) if (s.time <= f.time) moment = s.time;
+  return moment;
+}
+function goTo(p, t) {
+  const changed = p !== page;
+  page = Math.min(Math.max(p, 0), data.pages.length - 1);
+  time = Math.min(Math.max(t, 0), data.pages[page].end);
+  if (changed) shownPage = -1;
+  show(false);
+}
+function fromFragment() {
+  const values = new URLSearchParams(location.hash.slice(1));
+  const p = parseInt(values.get("page") || "1", 10), t = parseInt(values.get("t") || "0", 10);
+  goTo(Number.isNaN(p) ? 0 : p - 1, Number.isNaN(t) ? 0 : t);
+}
+function moments() { return data.pages[page].frames.map(f => f.time); }
+function tick() {
+  if (!playing) return;
+  const at = performance.now();
+  time += (at - lastTick) / 1000 * data.ticks_per_second;
+  lastTick = at;
+  while (time > data.pages[page].end) {
+    if (page + 1 === data.pages.length) { time = data.pages[page].end; stopPlaying(); break; }
+    time -= data.pages[page].end;
+    page += 1;
+  }
+  // The fragment follows a few times a second, which browsers allow.
+  const keep = playing && at - lastFragment < 250;
+  if (!keep) lastFragment = at;
+  show(keep);
+}
+function stopPlaying() {
+  playing = false;
+  clearInterval(timer);
+}
+function setPlaying(on) {
+  stopPlaying();
+  if (on) {
+    if (page + 1 === data.pages.length && time >= data.pages[page].end) time = 0;
+    playing = true;
+    lastTick = performance.now();
+    timer = setInterval(tick, frameMilliseconds);
+  }
+  show(false);
+}
+function next() {
+  const later = moments().find(m => m > Math.floor(time));
+  stopPlaying();
+  goTo(page, later === undefined ? data.pages[page].end : later);
+}
+function previous() {
+  const earlier = moments().filter(m => m < time);
+  stopPlaying();
+  goTo(page, earlier.length ? earlier[earlier.length - 1] : 0);
+}
+function otherPage(step) {
+  if (page + step < 0 || page + step >= data.pages.length) return;
+  stopPlaying();
+  goTo(page + step, 0);
+}
+playButton.addEventListener("click", () => setPlaying(!playing));
+byId("next").addEventListener("click", next);
+byId("previous").addEventListener("click", previous);
+slider.addEventListener("input", () => { stopPlaying(); goTo(page, parseInt(slider.value, 10)); });
+// The terminal's keys.
+const keys = {
+  " ": () => setPlaying(!playing), ArrowRight: next, ArrowLeft: previous,
+  ArrowDown: () => otherPage(1), PageDown: () => otherPage(1), ArrowUp: () => otherPage(-1), PageUp: () => otherPage(-1),
+  Home: () => { stopPlaying(); goTo(page, 0); }, End: () => { stopPlaying(); goTo(page, data.pages[page].end); },
+};
+document.addEventListener("keydown", e => {
+  const act = keys[e.key];
+  if (!act || e.altKey || e.ctrlKey || e.metaKey) return;
+  e.preventDefault();
+  act();
+});
+// The map's coordinates under the pointer: the projection turned back, by the frame's view.
+stage.addEventListener("mousemove", e => {
+  const svg = stage.querySelector("svg"), f = shownFrame;
+  if (!svg || !f || data.pages[page].kind !== "map") { pointer.textContent = ""; return; }
+  const at = new DOMPoint(e.clientX, e.clientY).matrixTransform(svg.getScreenCTM().inverse());
+  const [cx, cy, zx, zy] = f.view;
+  const x = 160 + data.map_set[0], y = 100 + data.map_set[1];
+  if (zx === 0 || zy === 0 || at.y > 200) { pointer.textContent = ""; return; }
+  pointer.textContent = "map X: " + Math.round(cx + (at.x - x) * 1024 / zx) + " Y: " + Math.round(cy - (at.y - y) * 1024 / zy);
+});
+stage.addEventListener("mouseleave", () => { pointer.textContent = ""; });
+window.addEventListener("hashchange", fromFragment);
+fromFragment();
+
+// The studio: each save arrives as an event; the page takes the new data and stays where it is.
+if (studio) {
+  let version = -1;
+  const refresh = () => fetch("page.json", {cache: "no-store"}).then(r => r.json()).then(d => {
+    version = d.version;
+    byId("diagnostics").textContent = d.diagnostics.join("");
+    data = d.briefing;
+    shownPage = -1;
+    goTo(page, time);
+    document.body.dataset.version = version;
+  });
+  new EventSource("events").onmessage = e => { if (Number(e.data) !== version) refresh(); };
+}
+)js";
+
+}  // namespace playback

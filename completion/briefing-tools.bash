@@ -1,5 +1,5 @@
 # bash completion for the briefing tools: their options, and file names: briefing sources
-# (.b) for drevolt, briefing files (.brf in any case) for the others. Installed once under
+# (.b) for drevolt, briefing files (.brf in any case) for the others, and both for briefplay. Installed once under
 # each program's name, as bash-completion loads a completion by the command's name.
 
 # Adds the folders and the files matching the glob that begin with the word.
@@ -41,7 +41,8 @@ _briefing_tools() {
             fi
             ;;
         briefplay)
-            options="--svg --at --html --json --rate -o --help --version"
+            options="--svg --at --html --json --serve --port --watch --rate -o -f --force --help --version"
+            glob='*.@([bB]|[bB][rR][fF])'  # a source or a briefing file
             case $before in
                 --svg)  # a folder
                     local IFS=$'\n'
@@ -55,7 +56,7 @@ _briefing_tools() {
                     compopt -o filenames 2>/dev/null
                     return
                     ;;
-                --at | --rate) return ;;  # a moment or a number
+                --at | --rate | --port) return ;;  # a moment or a number
             esac
             ;;
         *) options="--help --version --" ;;

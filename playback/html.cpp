@@ -15,28 +15,61 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// The moments a page can show: its start and every time something acts, up to its end.
-json page_json(const format::mission& m, const timeline& t, std::size_t k, double ticks_per_second, std::size_t& size) {
+// A text as a page of this kind places it, drawn once for every moment that shows it.
+struct text_pictures {
+    const format::mission& m;
+    json drawn = json::object();
+
+    // The key under which the page finds the text's picture, or null for no text.
+    json key(page_kind kind, bool header, std::optional<word> id) {
+        const page_panels panels = panels_for(m, kind);
+        const std::optional<placed_text> t = place(m, id, header ? panels.header : panels.main);
+        if (!t) return nullptr;
+        const std::string name = std::string(kind == page_kind::map ? "map" : "text") + (header ? " header " : " main ") +
+                                 std::to_string(*id);
+        if (!drawn.contains(name)) {
+            const auto notice = runs_past(*t);
+            drawn[name] = {{"svg", text_svg(header ? "header" : "main", *t)}, {"notice", notice ? json(*notice) : json(nullptr)}};
+        }
+        return name;
+    }
+};
+
+// A page's moments, each by what it shows: its start and every time something acts, up to its
+// end. The page draws the pictures from them and from what the data holds once.
+json page_json(const timeline& t, std::size_t k, text_pictures& texts) {
     const page_timeline& p = t.pages[k];
+    std::vector<std::size_t> acting_position(p.steps.size());
+    json steps = json::array();
+    for (std::size_t i = 0; i < p.acting_order.size(); ++i) {
+        const step& s = p.steps[p.acting_order[i]];
+        acting_position[p.acting_order[i]] = i;
+        steps.push_back({{"time", s.command.time}, {"text", step_source(t, s)}});
+    }
     std::vector<int> times{0};
     for (const int moment : moments(p))
         if (moment > 0) times.push_back(moment);
     json frames = json::array();
     for (const int time : times) {
-        const scene s = compose(m, t, k, time, ticks_per_second);
-        std::string picture = scene_svg(s);
-        size += picture.size();
-        if (size > page_size_limit)
-            throw page_too_large("the web page would pass " + std::to_string(page_size_limit >> 20) +
-                                 " MB by page " + std::to_string(k + 1) + ": too many moments of too many objects");
+        const state s = state_at(p, time);
+        const auto acting = steps_of_moment(p, time);
+        json boxes = json::array(), tags = json::array();
+        for (const auto& b : s.boxes) boxes.push_back(b ? json(*b) : json(nullptr));
+        for (const auto& tag : s.tags) tags.push_back(tag ? json{tag->tag, tag->x, tag->y} : json(nullptr));
+        const std::size_t from = acting.empty() ? 0 : acting_position[static_cast<std::size_t>(acting.front() - p.steps.data())];
         frames.push_back({{"time", time},
-                          {"view", {s.state.center[0], s.state.center[1], s.state.zoom[0], s.state.zoom[1]}},
-                          {"commands", s.commands},
-                          {"svg", std::move(picture)}});
+                          {"view", {s.center[0], s.center[1], s.zoom[0], s.zoom[1]}},
+                          {"boxes", boxes},
+                          {"tags", tags},
+                          {"header", texts.key(p.kind, true, s.header)},
+                          {"main", texts.key(p.kind, false, s.main)},
+                          {"acting", {from, from + acting.size()}}});
     }
-    json steps = json::array();
-    for (const std::size_t i : p.acting_order) steps.push_back({{"time", p.steps[i].command.time}, {"text", step_source(t, p.steps[i])}});
-    return {{"end", std::max(p.end, 0)}, {"kind", p.kind == page_kind::map ? "map" : "text"}, {"steps", steps}, {"frames", frames}};
+    return {{"end", std::max(p.end, 0)},
+            {"kind", p.kind == page_kind::map ? "map" : "text"},
+            {"second_set", p.view_coord_set == 1 && texts.m.coords_sets == 2},
+            {"steps", steps},
+            {"frames", frames}};
 }
 
 // The map's letters that the mission uses, each with the types it stands for.
@@ -68,16 +101,32 @@ std::string escaped(const std::string& text) { return markup_escaped(text); }
 }  // namespace
 
 std::string page_data(const format::mission& m, const timeline& t, double ticks_per_second) {
+    text_pictures texts{m};
     json pages = json::array();
-    std::size_t size = 0;
-    for (std::size_t k = 0; k < t.pages.size(); ++k) pages.push_back(page_json(m, t, k, ticks_per_second, size));
+    for (std::size_t k = 0; k < t.pages.size(); ++k) pages.push_back(page_json(t, k, texts));
     json notices = json::array();
     for (const notice& n : t.notices)
         notices.push_back({{"page", n.page}, {"time", std::max(n.time.value_or(0), 0)}, {"text", describe(n)}});
+    json objects = json::array();
+    for (const format::object& o : m.objects)
+        objects.push_back({std::string(1, glyph_of(o.type)), static_cast<int>(side_of(o.reaction)), o.coords0[0], o.coords0[1],
+                           o.coords1[0], o.coords1[1]});
+    json tags = json::array();
+    for (const std::string& tag : m.tags) tags.push_back(xml_text(tag));
+    json side_colours = json::array();
+    for (const side_style& side : side_styles) side_colours.push_back(side.svg_colour);
     const auto& map_set = m.settings[static_cast<std::size_t>(format::triple::map_set)];
+    const json picture{{"width", game_width},   {"height", game_height}, {"scale", picture_scale},
+                       {"line_height", line_height}, {"baseline", baseline}, {"font_size", font_size},
+                       {"box", box_size},       {"sides", side_colours}, {"box_colour", svg_box},
+                       {"tag_colour", svg_tag}, {"text_colour", svg_text}, {"notice_colour", svg_notice}};
     const json data{{"ticks_per_second", ticks_per_second},
                     {"map_set", {map_set[0], map_set[1]}},
+                    {"picture", picture},
                     {"legend", legend(m)},
+                    {"objects", objects},
+                    {"tags", tags},
+                    {"texts", texts.drawn},
                     {"pages", pages},
                     {"notices", notices}};
     return data.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -344,12 +344,7 @@ int run(int argc, char** argv) {
                                      file.mission, file.timeline, static_cast<std::size_t>(args.page - 1), args.time, args.rate)));
         case mode::html: {
             const std::string title = std::filesystem::path(args.input).filename().string();
-            std::string page;
-            try {
-                page = playback::briefing_page(file.mission, file.timeline, title, args.rate);
-            } catch (const playback::page_too_large& e) {
-                return fail(args.input + ": " + e.what() + "; --svg and --at draw single moments");
-            }
+            const std::string page = playback::briefing_page(file.mission, file.timeline, title, args.rate);
             if (const auto failure = write_file(args.target, page, args.force)) return fail(*failure);
             return done;
         }

@@ -18,13 +18,19 @@ constexpr std::string_view glyphs =
     "@";              // Death Star
 static_assert(glyphs.size() == format::object_types.size());
 
+}  // namespace
+
 std::optional<placed_text> place(const format::mission& m, std::optional<word> id, const panel& at) {
     if (!id || *id < 1 || static_cast<std::size_t>(*id) > m.texts.size()) return std::nullopt;
     const format::text& text = m.texts[static_cast<std::size_t>(*id - 1)];
     return placed_text{*id, at, &text, wrap(text.chars, at.columns)};
 }
 
-}  // namespace
+std::optional<std::string> runs_past(const placed_text& t) {
+    if (static_cast<int>(t.lines.size()) <= t.at.lines) return std::nullopt;
+    return "text " + std::to_string(t.id) + " runs past its panel: " + std::to_string(t.at.lines) + " of its " +
+           std::to_string(t.lines.size()) + " lines are shown";
+}
 
 side side_of(word reaction) {
     switch (reaction) {
@@ -85,10 +91,8 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
     }
     for (const notice* n : notices_at(t, s.page, time)) s.notices.push_back(describe(*n));
     for (const auto* text : {&s.header, &s.main})
-        if (*text && static_cast<int>((*text)->lines.size()) > (*text)->at.lines)
-            s.notices.push_back("text " + std::to_string((*text)->id) + " runs past its panel: " +
-                                std::to_string((*text)->at.lines) + " of its " + std::to_string((*text)->lines.size()) +
-                                " lines are shown");
+        if (*text)
+            if (auto notice = runs_past(**text)) s.notices.push_back(std::move(*notice));
     return s;
 }
 

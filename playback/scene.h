@@ -84,6 +84,11 @@ struct scene {
 
 bool on_screen(pixel p);
 
+// Text `id` (from 1) wrapped in its panel; nothing when the mission has no such text.
+std::optional<placed_text> place(const format::mission& m, std::optional<word> id, const panel& at);
+// "text 2 runs past its panel: 2 of its 3 lines are shown", when it does.
+std::optional<std::string> runs_past(const placed_text& t);
+
 // The moment `time` of page `page_index` (from 0, which must exist).
 scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time,
               double ticks_per_second = default_ticks_per_second);

@@ -9,11 +9,6 @@ namespace playback {
 
 namespace {
 
-constexpr int picture_scale = 3;  // the picture's size over the game's 320 × 200 pixels
-constexpr int box_size = 12;
-constexpr int baseline = 6;                   // from a text cell's top
-constexpr std::string_view font_size = "6.6";  // a monospace cell 4 pixels wide
-
 void append_escaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
@@ -87,6 +82,12 @@ void placed_text_svg(std::string& out, std::string_view part, const std::optiona
 }
 
 }  // namespace
+
+std::string text_svg(std::string_view part, const placed_text& t) {
+    std::string out;
+    placed_text_svg(out, part, t);
+    return out;
+}
 
 std::string markup_escaped(std::string_view text) {
     std::string out;

@@ -8,7 +8,15 @@
 
 namespace playback {
 
+constexpr int picture_scale = 3;  // the picture's size over the game's 320 × 200 pixels
+constexpr int box_size = 12;
+constexpr int baseline = 6;                   // from a text cell's top
+constexpr std::string_view font_size = "6.6";  // a monospace cell 4 pixels wide
+
 std::string scene_svg(const scene& s);
+
+// A placed text's group as the picture holds it: `part` is "header" or "main".
+std::string text_svg(std::string_view part, const placed_text& t);
 
 // Characters of the game's code page as XML text, with &, <, > and quotes escaped.
 std::string xml_text(std::string_view bytes);

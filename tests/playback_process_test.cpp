@@ -85,19 +85,18 @@ TEST_F(briefplay_process, a_web_page_never_over_a_file) {
     EXPECT_EQ(read("other.html"), "mine");
 }
 
-TEST_F(briefplay_process, a_web_page_too_large_for_a_browser_is_refused) {
+TEST_F(briefplay_process, a_web_page_grows_with_the_briefing_not_with_moments_times_objects) {
     test_brf::briefing b;
-    b.objects.resize(4000);  // all at the map's centre: a picture of 320 kB for each of 1000 moments
+    b.objects.resize(4000);  // all at the map's centre: drawn whole, 320 kB for each of 1000 moments
     b.pages.emplace_back();
     for (test_brf::word t = 0; t < 1000; ++t) b.pages[0].commands.insert(b.pages[0].commands.end(), {t, 16, t, t});
     b.pages[0].commands.insert(b.pages[0].commands.end(), {1000, 41});
     const auto bytes = test_brf::build(b);
     write("big.brf", std::string(bytes.begin(), bytes.end()));
     const auto r = run(briefplay, {"--html", "big.html", "big.brf"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "briefplay: big.brf: the web page would pass 256 MB by page 1: too many moments of too many "
-                     "objects; --svg and --at draw single moments\n");
-    EXPECT_FALSE(fs::exists(dir / "big.html"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Each object once, and each moment by what changes.
+    EXPECT_LT(fs::file_size(dir / "big.html"), 1u << 20);
 }
 
 // The example as its author has it: the source, and the file drevolt makes of it.

@@ -46,10 +46,14 @@ std::optional<text_slot> slot_shown_by(word op) {
     return std::nullopt;
 }
 
-panel panel_of(const mission& m, page_kind kind, text_slot slot) {
+triple placed_by(page_kind kind, text_slot slot) {
     const kind_triples& triples = kind == page_kind::map ? map_triples : text_triples;
-    const triple_value& top = setting(m, triples.header);
-    const triple_value& bottom = setting(m, triples.main);
+    return slot == text_slot::header ? triples.header : triples.main;
+}
+
+panel panel_of(const mission& m, page_kind kind, text_slot slot) {
+    const triple_value& top = setting(m, placed_by(kind, text_slot::header));
+    const triple_value& bottom = setting(m, placed_by(kind, text_slot::main));
     if (slot == text_slot::main) return panel_at(bottom, game_height);
     // The header runs down to the main text when that stands below it.
     return panel_at(top, bottom[1] > top[1] ? bottom[1] : game_height);
@@ -81,12 +85,6 @@ std::vector<panel_line> lines_in(const panel& at, std::string_view chars) {
         if (from < n && chars[from] == '\n') ++from;
     }
     return lines;
-}
-
-std::optional<overflow> runs_past(const panel& at, std::string_view chars) {
-    const std::size_t lines = lines_in(at, chars).size();
-    if (lines <= static_cast<std::size_t>(at.lines)) return std::nullopt;
-    return overflow{at.lines, lines};
 }
 
 }  // namespace format

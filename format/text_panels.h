@@ -43,6 +43,7 @@ std::optional<text_slot> slot_shown_by(word op);
 
 // A map page places its header and bottom texts by map_top and map_bot, a text page its title
 // and body by full_top and full_bot.
+triple placed_by(page_kind kind, text_slot slot);
 panel panel_of(const mission& m, page_kind kind, text_slot slot);
 
 // A line of a text in its panel: `length` characters of the text from `begin`.
@@ -52,14 +53,8 @@ struct panel_line {
 
 // The text's characters broken at spaces into lines of at most the panel's columns; a word wider
 // than that is cut into pieces, never lost. A newline character ends a line; the spaces at a
-// break are dropped. Lines past the panel's own are there too: the game does not show them.
+// break are dropped. Lines past the panel's own are there too: the game does not show them,
+// and the text runs past its panel.
 std::vector<panel_line> lines_in(const panel& at, std::string_view chars);
-
-// A text that takes more lines than its panel shows.
-struct overflow {
-    int shown = 0;          // the panel's lines
-    std::size_t lines = 0;  // the text's
-};
-std::optional<overflow> runs_past(const panel& at, std::string_view chars);
 
 }  // namespace format

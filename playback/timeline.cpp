@@ -90,12 +90,17 @@ std::optional<std::string> missing(const format::mission& m, reference r, word i
     return std::nullopt;
 }
 
-// How a text that the command shows runs past its panel on a page of `kind`, if it does.
-std::optional<format::overflow> past_panel(const format::mission& m, page_kind kind, const format::command& c) {
+// "text 3 runs past its panel: 6 of its 7 lines are shown", when the text that the command
+// shows on a page of `kind` takes more lines than its panel holds.
+std::optional<std::string> past_panel(const format::mission& m, page_kind kind, const format::command& c) {
     const auto slot = format::slot_shown_by(c.op);
     const word id = c.arguments[0];
     if (!slot || id < 1 || static_cast<std::size_t>(id) > m.texts.size()) return std::nullopt;
-    return format::runs_past(format::panel_of(m, kind, *slot), m.texts[static_cast<std::size_t>(id - 1)].chars);
+    const format::panel panel = format::panel_of(m, kind, *slot);
+    const std::size_t lines = format::lines_in(panel, m.texts[static_cast<std::size_t>(id - 1)].chars).size();
+    if (lines <= static_cast<std::size_t>(panel.lines)) return std::nullopt;
+    return "text " + number(id) + " runs past its panel: " + number(panel.lines) + " of its " +
+           number(static_cast<long>(lines)) + " lines are shown";
 }
 
 page_timeline page_of(const format::mission& m, const format::page& source, int number_from_1,
@@ -147,10 +152,8 @@ page_timeline page_of(const format::mission& m, const format::page& source, int 
         if (s.command.time > p.end)
             note(s.command.time, "a command at " + number(s.command.time) + " comes after the page's end at " +
                                      number(p.end) + " and never shows");
-        else if (const auto overflow = past_panel(m, p.kind, s.command))
-            note(s.command.time, "text " + number(s.command.arguments[0]) + " runs past its panel: " +
-                                     number(overflow->shown) + " of its " + number(static_cast<long>(overflow->lines)) +
-                                     " lines are shown");
+        else if (auto what = past_panel(m, p.kind, s.command))
+            note(s.command.time, std::move(*what));
     }
     state now;
     for (const std::size_t i : p.acting_order) {

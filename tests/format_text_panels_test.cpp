@@ -1,5 +1,5 @@
-// The text panels of a page: which settings place them, the lines a text breaks into and
-// whether it runs past its panel, and which pages are map pages.
+// The text panels of a page: which settings place them, the lines a text breaks into, and
+// which pages are map pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,17 +63,6 @@ TEST(text_panels, placed_by_the_settings_of_the_page_kind) {
     const auto off = format::panel_of(m, page_kind::map, text_slot::main);
     EXPECT_EQ(off.columns, 1);
     EXPECT_EQ(off.lines, 0);
-}
-
-TEST(text_panels, a_text_runs_past_its_panel_by_its_lines) {
-    const format::panel two_lines{0, 0, 10, 2};
-    EXPECT_FALSE(format::runs_past(two_lines, "ten chars! and more"));
-    const auto past = format::runs_past(two_lines, "ten chars! ten chars! x");
-    ASSERT_TRUE(past);
-    EXPECT_EQ(past->shown, 2);
-    EXPECT_EQ(past->lines, 3u);
-    EXPECT_FALSE(format::runs_past({0, 0, 10, 0}, ""));
-    EXPECT_TRUE(format::runs_past({0, 0, 10, 0}, "x"));
 }
 
 TEST(text_panels, the_slots_of_header_and_main) {

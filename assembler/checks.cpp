@@ -179,6 +179,7 @@ void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
     };
     std::vector<std::array<int, 4>> lines;  // by text and panel, once a command shows it
     format::text scratch;
+    const auto texts = static_cast<long>(std::min(s.mission.texts.size(), s.where.texts.size()));
     const auto& pages = s.mission.pages;
     for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p) {
         const auto& commands = pages[p].commands;
@@ -189,11 +190,11 @@ void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
             const format::command& shows = commands[c];
             const auto slot = format::slot_shown_by(shows.op);
             const long id = shows.arguments[0];
-            if (!slot || id < 1 || id > static_cast<long>(s.mission.texts.size())) continue;
+            if (!slot || id < 1 || id > texts) continue;
             if (end != commands.end() && shows.time > end->time) continue;
             const auto k = static_cast<std::size_t>(id - 1);
             const format::panel panel = format::panel_of(s.mission, kind, *slot);
-            if (lines.empty()) lines.assign(s.mission.texts.size(), {unknown, unknown, unknown, unknown});
+            if (lines.empty()) lines.assign(static_cast<std::size_t>(texts), {unknown, unknown, unknown, unknown});
             int& taken = lines[k][static_cast<std::size_t>(panel_index(kind, *slot))];
             if (taken == unknown)
                 taken = static_cast<int>(format::lines_in(panel, text_of(s.mission, s.kept, k, scratch).chars).size());

@@ -20,6 +20,16 @@ constexpr kind_triples text_triples{triple::full_top, triple::full_bot};
 
 const triple_value& setting(const mission& m, triple t) { return m.settings[static_cast<std::size_t>(t)]; }
 
+// The panel whose top left the triple places, down to `bottom`.
+panel panel_at(const triple_value& t, int bottom) {
+    panel p;
+    p.x = std::clamp<int>(t[0], 0, game_width - cell_width);
+    p.y = std::clamp<int>(t[1], 0, game_height);
+    p.columns = std::max(1, (game_width - 2 * p.x) / cell_width);
+    p.lines = std::max(0, (std::clamp(bottom, p.y, game_height) - p.y) / line_height);
+    return p;
+}
+
 }  // namespace
 
 page_kind kind_of(const page& p) {
@@ -29,15 +39,6 @@ page_kind kind_of(const page& p) {
         if (entry->map) return page_kind::map;
     }
     return page_kind::text;
-}
-
-panel panel_at(const triple_value& t, int bottom) {
-    panel p;
-    p.x = std::clamp<int>(t[0], 0, game_width - cell_width);
-    p.y = std::clamp<int>(t[1], 0, game_height);
-    p.columns = std::max(1, (game_width - 2 * p.x) / cell_width);
-    p.lines = std::max(0, (std::clamp(bottom, p.y, game_height) - p.y) / line_height);
-    return p;
 }
 
 std::optional<text_slot> slot_shown_by(word op) {
@@ -55,7 +56,6 @@ panel panel_of(const mission& m, page_kind kind, text_slot slot) {
     const triple_value& top = setting(m, placed_by(kind, text_slot::header));
     const triple_value& bottom = setting(m, placed_by(kind, text_slot::main));
     if (slot == text_slot::main) return panel_at(bottom, game_height);
-    // The header runs down to the main text when that stands below it.
     return panel_at(top, bottom[1] > top[1] ? bottom[1] : game_height);
 }
 

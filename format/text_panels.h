@@ -31,18 +31,16 @@ struct panel {
     int lines = 0;
 };
 
-// A triple's X and Y place the panel's top left; it is as wide as the screen less the same
-// margin on both sides and runs down to `bottom` (the next panel, or the screen's foot). The
-// third value ("Bot") is not used for placing: what the game does with it is not recorded.
-panel panel_at(const triple_value& setting, int bottom);
-
 // The two texts of a page: the header command's and the main command's.
 enum class text_slot { header, main };
 // The slot the command of `op` shows its text in, if it shows one.
 std::optional<text_slot> slot_shown_by(word op);
 
 // A map page places its header and bottom texts by map_top and map_bot, a text page its title
-// and body by full_top and full_bot.
+// and body by full_top and full_bot. A triple's X and Y place the panel's top left; it is as wide
+// as the screen less the same margin on both sides and runs down to the screen's foot, the
+// header to the main text when that stands below it. The third value ("Bot") is not used for
+// placing: what the game does with it is not recorded.
 triple placed_by(page_kind kind, text_slot slot);
 panel panel_of(const mission& m, page_kind kind, text_slot slot);
 

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "playback/layout.h"
 #include "playback/page_script.h"
 #include "playback/scene.h"
 #include "playback/svg.h"
@@ -22,15 +21,11 @@ struct text_pictures {
 
     // The key under which the page finds the text's picture, or null for no text.
     json key(page_kind kind, bool header, std::optional<word> id) {
-        const page_panels panels = panels_for(m, kind);
-        const std::optional<placed_text> t = place(m, id, header ? panels.header : panels.main);
+        const std::optional<placed_text> t = place(m, id, kind, header ? format::text_slot::header : format::text_slot::main);
         if (!t) return nullptr;
         const std::string name = std::string(kind == page_kind::map ? "map" : "text") + (header ? " header " : " main ") +
                                  std::to_string(*id);
-        if (!drawn.contains(name)) {
-            const auto notice = runs_past(*t);
-            drawn[name] = {{"svg", text_svg(header ? "header" : "main", *t)}, {"notice", notice ? json(*notice) : json(nullptr)}};
-        }
+        if (!drawn.contains(name)) drawn[name] = text_svg(header ? "header" : "main", *t);
         return name;
     }
 };
@@ -116,8 +111,8 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
     json side_colours = json::array();
     for (const side_style& side : side_styles) side_colours.push_back(side.svg_colour);
     const auto& map_set = m.settings[static_cast<std::size_t>(format::triple::map_set)];
-    const json picture{{"width", game_width},   {"height", game_height}, {"scale", picture_scale},
-                       {"line_height", line_height}, {"baseline", baseline}, {"font_size", font_size},
+    const json picture{{"width", format::game_width},   {"height", format::game_height}, {"scale", picture_scale},
+                       {"line_height", format::line_height}, {"baseline", baseline}, {"font_size", font_size},
                        {"box", box_size},       {"sides", side_colours}, {"box_colour", svg_box},
                        {"tag_colour", svg_tag}, {"text_colour", svg_text}, {"notice_colour", svg_notice}};
     const json data{{"ticks_per_second", ticks_per_second},

@@ -67,10 +67,9 @@ function frameAt(p, t) {
 }
 const escapes = {"&": "&amp;", "<": "&lt;", ">": "&gt;", "\"": "&quot;", "'": "&apos;"};
 function escaped(text) { return text.replace(/[&<>"']/g, c => escapes[c]); }
-// What applies at the time: the whole file's notices, the page's up to then, and its texts'.
-function noticesAt(f, t) {
-  const texts = [f.header, f.main].filter(k => k !== null && data.texts[k].notice !== null).map(k => data.texts[k].notice);
-  return data.notices.filter(n => n.page === 0 || (n.page === page + 1 && n.time <= t)).map(n => n.text).concat(texts);
+// What applies at the time: the whole file's notices and the page's up to then.
+function noticesAt(t) {
+  return data.notices.filter(n => n.page === 0 || (n.page === page + 1 && n.time <= t)).map(n => n.text);
 }
 // The moment's picture, element for element as the SVG pictures are drawn.
 function picture(f, t, notices) {
@@ -113,7 +112,7 @@ function picture(f, t, notices) {
     });
   }
   out += '<g fill="' + P.text_colour + '">\n';
-  for (const key of [f.header, f.main]) if (key !== null) out += data.texts[key].svg;
+  for (const key of [f.header, f.main]) if (key !== null) out += data.texts[key];
   out += "</g>\n";
   if (notices.length) {
     out += '<g class="notices" fill="' + P.notice_colour + '">\n';
@@ -162,7 +161,7 @@ function buildPage() {
 }
 function show(keepFragment) {
   if (shownPage !== page) buildPage();
-  const p = data.pages[page], f = frameAt(page, time), t = Math.floor(time), notices = noticesAt(f, t);
+  const p = data.pages[page], f = frameAt(page, time), t = Math.floor(time), notices = noticesAt(t);
   if (f !== shownFrame || notices.length !== shownNotices) {
     stage.innerHTML = picture(f, t, notices);
     shownFrame = f;

@@ -20,16 +20,11 @@ static_assert(glyphs.size() == format::object_types.size());
 
 }  // namespace
 
-std::optional<placed_text> place(const format::mission& m, std::optional<word> id, const panel& at) {
+std::optional<placed_text> place(const format::mission& m, std::optional<word> id, page_kind kind, format::text_slot slot) {
     if (!id || *id < 1 || static_cast<std::size_t>(*id) > m.texts.size()) return std::nullopt;
     const format::text& text = m.texts[static_cast<std::size_t>(*id - 1)];
-    return placed_text{*id, at, &text, wrap(text.chars, at.columns)};
-}
-
-std::optional<std::string> runs_past(const placed_text& t) {
-    if (static_cast<int>(t.lines.size()) <= t.at.lines) return std::nullopt;
-    return "text " + std::to_string(t.id) + " runs past its panel: " + std::to_string(t.at.lines) + " of its " +
-           std::to_string(t.lines.size()) + " lines are shown";
+    const format::panel at = format::panel_of(m, kind, slot);
+    return placed_text{*id, at, &text, format::lines_in(at, text.chars)};
 }
 
 side side_of(word reaction) {
@@ -46,7 +41,7 @@ char glyph_of(word type) {
     return code < glyphs.size() ? glyphs[code] : '?';
 }
 
-bool on_screen(pixel p) { return p.x >= 0 && p.x < game_width && p.y >= 0 && p.y < game_height; }
+bool on_screen(pixel p) { return p.x >= 0 && p.x < format::game_width && p.y >= 0 && p.y < format::game_height; }
 
 scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time, double ticks_per_second) {
     const page_timeline& p = t.pages[page_index];
@@ -60,9 +55,8 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
     s.state = state_at(p, time);
     for (const step* acting : steps_of_moment(p, time)) s.commands.push_back(step_source(t, *acting));
 
-    const page_panels panels = panels_for(m, p.kind);
-    s.header = place(m, s.state.header, panels.header);
-    s.main = place(m, s.state.main, panels.main);
+    s.header = place(m, s.state.header, p.kind, format::text_slot::header);
+    s.main = place(m, s.state.main, p.kind, format::text_slot::main);
 
     if (p.kind == page_kind::map) {
         const bool second_set = p.view_coord_set == 1 && m.coords_sets == 2;
@@ -90,9 +84,6 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
         }
     }
     for (const notice* n : notices_at(t, s.page, time)) s.notices.push_back(describe(*n));
-    for (const auto* text : {&s.header, &s.main})
-        if (*text)
-            if (auto notice = runs_past(**text)) s.notices.push_back(std::move(*notice));
     return s;
 }
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "format/mission.h"
-#include "playback/layout.h"
+#include "format/text_panels.h"
+#include "playback/projection.h"
 #include "playback/timeline.h"
 
 namespace playback {
@@ -38,9 +39,9 @@ char glyph_of(word type);
 
 struct placed_text {
     word id = 0;  // from 1
-    panel at;
+    format::panel at;
     const format::text* text = nullptr;
-    std::vector<text_line> lines;  // every line of the text; those past the panel are not drawn
+    std::vector<format::panel_line> lines;  // every line of the text; those past the panel are not drawn
 };
 
 struct placed_object {
@@ -84,10 +85,9 @@ struct scene {
 
 bool on_screen(pixel p);
 
-// Text `id` (from 1) wrapped in its panel; nothing when the mission has no such text.
-std::optional<placed_text> place(const format::mission& m, std::optional<word> id, const panel& at);
-// "text 2 runs past its panel: 2 of its 3 lines are shown", when it does.
-std::optional<std::string> runs_past(const placed_text& t);
+// Text `id` (from 1) in its panel of a page of this kind; nothing when the mission has no such
+// text.
+std::optional<placed_text> place(const format::mission& m, std::optional<word> id, page_kind kind, format::text_slot slot);
 
 // The moment `time` of page `page_index` (from 0, which must exist).
 scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time,

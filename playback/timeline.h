@@ -11,9 +11,11 @@
 
 #include "format/mission.h"
 #include "format/read_mission.h"
+#include "format/text_panels.h"
 
 namespace playback {
 
+using format::page_kind;
 using format::word;
 
 // The game counts briefing time in clock ticks; playing turns them into seconds at this rate,
@@ -48,8 +50,6 @@ struct step {
     std::size_t line = 0;  // where the source gave it, from 1; 0 when played from a file
 };
 
-enum class page_kind { map, text };
-
 struct page_timeline {
     page_kind kind = page_kind::text;
     word view_coord_set = 0;
@@ -61,7 +61,8 @@ struct page_timeline {
 };
 
 // Something the playback cannot show as the file means it. `page` counts from 1; 0 is the
-// whole file, and then there is no time either.
+// whole file, and then there is no time either. A page's notice applies from its time, or from
+// the page's end when that comes first, so the page's last moment shows every one.
 struct notice {
     int page = 0;
     std::optional<int> time;

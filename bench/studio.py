@@ -24,6 +24,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests"))
 import devtools_pipe  # noqa: E402
+from editor_saves import save_by_rename  # noqa: E402
 
 UNITS = {"K": 1_000, "M": 1_000_000}
 
@@ -54,11 +55,9 @@ def save_to_page(briefplay, chromium, folder, saves):
                          ".observe(document.body, {attributes: true, attributeFilter: ['data-version']})")
         latencies = []
         for k in range(saves):
-            new = os.path.join(folder, ".mission.b.new")
-            with open(new, "w", encoding="latin-1") as f:
-                f.write(original.replace("tag=Convoy", "tag=Convoy %d" % k))
+            text = original.replace("tag=Convoy", "tag=Convoy %d" % k)
             saved = time.time()
-            os.rename(new, source)
+            save_by_rename(source, text)
             if not browser.wait_for("document.body.dataset.version === '%d' && window.arrived" % (k + 2), 5):
                 sys.exit("save %d never arrived" % (k + 1))
             latencies.append(browser.evaluate("window.arrived") / 1000 - saved)

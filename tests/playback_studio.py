@@ -16,6 +16,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
+
 briefplay, example = (os.path.abspath(a) for a in sys.argv[1:3])
 failures = []
 IDLE_SECONDS = 5  # the server's idle timeout
@@ -69,13 +72,6 @@ folder = tempfile.mkdtemp(prefix="briefplay-studio-")
 source = os.path.join(folder, "mission.b")
 original = open(example, encoding="latin-1").read()
 servers = []
-
-
-def save_by_rename(text):
-    new = os.path.join(folder, ".mission.b.new")
-    with open(new, "w", encoding="latin-1") as f:
-        f.write(text)
-    os.rename(new, source)
 
 
 try:
@@ -136,20 +132,18 @@ try:
         return b"data: %d\n\n" % version in received
 
     check(until(lambda: event_seen(1), 5), "no first event: %r" % received)
-    save_by_rename(original.replace("tag=Red Leader", "tag=Blue Leader"))
+    save_by_rename(source, original.replace("tag=Red Leader", "tag=Blue Leader"))
     check(until(lambda: event_seen(2), 5), "no event for a save by rename: %r" % received)
     response, served = s.request("/timeline.json")
     check(b"Blue Leader" in served and response.getheader("ETag") != etag, "the save is not served")
     good = served
     broken = original.replace("name=Red Leader", "nam=Red Leader", 1)
-    with open(source, "w", encoding="latin-1") as f:
-        f.write(broken)
+    save_in_place(source, broken)
     check(until(lambda: event_seen(3), 5), "no event for a broken save: %r" % received)
     _, served = s.request("/timeline.json")
     check(served == good, "a broken save replaced the briefing")
     _, data = s.request("/page.json")
-    line = next(k for k, l in enumerate(broken.split("\n"), 1) if l.strip().startswith("nam="))
-    check(b"mission.b:%d:" % line in data, "the diagnostic is not in the page's data")
+    check(b"mission.b:%d:" % line_of(broken, "nam=") in data, "the diagnostic is not in the page's data")
     events.close()
 
     # Idle connections are closed, and while they are open others are answered.
@@ -170,7 +164,7 @@ try:
         check(status == 0, "%s ended it with status %s: %s" % (sig.name, status, server.process.stderr.read()))
 
     # At the port asked for, when one is.
-    save_by_rename(original)
+    save_by_rename(source, original)
     busy = socket.socket()
     busy.bind(("127.0.0.1", 0))
     busy.listen()

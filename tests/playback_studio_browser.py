@@ -13,6 +13,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools_pipe  # noqa: E402
+from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
 
 chromium, briefplay, example = sys.argv[1], *(os.path.abspath(a) for a in sys.argv[2:4])
 failures = []
@@ -27,17 +28,6 @@ folder = tempfile.mkdtemp(prefix="briefplay-studio-browser-")
 source = os.path.join(folder, "mission.b")
 original = open(example, encoding="latin-1").read()
 server = browser = None
-
-
-def save_by_rename(text):
-    new = os.path.join(folder, ".mission.b.new")
-    with open(new, "w", encoding="latin-1") as f:
-        f.write(text)
-    os.rename(new, source)
-
-
-def line_of(text, start):
-    return next(k for k, l in enumerate(text.split("\n"), 1) if l.strip().startswith(start))
 
 
 try:
@@ -62,7 +52,7 @@ try:
           "the current commands are not marked with their lines: %s" % current)
     browser.evaluate("window.notReloaded = true")
 
-    save_by_rename(original.replace("tag=Convoy", "tag=Fuel convoy"))
+    save_by_rename(source, original.replace("tag=Convoy", "tag=Fuel convoy"))
     check(browser.wait_for("document.body.dataset.version === '2'"), "the save never arrived")
     picture = browser.evaluate("document.querySelector('#stage svg').outerHTML") or ""
     check("Fuel convoy" in picture, "the save is not drawn:\n" + picture[:2000])
@@ -73,8 +63,7 @@ try:
           "the save moved the page")
 
     broken = original.replace("name=Red Leader", "nam=Red Leader", 1)
-    with open(source, "w", encoding="latin-1") as f:
-        f.write(broken)
+    save_in_place(source, broken)
     shown = browser.wait_for("document.body.dataset.version === '3' && document.getElementById('diagnostics').textContent")
     check(shown and ("mission.b:%d:" % line_of(broken, "nam=")) in shown, "no diagnostic shown: %r" % shown)
     check(browser.evaluate("document.querySelector('#diagnostics').getBoundingClientRect().bottom <= "

@@ -244,12 +244,14 @@ const keys = {
   ArrowDown: () => otherPage(1), PageDown: () => otherPage(1), ArrowUp: () => otherPage(-1), PageUp: () => otherPage(-1),
   Home: () => { stopPlaying(); goTo(page, 0); }, End: () => { stopPlaying(); goTo(page, data.pages[page].end); },
 };
+const ours = e => keys[e.key] && !e.altKey && !e.ctrlKey && !e.metaKey;
 document.addEventListener("keydown", e => {
-  const act = keys[e.key];
-  if (!act || e.altKey || e.ctrlKey || e.metaKey) return;
+  if (!ours(e)) return;
   e.preventDefault();
-  act();
+  keys[e.key]();
 });
+// A focused button would take Space as a click of its own on the key's release.
+document.addEventListener("keyup", e => { if (ours(e)) e.preventDefault(); });
 // The map's coordinates under the pointer: the projection turned back, by the frame's view.
 stage.addEventListener("mousemove", e => {
   const svg = stage.querySelector("svg"), f = shownFrame;

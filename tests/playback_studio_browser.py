@@ -6,6 +6,7 @@ that stays. The browser's console must stay free of errors.
 
 usage: playback_studio_browser.py CHROMIUM BRIEFPLAY EXAMPLE_SOURCE"""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -50,6 +51,16 @@ try:
     a_id = line_of(original, "a_id=20 3")
     check(any(text.startswith("mission.b:%d: a_id=20 3" % a_id) for text in current),
           "the current commands are not marked with their lines: %s" % current)
+    # The map's coordinates under the pointer: page 2 views (270, 195) at a zoom of 96, so the
+    # picture's point (100, 50) stands at 270 - 60 * 1024 / 96 and 195 + 50 * 1024 / 96.
+    point = browser.evaluate("(() => { const p = new DOMPoint(100, 50).matrixTransform("
+                             "document.querySelector('#stage svg').getScreenCTM()); return [p.x, p.y]; })()")
+    # (The pointer stands on whole pixels of the window, a fraction of the picture's.)
+    browser.send("Input.dispatchMouseEvent", type="mouseMoved", x=round(point[0]), y=round(point[1]))
+    told = browser.wait_for("document.getElementById('pointer').textContent") or ""
+    found = re.fullmatch(r"map X: (-?\d+) Y: (-?\d+)", told)
+    check(found and abs(int(found.group(1)) + 370) <= 1024 / 96 and abs(int(found.group(2)) - 728) <= 1024 / 96,
+          "the pointer's coordinates: %r" % told)
     browser.evaluate("window.notReloaded = true")
 
     save_by_rename(source, original.replace("tag=Convoy", "tag=Fuel convoy"))

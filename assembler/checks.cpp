@@ -279,7 +279,9 @@ const std::vector<check> table{
          if (m.objects.empty() && m.pages.empty() && m.tags.empty() && m.texts.empty()) add(out, 0, id::empty_mission, {});
      }},
     {id::tag_too_long, "tag is {} characters; at most {} fit on its line", nullptr},
-    {id::text_too_long, "text {} keeps {} of its {} characters; at most {} fit, line ends included", nullptr},
+    {id::text_too_long,
+     "text {} gathers {} characters, line ends included; at most {} fit, so it keeps the {} before the line that passes",
+     nullptr},
     {id::type_unknown, "object {}: type '{}' is not a type;{} it stays '{}'", nullptr},
     {id::reaction_unknown, "object {}: reaction '{}' is not a reaction;{} it stays '{}'", nullptr},
     {id::map_style_unknown, "map style '{}' is not a map style;{} it becomes 'space'", nullptr},

@@ -172,7 +172,8 @@ std::size_t next_line(std::string_view text, std::size_t at) {
 }
 
 // A page without end_cmds: the line to add after its last command, at the time of that command,
-// indented as it; a page without commands gets a block holding end_cmds at 0.
+// indented as it; a page without a command block gets one holding end_cmds at 0, indented as its
+// :page.
 void missing_end(const subject& s, std::vector<diagnostic>& out, std::size_t p) {
     const auto& page = s.mission.pages[p];
     const auto& place = s.where.pages[p];
@@ -182,7 +183,7 @@ void missing_end(const subject& s, std::vector<diagnostic>& out, std::size_t p) 
     std::string_view indent = indentation(s.text, page.commands.empty() ? at : place.command(page.commands.size() - 1));
     if (!in_block) indent = indentation(s.text, place.opening);
     std::string lines = in_block ? std::string(indent) + end + "\n"
-                                 : fill("{}  :commands\n{}    {}\n{}  :ecommands\n", {indent, indent, end, indent});
+                                 : fill("{}:commands\n{}{}\n{}:ecommands\n", {indent, indent, end, indent});
     if (at == s.text.size() && !s.text.empty() && s.text.back() != '\n') lines.insert(0, "\n");
     const std::string added = in_block ? "'" + end + "'" : "':commands', '" + end + "' and ':ecommands'";
     out.push_back({severity::warning, at, message(id::no_end, {number(static_cast<long>(p + 1)), added})});

@@ -22,6 +22,7 @@ struct source_fix {
     std::size_t length = 0;
     std::string text{};
     std::string title{};
+    bool operator==(const source_fix&) const = default;
 };
 
 struct diagnostic {

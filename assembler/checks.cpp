@@ -166,6 +166,7 @@ void missing_reference(const subject& s, std::vector<diagnostic>& out, id which,
     });
 }
 
+// Where the line after the one `at` stands in begins, or `at` when a line begins there.
 std::size_t next_line(std::string_view text, std::size_t at) {
     if (at == 0 || at > text.size() || text[at - 1] == '\n') return std::min(at, text.size());
     return std::min(text.find('\n', at), text.size() - 1) + 1;
@@ -180,8 +181,9 @@ void missing_end(const subject& s, std::vector<diagnostic>& out, std::size_t p) 
     const bool in_block = place.after_commands != nowhere;
     const std::size_t at = next_line(s.text, in_block ? place.after_commands : place.opening + 1);
     const std::string end = "end_cmds=" + number(page.commands.empty() ? 0 : page.commands.back().time);
-    std::string_view indent = indentation(s.text, page.commands.empty() ? at : place.command(page.commands.size() - 1));
-    if (!in_block) indent = indentation(s.text, place.opening);
+    const std::string_view indent = !in_block              ? indentation(s.text, place.opening)
+                                    : page.commands.empty() ? indentation(s.text, at)
+                                                            : indentation(s.text, place.command(page.commands.size() - 1));
     std::string lines = in_block ? std::string(indent) + end + "\n"
                                  : fill("{}:commands\n{}{}\n{}:ecommands\n", {indent, indent, end, indent});
     if (at == s.text.size() && !s.text.empty() && s.text.back() != '\n') lines.insert(0, "\n");

@@ -1,11 +1,13 @@
 #include "assembler/checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "format/cp437.h"
+#include "format/text_panels.h"
 
 namespace assembler::checks {
 namespace {
@@ -192,6 +194,46 @@ void missing_end(const subject& s, std::vector<diagnostic>& out, std::size_t p) 
     out.back().fix = source_fix{at, 0, lines, "add " + added};
 }
 
+// The texts that header and main commands show past their panels, up to each page's end_cmds (the
+// game reads no further) and not later than its time (nothing shows after the page's end). A
+// text is laid out once for each panel it is shown in: pages show the same texts many times.
+void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
+    using format::page_kind, format::text_slot;
+    constexpr int unknown = -1;
+    const auto panel_index = [](page_kind kind, text_slot slot) {
+        return (kind == page_kind::map ? 0 : 2) + (slot == text_slot::main ? 1 : 0);
+    };
+    std::vector<std::array<int, 4>> lines;  // by text and panel, once a command shows it
+    format::text scratch;
+    const auto texts = static_cast<long>(std::min(s.mission.texts.size(), s.where.texts.size()));
+    const auto& pages = s.mission.pages;
+    for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p) {
+        const auto& commands = pages[p].commands;
+        const auto end = std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.op == format::end_op; });
+        const page_kind kind = format::kind_of(pages[p]);
+        const std::size_t n = std::min(static_cast<std::size_t>(end - commands.begin()), s.where.pages[p].commands.size());
+        for (std::size_t c = 0; c < n; ++c) {
+            const format::command& shows = commands[c];
+            const auto slot = format::slot_shown_by(shows.op);
+            const long id = shows.arguments[0];
+            if (!slot || id < 1 || id > texts) continue;
+            if (end != commands.end() && shows.time > end->time) continue;
+            const auto k = static_cast<std::size_t>(id - 1);
+            const format::panel panel = format::panel_of(s.mission, kind, *slot);
+            if (lines.empty()) lines.assign(static_cast<std::size_t>(texts), {unknown, unknown, unknown, unknown});
+            int& taken = lines[k][static_cast<std::size_t>(panel_index(kind, *slot))];
+            if (taken == unknown)
+                taken = static_cast<int>(format::lines_in(panel, text_of(s.mission, s.kept, k, scratch).chars).size());
+            if (taken <= panel.lines) continue;
+            add(out, s.where.pages[p].command(c), id::text_past_panel,
+                {number(static_cast<long>(p + 1)), keyword_of(shows), number(id), number(taken),
+                 format::triple_names[static_cast<std::size_t>(format::placed_by(kind, *slot))], number(panel.lines)});
+            out.push_back({severity::note, s.where.texts[k],
+                           "text " + number(id) + " is here: its lines break at " + number(panel.columns) + " characters"});
+        }
+    }
+}
+
 }  // namespace
 
 const std::vector<check> table{
@@ -199,6 +241,7 @@ const std::vector<check> table{
      [](const subject& s, std::vector<diagnostic>& out) {
          missing_reference(s, out, id::text_missing, header_op, main_op, s.mission.texts.size(), 1, "text", "texts");
      }},
+    {id::text_past_panel, "page {}: {} shows text {} in {} lines, but its panel, placed by {}, holds {}", texts_past_panels},
     {id::tag_missing, "page {}: {} places tag {}, but the mission has {} (tags count from 0)",
      [](const subject& s, std::vector<diagnostic>& out) {
          missing_reference(s, out, id::tag_missing, a_tag_op, d_tag_op, s.mission.tags.size(), 0, "tag", "tags");

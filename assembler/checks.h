@@ -17,6 +17,7 @@ namespace assembler::checks {
 
 enum class id {
     text_missing,
+    text_past_panel,
     tag_missing,
     object_missing,
     view_set_missing,

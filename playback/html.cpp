@@ -30,41 +30,56 @@ struct text_pictures {
     }
 };
 
+std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// Appends `count` items as a JSON list, each made and written in turn: a large briefing's data
+// is never held as a tree whole.
+template <typename item_of>
+void add_list(std::string& out, std::size_t count, item_of&& item) {
+    out += '[';
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0) out += ',';
+        out += dumped(item(k));
+    }
+    out += ']';
+}
+
 // A page's moments, each by what it shows: its start and every time something acts, up to its
 // end. The page draws the pictures from them and from what the data holds once.
-json page_json(const timeline& t, std::size_t k, text_pictures& texts) {
+void add_page(std::string& out, const timeline& t, std::size_t k, text_pictures& texts) {
     const page_timeline& p = t.pages[k];
     std::vector<std::size_t> acting_position(p.steps.size());
-    json steps = json::array();
-    for (std::size_t i = 0; i < p.acting_order.size(); ++i) {
-        const step& s = p.steps[p.acting_order[i]];
-        acting_position[p.acting_order[i]] = i;
-        steps.push_back({{"time", s.command.time}, {"text", step_source(t, s)}});
-    }
+    for (std::size_t i = 0; i < p.acting_order.size(); ++i) acting_position[p.acting_order[i]] = i;
     std::vector<int> times{0};
     for (const int moment : moments(p))
         if (moment > 0) times.push_back(moment);
-    json frames = json::array();
-    for (const int time : times) {
+    std::string head = dumped({{"end", std::max(p.end, 0)},
+                               {"kind", p.kind == page_kind::map ? "map" : "text"},
+                               {"second_set", p.view_coord_set == 1 && texts.m.coords_sets == 2}});
+    head.back() = ',';
+    out += head + "\"steps\":";
+    add_list(out, p.acting_order.size(), [&](std::size_t i) {
+        const step& s = p.steps[p.acting_order[i]];
+        return json{{"time", s.command.time}, {"text", step_source(t, s)}};
+    });
+    out += ",\"frames\":";
+    add_list(out, times.size(), [&](std::size_t i) {
+        const int time = times[i];
         const state s = state_at(p, time);
         const auto acting = steps_of_moment(p, time);
         json boxes = json::array(), tags = json::array();
         for (const auto& b : s.boxes) boxes.push_back(b ? json(*b) : json(nullptr));
         for (const auto& tag : s.tags) tags.push_back(tag ? json{tag->tag, tag->x, tag->y} : json(nullptr));
         const std::size_t from = acting.empty() ? 0 : acting_position[static_cast<std::size_t>(acting.front() - p.steps.data())];
-        frames.push_back({{"time", time},
-                          {"view", {s.center[0], s.center[1], s.zoom[0], s.zoom[1]}},
-                          {"boxes", boxes},
-                          {"tags", tags},
-                          {"header", texts.key(p.kind, true, s.header)},
-                          {"main", texts.key(p.kind, false, s.main)},
-                          {"acting", {from, from + acting.size()}}});
-    }
-    return {{"end", std::max(p.end, 0)},
-            {"kind", p.kind == page_kind::map ? "map" : "text"},
-            {"second_set", p.view_coord_set == 1 && texts.m.coords_sets == 2},
-            {"steps", steps},
-            {"frames", frames}};
+        return json{{"time", time},
+                    {"view", {s.center[0], s.center[1], s.zoom[0], s.zoom[1]}},
+                    {"boxes", boxes},
+                    {"tags", tags},
+                    {"header", texts.key(p.kind, true, s.header)},
+                    {"main", texts.key(p.kind, false, s.main)},
+                    {"acting", {from, from + acting.size()}}};
+    });
+    out += '}';
 }
 
 // The map's letters that the mission uses, each with the types it stands for.
@@ -96,18 +111,6 @@ std::string escaped(const std::string& text) { return markup_escaped(text); }
 }  // namespace
 
 std::string page_data(const format::mission& m, const timeline& t, double ticks_per_second) {
-    text_pictures texts{m};
-    json pages = json::array();
-    for (std::size_t k = 0; k < t.pages.size(); ++k) pages.push_back(page_json(t, k, texts));
-    json notices = json::array();
-    for (const notice& n : t.notices)
-        notices.push_back({{"page", n.page}, {"time", std::max(n.time.value_or(0), 0)}, {"text", describe(n)}});
-    json objects = json::array();
-    for (const format::object& o : m.objects)
-        objects.push_back({std::string(1, glyph_of(o.type)), static_cast<int>(side_of(o.reaction)), o.coords0[0], o.coords0[1],
-                           o.coords1[0], o.coords1[1]});
-    json tags = json::array();
-    for (const std::string& tag : m.tags) tags.push_back(xml_text(tag));
     json side_colours = json::array();
     for (const side_style& side : side_styles) side_colours.push_back(side.svg_colour);
     const auto& map_set = m.settings[static_cast<std::size_t>(format::triple::map_set)];
@@ -115,16 +118,31 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
                        {"line_height", format::line_height}, {"baseline", baseline}, {"font_size", font_size},
                        {"box", box_size},       {"sides", side_colours}, {"box_colour", svg_box},
                        {"tag_colour", svg_tag}, {"text_colour", svg_text}, {"notice_colour", svg_notice}};
-    const json data{{"ticks_per_second", ticks_per_second},
-                    {"map_set", {map_set[0], map_set[1]}},
-                    {"picture", picture},
-                    {"legend", legend(m)},
-                    {"objects", objects},
-                    {"tags", tags},
-                    {"texts", texts.drawn},
-                    {"pages", pages},
-                    {"notices", notices}};
-    return data.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string out = dumped({{"ticks_per_second", ticks_per_second},
+                              {"map_set", {map_set[0], map_set[1]}},
+                              {"picture", picture},
+                              {"legend", legend(m)}});
+    out.back() = ',';
+    out += "\"objects\":";
+    add_list(out, m.objects.size(), [&](std::size_t k) {
+        const format::object& o = m.objects[k];
+        return json{std::string(1, glyph_of(o.type)), static_cast<int>(side_of(o.reaction)), o.coords0[0], o.coords0[1],
+                    o.coords1[0], o.coords1[1]};
+    });
+    out += ",\"tags\":";
+    add_list(out, m.tags.size(), [&](std::size_t k) { return json(xml_text(m.tags[k])); });
+    text_pictures texts{m};
+    out += ",\"pages\":[";
+    for (std::size_t k = 0; k < t.pages.size(); ++k) {
+        if (k > 0) out += ',';
+        add_page(out, t, k, texts);
+    }
+    out += "],\"texts\":" + dumped(texts.drawn) + ",\"notices\":";
+    add_list(out, t.notices.size(), [&](std::size_t k) {
+        const notice& n = t.notices[k];
+        return json{{"page", n.page}, {"time", std::max(n.time.value_or(0), 0)}, {"text", describe(n)}};
+    });
+    return out + '}';
 }
 
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,

@@ -283,6 +283,7 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
     server.set_write_timeout(idle_seconds, 0);
     server.set_keep_alive_timeout(idle_seconds);
     server.set_payload_max_length(body_limit);
+    server.set_tcp_nodelay(true);  // an event is a few bytes: sent at once, not held for more
     s.route(server);
     const int port = options.port == 0 ? server.bind_to_any_port("127.0.0.1") : server.bind_to_port("127.0.0.1", options.port) ? options.port : -1;
     if (port <= 0) {

@@ -257,3 +257,39 @@ TEST(playback_json, the_shape_scripts_rely_on) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(playback_commands, in_source_form) {
+    struct source_case {
+        command c;
+        std::string text;
+    };
+    const std::vector<source_case> cases{
+        {at(30, 27, 0, -1500, -150), "a_tag=30 0 -1500 -150"},
+        {at(400, end_cmds), "end_cmds=400"},
+        {at(0, 12, 2), "main=0 2"},
+        {at(5, 31, 1, 2, 3), "op 31=5 1 2 3"},  // no source can write it
+        {at(7, 5, 9), "op 5=7"},                // unknown: time and op only
+    };
+    for (const auto& c : cases) EXPECT_EQ(playback::command_source(c.c), c.text);
+}
+
+TEST(playback_commands, every_command_of_the_moment_with_its_line) {
+    // Stream order differs from acting order: the command at 40 given last acts with the others.
+    auto m = small_mission({at(10, 11, 1), at(40, 22, 0), at(50, 12, 2), at(40, 23, 1), at(60, end_cmds)});
+    auto t = playback::make_timeline(m);
+    EXPECT_TRUE(playback::steps_of_moment(t.pages[0], 9).empty());
+    const auto at_45 = playback::steps_of_moment(t.pages[0], 45);
+    ASSERT_EQ(at_45.size(), 2u);
+    EXPECT_EQ(at_45[0]->command.op, 22);
+    EXPECT_EQ(at_45[1]->command.op, 23);
+    EXPECT_EQ(playback::compose(m, t, 0, 45).commands, (std::vector<std::string>{"a_id=40 0", "b_id=40 1"}));
+
+    t.source = "m.b";
+    for (std::size_t k = 0; k < t.pages[0].steps.size(); ++k) t.pages[0].steps[k].line = 20 + k;
+    EXPECT_EQ(playback::compose(m, t, 0, 99).commands, (std::vector<std::string>{"m.b:24: end_cmds=60"}));
+    EXPECT_EQ(playback::compose(m, t, 0, 45, 10).seconds, 4.5);
+}
+
+}  // namespace

@@ -147,6 +147,10 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
 
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,
                           double ticks_per_second, page_use use) {
+    return briefing_page(page_data(m, t, ticks_per_second), title, use);
+}
+
+std::string briefing_page(const std::string& data, const std::string& title, page_use use) {
     const bool studio = use == page_use::studio;
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     // Nothing is fetched, but in the studio what its own server sends.
@@ -155,7 +159,7 @@ std::string briefing_page(const format::mission& m, const timeline& t, const std
     out += "<title>Briefing: " + escaped(title) + "</title>\n<style>" + page_style + "</style>\n</head>\n<body>\n";
     out += "<h1>Briefing: " + escaped(title) + "</h1>\n";
     out += page_body;
-    out += "<script type=\"application/json\" id=\"briefing\">" + script_safe(page_data(m, t, ticks_per_second)) + "</script>\n";
+    out += "<script type=\"application/json\" id=\"briefing\">" + script_safe(data) + "</script>\n";
     out += std::string("<script>const studio = ") + (studio ? "true" : "false") + ";\n" + page_script + "</script>\n</body>\n</html>\n";
     return out;
 }

@@ -26,5 +26,7 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
 // The page with its data.
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,
                           double ticks_per_second, page_use use = page_use::file);
+// The same around data that page_data made.
+std::string briefing_page(const std::string& data, const std::string& title, page_use use);
 
 }  // namespace playback

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -33,13 +35,18 @@ constexpr double save_wait = 0.5;       // how often the watcher looks up from w
 constexpr auto keep_alive_comment = std::chrono::seconds(15);
 constexpr const char* cookie_name = "briefplay_token";
 
+// What the studio serves of a briefing that played.
+struct served {
+    std::string timeline_json;  // exactly what --json prints
+    std::string etag;
+    std::string page;           // the studio page
+    std::string data;           // what the page plays
+};
+
 // What the studio shows: the latest briefing that played, and what the latest save said.
 struct shown {
-    long version = 0;                 // counts the saves seen
-    std::string timeline_json;        // exactly what --json prints
-    std::string etag;
-    std::string page;                 // the studio page
-    std::string data;                 // what the page plays
+    long version = 0;  // counts the saves seen
+    served briefing;
     std::vector<std::string> diagnostics;  // of the latest save, each from its FILE:LINE
 };
 
@@ -72,22 +79,27 @@ public:
         : options_(options), read_(std::move(read)), token_(std::move(token)) {}
 
     void take(reading r) {
-        std::lock_guard lock(mutex_);
-        shown_.diagnostics = told_apart(r.told);
+        // Made before the lock is taken, so that requests are answered meanwhile.
+        std::vector<std::string> diagnostics = told_apart(r.told);
+        std::optional<served> made;
         if (r.file && !r.file->timeline.pages.empty()) {
             const played_file& f = *r.file;
             try {
-                std::string page = briefing_page(f.mission, f.timeline, options_.title, options_.ticks_per_second, page_use::studio);
-                shown_.data = page_data(f.mission, f.timeline, options_.ticks_per_second);
-                shown_.page = std::move(page);
-                shown_.timeline_json = timeline_json(f.mission, f.timeline, options_.ticks_per_second);
-                shown_.etag = etag_of(shown_.timeline_json);
-            } catch (const std::exception& e) {  // a page too large, or memory
-                shown_.diagnostics.push_back(options_.title + ": " + e.what() + "\n");
+                served s;
+                s.data = page_data(f.mission, f.timeline, options_.ticks_per_second);
+                s.page = briefing_page(s.data, options_.title, page_use::studio);
+                s.timeline_json = timeline_json(f.mission, f.timeline, options_.ticks_per_second);
+                s.etag = etag_of(s.timeline_json);
+                made = std::move(s);
+            } catch (const std::bad_alloc&) {
+                diagnostics.push_back(options_.title + ": out of memory\n");
             }
         } else if (r.file) {
-            shown_.diagnostics.push_back(options_.title + ": the briefing has no pages\n");
+            diagnostics.push_back(options_.title + ": the briefing has no pages\n");
         }
+        std::lock_guard lock(mutex_);
+        shown_.diagnostics = std::move(diagnostics);
+        if (made) shown_.briefing = std::move(*made);
         ++shown_.version;
         changed_.notify_all();
     }
@@ -95,8 +107,16 @@ public:
     // Reads every save until stopped.
     void follow(const std::string& path) {
         file_watch watch(path);
-        while (!stopping_)
-            if (watch.wait(save_wait)) take(read_());
+        while (!stopping_) {
+            if (!watch.wait(save_wait)) continue;
+            reading r;
+            try {
+                r = read_();
+            } catch (const std::bad_alloc&) {
+                r.told = options_.title + ": out of memory\n";
+            }
+            take(std::move(r));
+        }
     }
 
     void stop() {
@@ -185,24 +205,26 @@ private:
             res.set_header("Set-Cookie", std::string(cookie_name) + "=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
         std::lock_guard lock(mutex_);
         res.set_header("Cache-Control", "no-store");
-        res.set_content(shown_.page, "text/html; charset=utf-8");
+        res.set_content(shown_.briefing.page, "text/html; charset=utf-8");
     }
 
     void get_timeline(const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);
-        res.set_header("ETag", shown_.etag);
+        res.set_header("ETag", shown_.briefing.etag);
         res.set_header("Cache-Control", "no-cache");
-        if (req.get_header_value("If-None-Match") == shown_.etag) {
+        if (req.get_header_value("If-None-Match") == shown_.briefing.etag) {
             res.status = 304;
             return;
         }
-        res.set_content(shown_.timeline_json, "application/json");
+        res.set_content(shown_.briefing.timeline_json, "application/json");
     }
 
     std::string data_locked() const {
         nlohmann::ordered_json diagnostics = shown_.diagnostics;
-        return "{\"version\": " + std::to_string(shown_.version) + ", \"diagnostics\": " + diagnostics.dump() +
-               ", \"briefing\": " + shown_.data + "}";
+        // A source line may hold bytes that are not UTF-8: they are replaced, never refused.
+        const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        return "{\"version\": " + std::to_string(shown_.version) + ", \"diagnostics\": " + told +
+               ", \"briefing\": " + shown_.briefing.data + "}";
     }
 
     void get_data(const httplib::Request&, httplib::Response& res) {

@@ -137,7 +137,7 @@ try:
     response, served = s.request("/timeline.json")
     check(b"Blue Leader" in served and response.getheader("ETag") != etag, "the save is not served")
     good = served
-    broken = original.replace("name=Red Leader", "nam=Red Leader", 1)
+    broken = original.replace("name=Red Leader", "nam=Red Leader\xe9", 1)  # a byte that is not UTF-8
     save_in_place(source, broken)
     check(until(lambda: event_seen(3), 5), "no event for a broken save: %r" % received)
     _, served = s.request("/timeline.json")

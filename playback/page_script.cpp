@@ -11,11 +11,12 @@ nav button[aria-current="page"] { background: #446; border-color: #aac; }
 #studio { display: flex; gap: 1.5em; align-items: flex-start; }
 #stage svg { width: 960px; max-width: 100%; height: auto; display: block; margin: 0.5em 0; }
 #controls { display: flex; gap: 0.5em; align-items: center; }
-#timebar { position: relative; width: 30em; }
+#timebar { position: relative; flex: 1 1 20em; }
 #slider { width: 100%; margin: 0; }
 #marks { position: relative; height: 0.6em; }
 #marks span { position: absolute; top: 0; width: 2px; height: 0.6em; background: #8ac; }
-#side { min-width: 22em; max-width: 34em; font-size: 0.9em; }
+#main { flex: 1 1 0; min-width: 0; }
+#side { flex: 0 1 24em; min-width: 14em; font-size: 0.9em; overflow-wrap: anywhere; }
 #side h2 { font-size: 1em; margin: 0.8em 0 0.3em; }
 #commands { list-style: none; padding: 0; margin: 0; max-height: 24em; overflow-y: auto; font-family: monospace; }
 #commands li { cursor: pointer; padding: 0 0.3em; }

@@ -60,6 +60,42 @@ TEST_F(briefplay_process, pictures_of_every_page_and_of_one_moment) {
     EXPECT_FALSE(fs::exists(dir / "pictures/page-2.svg"));
 }
 
+// Every byte value in names, cargo, tags and texts, and odd bytes in the file's own name (the
+// web page's title): every picture and the web page stay well-formed XML.
+TEST_F(briefplay_process, pictures_and_the_web_page_are_well_formed_for_any_bytes) {
+    test_brf::briefing b;
+    for (int k = 0; k < 16; ++k) {
+        std::string chunk;
+        for (int c = 0; c < 16; ++c) chunk += static_cast<char>(16 * k + c);
+        b.objects.push_back({1, 1, 1, chunk, chunk, 0, {0, 0, 0, 0, 0, 0}});
+        b.tags.push_back(chunk);
+        b.texts.push_back({chunk, std::string(16, k % 2 ? '1' : '0')});
+        const auto n = static_cast<test_brf::word>(k);
+        b.pages.push_back({0, {0, 11, static_cast<test_brf::word>(n + 1), 0, 12, static_cast<test_brf::word>(16 - n), 0,
+                               27, n, 0, 0, 0, 22, n, 5, 41}});
+    }
+    b.pages.push_back({0, {0, 11, 99, 5, 41}});  // a notice in every picture of it
+    const auto bytes = test_brf::build(b);
+    const std::string odd_name = "odd \x01\x1b]0;x\x07 \xc2\x85 \xed\xa0\x80 \xef\xbf\xbe \xff&<.brf";
+    write(odd_name, std::string(bytes.begin(), bytes.end()));
+
+    ASSERT_EQ(run(briefplay, {"--svg", "pictures", odd_name}).status, 0);
+    ASSERT_EQ(run(briefplay, {"--at", "2:0", "-o", "at.svg", odd_name}).status, 0);
+    ASSERT_EQ(run(briefplay, {"--html", "page.html", odd_name}).status, 0);
+    std::vector<std::string> checked{"at.svg", "page.html"};
+    for (int k = 1; k <= 17; ++k) checked.push_back("pictures/page-" + std::to_string(k) + ".svg");
+    const auto lint = run(XMLLINT_BINARY, [&] {
+        auto args = checked;
+        args.insert(args.begin(), "--noout");
+        return args;
+    }());
+    EXPECT_EQ(lint.status, 0) << lint.err;
+    EXPECT_EQ(lint.err, "");
+    // The game's glyphs stand for the control bytes: Escape's arrow, in the title too.
+    EXPECT_NE(read("pictures/page-2.svg").find("\u2190"), std::string::npos);
+    EXPECT_NE(read("page.html").find("<title>Briefing: odd \u263a\u2190]0;x\u2022 "), std::string::npos);
+}
+
 TEST_F(briefplay_process, a_web_page_never_over_a_file) {
     ASSERT_EQ(run(briefplay, {"--html", "m.html", "m.brf"}).status, 0);
     const auto page = read("m.html");

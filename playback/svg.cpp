@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "files/shown_names.h"
 #include "format/cp437.h"
 
 namespace playback {
@@ -27,26 +28,9 @@ void append_glyph(std::string& out, char32_t glyph) {
     }
 }
 
-// The length of the UTF-8 character at the start of `text` when XML takes it as it is: no
-// control character but tab and line ends, no surrogate, no U+FFFE or U+FFFF. 0 otherwise.
+// XML takes tab and line ends beside the printable characters.
 std::size_t xml_character_length(std::string_view text) {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-    const std::uint8_t lead = byte(0);
-    if (lead < 0x80) {
-        const bool allowed = lead >= 0x20 ? lead != 0x7F : lead == '\t' || lead == '\n' || lead == '\r';
-        return allowed ? 1 : 0;
-    }
-    const std::size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-    if (length == 0 || length > text.size()) return 0;
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return 0;
-        c = c << 6 | (byte(k) & 0x3F);
-    }
-    constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool allowed = c >= shortest[length] && c <= 0x10FFFF && c >= 0xA0 && (c < 0xD800 || c > 0xDFFF) &&
-                         c != 0xFFFE && c != 0xFFFF;
-    return allowed ? length : 0;
+    return text[0] == '\t' || text[0] == '\n' || text[0] == '\r' ? 1 : files::printable_length(text);
 }
 
 // UTF-8 text as XML text. What XML does not take (a control byte, a byte that is not UTF-8)

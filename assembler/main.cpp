@@ -56,6 +56,7 @@ struct options {
 std::ostream nowhere(nullptr);
 
 int stdout_error = 0;  // why standard output failed, taken when the failure is first seen
+bool quiet = false;    // -q: nothing goes to standard output, whatever happens
 
 // Standard output goes out ahead of what follows on standard error; a failure is remembered
 // and told at the end.
@@ -211,6 +212,7 @@ int run(int argc, char** argv) {
             }
         }
     }
+    quiet = o.quiet;
     o.sources.assign(argv + optind, argv + argc);
     if (o.sources.empty()) return bad_arguments("no source given");
     return o.check ? check_sources(o) : assemble_source(o);
@@ -229,7 +231,7 @@ int main(int argc, char** argv) {
     try {
         status = run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cout << "Out of memory.\n";
+        if (!quiet) std::cout << "Out of memory.\n";
         std::cerr << "drevolt: error: out of memory\n";
     }
     flush_stdout();

@@ -180,7 +180,14 @@ TEST_F(Drevolt, RunningOutOfMemoryIsOneLine) {
     write("big.b", source);
     const result r = run({"big.b"}, process_test::address_space(24L << 20));
     EXPECT_EQ(r.out, banner + "Out of memory.\n");
+    EXPECT_EQ(r.err, "drevolt: error: out of memory\n");
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(entries(), std::set<std::string>{"big.b"});
+    // -q keeps standard output empty even then: the line on standard error says it.
+    const result quiet = run({"-q", "big.b"}, process_test::address_space(24L << 20));
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, r.err);
+    EXPECT_EQ(quiet.status, 1);
     EXPECT_EQ(entries(), std::set<std::string>{"big.b"});
 }
 

@@ -201,6 +201,25 @@ TEST_F(briefplay_process, names_with_control_bytes_are_shown_quoted) {
     }
 }
 
+// Only playing in the terminal needs one that can draw: the other outputs go on without.
+TEST_F(briefplay_process, outputs_but_the_terminal_need_no_terminal_type) {
+    const auto json = run(briefplay, {"--json", "m.brf"});
+    for (const std::vector<std::string>& term : {std::vector<std::string>{"TERM=dumb"}, {"-u", "TERM"}}) {
+        const auto with_term = [&](const std::vector<std::string>& rest) {
+            auto args = term;
+            args.push_back(briefplay);
+            args.insert(args.end(), rest.begin(), rest.end());
+            return run("/usr/bin/env", args);
+        };
+        const auto r = with_term({"--json", "m.brf"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, json.out);
+        const std::string folder = "pictures-" + term.back();
+        EXPECT_EQ(with_term({"--svg", folder, "m.brf"}).status, 0);
+        EXPECT_TRUE(fs::exists(dir / folder / "page-2.svg"));
+    }
+}
+
 TEST_F(briefplay_process, help_and_version) {
     const auto help = run(briefplay, {"--help"});
     EXPECT_EQ(help.status, 0);

@@ -201,7 +201,9 @@ int run(int argc, char** argv) {
             case 'o': o.output = optarg; break;
             case help_option: std::cout << usage << help; return clean;
             case version_option: std::cout << "drevolt " << project::version << '\n'; return clean;
-            case ':': return bad_arguments("option " + files::quoted_name(files::option_as_written(optopt, argv[optind - 1])) + " needs a file name");
+            case ':':
+                return bad_arguments("option " + files::quoted_name(files::option_as_written(optopt, argv[optind - 1])) +
+                                     " needs a file name");
             default: {
                 const std::string option = files::option_as_written(optopt, argv[optind - 1]);
                 const std::string name = option.substr(0, option.find('='));

@@ -77,18 +77,20 @@ int run(int argc, char** argv) {
                 args.output = optarg;
                 break;
             case ':': return fail("-o needs a file name\n" + std::string(usage));
-            default: return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) + "\n" + usage);
+            default:
+                return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) +
+                            "\n" + usage);
         }
     }
     const std::vector<std::string> inputs(argv + optind, argv + argc);
     if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
     args.input = inputs.front();
+    const std::string shown_input = files::shown_name(args.input);
     if (args.to_file && files::entry_exists(args.output)) return fail(files::shown_name(args.output) + " already exists");
 
     const auto file = files::read_whole_file(files::find_briefing_file(args.input));
-    if (!file) return fail("cannot read " + files::shown_name(args.input) + ": " + std::strerror(errno));
+    if (!file) return fail("cannot read " + shown_input + ": " + std::strerror(errno));
     loss_lines losses;
-    const std::string shown_input = files::shown_name(args.input);
     const format::loss_sink lost = [&](const format::loss& l) { losses.add(shown_input, l); };
     // The source streams out as it is written: into the new file, or to standard output.
     std::optional<files::new_file> output;

@@ -110,7 +110,8 @@ int play_in_terminal(const playback::played_file& file, double rate) {
 // Every page at its end, or nothing at all.
 int write_pictures(const playback::played_file& file, const std::string& folder) {
     std::vector<std::string> names;
-    for (std::size_t k = 0; k < file.timeline.pages.size(); ++k) names.push_back("page-" + std::to_string(k + 1) + ".svg");
+    for (std::size_t k = 0; k < file.timeline.pages.size(); ++k)
+        names.push_back("page-" + std::to_string(k + 1) + ".svg");
     const auto written = files::write_new_files(folder, names, [&](std::size_t k) {
         const int end = std::max(file.timeline.pages[k].end, 0);
         return playback::scene_svg(playback::compose(file.mission, file.timeline, k, end));
@@ -160,15 +161,19 @@ int run(int argc, char** argv) {
             case at_option: {
                 const auto colon = value.find(':');
                 const auto page = whole_number(std::string_view(value).substr(0, colon));
-                const auto time = colon == std::string::npos ? std::nullopt : whole_number(std::string_view(value).substr(colon + 1));
+                const auto time =
+                    colon == std::string::npos ? std::nullopt : whole_number(std::string_view(value).substr(colon + 1));
                 if (!page || !time || *page < 1 || *time < 0)
-                    return fail("--at needs PAGE:TIME, a page from 1 and a time from 0, not " + files::shown_name(value));
+                    return fail("--at needs PAGE:TIME, a page from 1 and a time from 0, not " +
+                                files::shown_name(value));
                 args.page = *page, args.time = *time;
                 args.chosen = mode::at, ++modes;
                 break;
             }
             case ':': return fail(files::option_as_written(optopt, argv[optind - 1]) + " needs a value\n" + usage);
-            default: return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) + "\n" + usage);
+            default:
+                return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) +
+                            "\n" + usage);
         }
     }
     const std::vector<std::string> inputs(argv + optind, argv + argc);

@@ -201,7 +201,7 @@ TEST_F(Drevolt, NamesWithControlBytesAreShownQuoted) {
     write(hostile_name + ".b", ":page_data\n:page\n:commands\n:ecommands\n:epage\n:epage_data\n");
     const result warned = run({hostile_name + ".b"});
     EXPECT_EQ(warned.status, 0);
-    EXPECT_NE(warned.err.find(hostile_shown(".b") + ":2:1: warning: page 1 has no end_cmds"), std::string::npos) << warned.err;
+    EXPECT_EQ(warned.err.rfind(hostile_shown(".b") + ":4:1: warning: page 1 has no end_cmds", 0), 0u) << warned.err;
     const result again = run({hostile_name + ".b"});
     EXPECT_EQ(again.out, "File " + hostile_shown(".bRF") + " already exists\n");
     const result checked = run({"--check", hostile_name + ".b"});

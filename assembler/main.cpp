@@ -197,7 +197,7 @@ int run(int argc, char** argv) {
         switch (c) {
             case 'f': o.force = true; break;
             case 'c': o.check = true; break;
-            case 'q': o.quiet = true; break;
+            case 'q': o.quiet = quiet = true; break;
             case 'o': o.output = optarg; break;
             case help_option: std::cout << usage << help; return clean;
             case version_option: std::cout << "drevolt " << project::version << '\n'; return clean;
@@ -214,7 +214,6 @@ int run(int argc, char** argv) {
             }
         }
     }
-    quiet = o.quiet;
     o.sources.assign(argv + optind, argv + argc);
     if (o.sources.empty()) return bad_arguments("no source given");
     return o.check ? check_sources(o) : assemble_source(o);

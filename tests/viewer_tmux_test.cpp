@@ -252,9 +252,9 @@ TEST(viewer_terminal, terminals_that_cannot_draw_are_left_as_found) {
     EXPECT_EQ(t.pane("#{alternate_on}"), "0\n");
 }
 
-// A name holding a title sequence, a bell and a line end: the file bar shows Escape as its glyph
-// (the bell rings and the line end moves down, as the console's rules have them) and nothing
-// reaches the terminal raw: the pane keeps its title.
+// A name holding a title sequence, a bell and a line end, given or typed: the prompt and the
+// file bar show Escape as its glyph (the bell rings and the line end moves down, as the
+// console's rules have them) and nothing reaches the terminal raw: the pane keeps its title.
 TEST(viewer_terminal, a_name_with_control_bytes_shows_as_glyphs) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     const briefing_folder dir("briefview-odd-name");
@@ -265,6 +265,12 @@ TEST(viewer_terminal, a_name_with_control_bytes_shows_as_glyphs) {
     t.press("Enter");
     const auto shown = t.wait_for("Cannot open file.");
     EXPECT_NE(shown.find("File: m\u2190]0;pwned"), std::string::npos) << shown;
+    // Typed at the prompt, Escape is echoed as its glyph too.
+    t.press("Escape");
+    t.type("]0;typed");
+    t.press("C-g");
+    t.press("Enter");
+    t.wait_for("File: \u2190]0;typed");
     t.type("mission");
     t.press("Enter");
     t.wait_for("Another briefing");

@@ -99,10 +99,19 @@ json legend(const format::mission& m) {
     return out;
 }
 
-// Inside a script element only "</script" could end the data early; JSON allows "<" escaped.
+// Inside a script element only "</script" could end the data early, and an XML reader of the
+// page would take "<" and "&" as markup: JSON allows all three escaped.
 std::string script_safe(const std::string& text) {
     std::string out;
-    for (const char c : text) out += c == '<' ? std::string("\\u003c") : std::string(1, c);
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '<': out += "\\u003c"; break;
+            case '>': out += "\\u003e"; break;
+            case '&': out += "\\u0026"; break;
+            default: out += c;
+        }
+    }
     return out;
 }
 
@@ -130,7 +139,7 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
                     o.coords1[0], o.coords1[1]};
     });
     out += ",\"tags\":";
-    add_list(out, m.tags.size(), [&](std::size_t k) { return json(xml_text(m.tags[k])); });
+    add_list(out, m.tags.size(), [&](std::size_t k) { return json(game_text_svg(m.tags[k])); });
     text_pictures texts{m};
     out += ",\"pages\":[";
     for (std::size_t k = 0; k < t.pages.size(); ++k) {
@@ -140,7 +149,8 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
     out += "],\"texts\":" + dumped(texts.drawn) + ",\"notices\":";
     add_list(out, t.notices.size(), [&](std::size_t k) {
         const notice& n = t.notices[k];
-        return json{{"page", n.page}, {"time", std::max(n.time.value_or(0), 0)}, {"text", describe(n)}};
+        const std::string text = describe(n);
+        return json{{"page", n.page}, {"time", std::max(n.time.value_or(0), 0)}, {"text", text}, {"svg", markup_escaped(text)}};
     });
     return out + '}';
 }
@@ -152,15 +162,19 @@ std::string briefing_page(const format::mission& m, const timeline& t, const std
 
 std::string briefing_page(const std::string& data, const std::string& title, page_use use) {
     const bool studio = use == page_use::studio;
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    // Markup that reads the same as HTML and as XML, so that any XML reader can check the page.
+    std::string out = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+                      "<meta charset=\"utf-8\"/>\n";
     // Nothing is fetched, but in the studio what its own server sends.
     out += std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
-                       "script-src 'unsafe-inline'") + (studio ? "; connect-src 'self'" : "") + "\">\n";
+                       "script-src 'unsafe-inline'") + (studio ? "; connect-src 'self'" : "") + "\"/>\n";
     out += "<title>Briefing: " + escaped(title) + "</title>\n<style>" + page_style + "</style>\n</head>\n<body>\n";
     out += "<h1>Briefing: " + escaped(title) + "</h1>\n";
     out += page_body;
     out += "<script type=\"application/json\" id=\"briefing\">" + script_safe(data) + "</script>\n";
-    out += std::string("<script>const studio = ") + (studio ? "true" : "false") + ";\n" + page_script + "</script>\n</body>\n</html>\n";
+    // The script's "<" and "&" are character data to an XML reader, a comment to the browser.
+    out += std::string("<script>//<![CDATA[\nconst studio = ") + (studio ? "true" : "false") + ";\n" + page_script +
+           "//]]></script>\n</body>\n</html>\n";
     return out;
 }
 

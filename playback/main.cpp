@@ -1,6 +1,7 @@
 // briefplay: plays a briefing file, or the briefing a source assembles to, as the pilot sees it:
-// in the terminal, as SVG pictures, as a web page or as JSON. The only place that touches the
-// command line, files and the process.
+// in the terminal, as SVG pictures, as a web page or as JSON, and follows it as it is saved. The
+// only place that touches the command line, files and the process.
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,7 +21,9 @@
 
 #include "console/terminal.h"
 #include "files/briefing_names.h"
+#include "files/file_set.h"
 #include "files/find_briefing.h"
+#include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "playback/html.h"
 #include "playback/json.h"
@@ -83,17 +86,12 @@ std::optional<int> whole_number(std::string_view text) {
     return value;
 }
 
-// What went wrong writing a file, or nothing.
+
+// What went wrong writing a file, or nothing; with -f, what stood there was no regular file.
 std::optional<std::string> write_failure(const std::string& path, const files::write_result& result, bool force) {
-    switch (result.status) {
-        case files::write_status::done: return std::nullopt;
-        case files::write_status::exists:
-            return path + (force ? " is not a regular file; -f replaces only a regular file" : " already exists");
-        case files::write_status::cannot_create:
-            return "cannot create a file beside " + path + ": " + std::strerror(result.error);
-        case files::write_status::cannot_write: return "cannot write " + path + ": " + std::strerror(result.error);
-    }
-    return std::nullopt;
+    if (force && result.status == files::write_status::exists)
+        return files::shown_name(path) + " is not a regular file; -f replaces only a regular file";
+    return files::write_failure(result, path);
 }
 
 files::replacing replacing(bool force) { return force ? files::replacing::a_regular_file : files::replacing::nothing; }
@@ -107,8 +105,8 @@ std::optional<std::string> write_file(const std::string& path, std::string_view 
 // An output path that must not be there, unless -f allows a regular file there to be replaced.
 std::optional<std::string> in_the_way(const std::string& path, bool force) {
     if (!files::entry_exists(path)) return std::nullopt;
-    if (!force) return path + " already exists";
-    if (!files::replaceable(path)) return path + " is not a regular file; -f replaces only a regular file";
+    if (!force) return files::shown_name(path) + " already exists";
+    if (!files::replaceable(path)) return files::shown_name(path) + " is not a regular file; -f replaces only a regular file";
     return std::nullopt;
 }
 
@@ -175,27 +173,37 @@ int play_in_terminal(const playback::played_file& file, double rate, playback::b
     return message.empty() ? done : fail(message);
 }
 
+// Every page at its end, or nothing at all. With -f each picture replaces the one there whole,
+// once every one of them is known to be replaceable.
 int write_pictures(const playback::played_file& file, const std::string& folder, bool force, double rate) {
-    std::error_code error;
-    std::filesystem::create_directory(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error)) return fail("cannot make the folder " + folder);
-    std::vector<std::string> paths;
-    for (std::size_t k = 0; k < file.timeline.pages.size(); ++k) {
-        paths.push_back((std::filesystem::path(folder) / ("page-" + std::to_string(k + 1) + ".svg")).string());
-        if (const auto failure = in_the_way(paths.back(), force)) return fail(*failure);
-    }
-    for (std::size_t k = 0; k < paths.size(); ++k) {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < file.timeline.pages.size(); ++k)
+        names.push_back("page-" + std::to_string(k + 1) + ".svg");
+    const auto picture = [&](std::size_t k) {
         const int end = std::max(file.timeline.pages[k].end, 0);
-        const auto picture = playback::scene_svg(playback::compose(file.mission, file.timeline, k, end, rate));
-        if (const auto failure = write_file(paths[k], picture, force)) return fail(*failure);
+        return playback::scene_svg(playback::compose(file.mission, file.timeline, k, end, rate));
+    };
+    if (force && std::filesystem::is_directory(folder)) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) {
+            paths.push_back((std::filesystem::path(folder) / name).string());
+            if (const auto failure = in_the_way(paths.back(), true)) return fail(*failure);
+        }
+        for (std::size_t k = 0; k < paths.size(); ++k)
+            if (const auto failure = write_file(paths[k], picture(k), true)) return fail(*failure);
+        return done;
     }
-    return done;
+    const auto written = files::write_new_files(folder, names, picture);
+    if (written.result.status == files::write_status::done) return done;
+    if (written.path == folder) return fail("cannot make the folder " + files::shown_name(folder));
+    return fail(*files::write_failure(written.result, written.path));
 }
 
 // The input played: a source read and checked (with the diagnostics drevolt would tell), or a
 // briefing file found as briefview finds it.
 playback::reading read_input(const std::string& name) {
     playback::reading in;
+    const std::string shown = files::shown_name(name);
     const auto failure = [&](const std::string& problem) {
         in.problem = problem;
         in.told = "briefplay: " + problem + "\n";
@@ -203,18 +211,18 @@ playback::reading read_input(const std::string& name) {
     };
     if (playback::is_source_name(name)) {
         const auto source = files::read_whole_file(name, true);
-        if (!source) return failure("cannot read " + name + ": " + std::strerror(errno));
+        if (!source) return failure("cannot read " + shown + ": " + std::strerror(errno));
         try {
-            auto played = playback::play_source(source->text(), name);
+            auto played = playback::play_source(source->text(), shown);
             for (const auto& d : played.diagnostics) {
-                const std::string told = assembler::render(d, name);
+                const std::string told = assembler::render(d, shown);
                 in.told += told;
                 if (!played.file && in.problem.empty() && d.level == assembler::severity::error)
                     in.problem = told.substr(0, told.find('\n'));
             }
             in.file = std::move(played.file);
         } catch (const format::unreadable_file& e) {
-            return failure(name + ": " + e.what());
+            return failure(shown + ": " + e.what());
         }
         return in;
     }
@@ -223,13 +231,13 @@ playback::reading read_input(const std::string& name) {
     const std::string path = files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
     std::error_code error;
     if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
-        return failure("cannot read " + name + ": not a file");
+        return failure("cannot read " + shown + ": not a file");
     const auto bytes = files::read_whole_file(path);
-    if (!bytes) return failure("cannot read " + name + ": " + std::strerror(errno));
+    if (!bytes) return failure("cannot read " + shown + ": " + std::strerror(errno));
     try {
         in.file = playback::read_for_playing(bytes->bytes());
     } catch (const format::unreadable_file& e) {
-        return failure(name + ": " + e.what());
+        return failure(shown + ": " + e.what());
     }
     return in;
 }
@@ -242,76 +250,81 @@ std::string watched_path(const std::string& name) {
 
 int run(int argc, char** argv) {
     arguments args;
-    std::vector<std::string> inputs;
     int modes = 0;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (options_ended || a == "--") {
-            if (options_ended) inputs.push_back(a);
-            options_ended = true;
-            continue;
-        }
-        const auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 == argc) return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        if (a == "--help") {
-            std::cout << usage;
-            return std::cout.flush() ? done : failed;
-        }
-        if (a == "--version") {
-            std::cout << "briefplay " << project::version << "\n";
-            return std::cout.flush() ? done : failed;
-        }
-        if (a == "--json") {
-            args.chosen = mode::json, ++modes;
-        } else if (a == "-f" || a == "--force") {
-            args.force = true;
-        } else if (a == "--watch") {
-            args.watch = true;
-        } else if (a == "--serve") {
-            args.chosen = mode::serve, ++modes;
-        } else if (a == "--svg" || a == "--html" || a == "--at" || a == "-o" || a == "--rate" || a == "--port") {
-            const auto v = value();
-            if (!v) return fail(a + " needs a value\n" + usage);
-            if (a == "-o") {
+    enum {
+        help_option = 256, version_option, json_option, svg_option, html_option, at_option, rate_option,
+        watch_option, serve_option, port_option
+    };
+    constexpr option long_options[] = {
+        {"help", no_argument, nullptr, help_option},       {"version", no_argument, nullptr, version_option},
+        {"json", no_argument, nullptr, json_option},       {"svg", required_argument, nullptr, svg_option},
+        {"html", required_argument, nullptr, html_option}, {"at", required_argument, nullptr, at_option},
+        {"rate", required_argument, nullptr, rate_option}, {"force", no_argument, nullptr, 'f'},
+        {"watch", no_argument, nullptr, watch_option},     {"serve", no_argument, nullptr, serve_option},
+        {"port", required_argument, nullptr, port_option}, {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;  // the messages below say it in one line
+    for (int c; (c = getopt_long(argc, argv, ":o:f", long_options, nullptr)) != -1;) {
+        const std::string value = optarg ? optarg : "";
+        switch (c) {
+            case help_option:
+                std::cout << usage;
+                return std::cout.flush() ? done : failed;
+            case version_option:
+                std::cout << "briefplay " << project::version << "\n";
+                return std::cout.flush() ? done : failed;
+            case json_option: args.chosen = mode::json, ++modes; break;
+            case svg_option:
+            case html_option:
+                args.target = value;
+                args.chosen = c == svg_option ? mode::svg : mode::html, ++modes;
+                break;
+            case 'o':
                 if (args.output) return fail("-o given twice");
-                args.output = *v;
-            } else if (a == "--rate") {
+                args.output = value;
+                break;
+            case rate_option: {
                 char* end = nullptr;
-                args.rate = std::strtod(v->c_str(), &end);
-                if (v->empty() || *end != '\0' || !std::isfinite(args.rate) || args.rate <= 0)
-                    return fail("--rate needs a number of ticks a second above 0, not " + *v);
-            } else if (a == "--port") {
-                const auto port = whole_number(*v);
-                if (!port || *port < 1 || *port > 65535) return fail("--port needs a port from 1 to 65535, not " + *v);
-                args.port = *port;
-            } else if (a == "--at") {
-                args.at = *v;
-                args.chosen = mode::at, ++modes;
-            } else {
-                args.target = *v;
-                args.chosen = a == "--svg" ? mode::svg : mode::html, ++modes;
+                args.rate = std::strtod(value.c_str(), &end);
+                if (value.empty() || *end != '\0' || !std::isfinite(args.rate) || args.rate <= 0)
+                    return fail("--rate needs a number of ticks a second above 0, not " + files::shown_name(value));
+                break;
             }
-        } else if (a.size() > 1 && a[0] == '-') {
-            return fail("unknown option " + a + "\n" + usage);
-        } else {
-            inputs.push_back(a);
+            case at_option:  // read once the rate is known
+                args.at = value;
+                args.chosen = mode::at, ++modes;
+                break;
+            case 'f': args.force = true; break;
+            case watch_option: args.watch = true; break;
+            case serve_option: args.chosen = mode::serve, ++modes; break;
+            case port_option: {
+                const auto port = whole_number(value);
+                if (!port || *port < 1 || *port > 65535)
+                    return fail("--port needs a port from 1 to 65535, not " + files::shown_name(value));
+                args.port = *port;
+                break;
+            }
+            case ':': return fail(files::option_as_written(optopt, argv[optind - 1]) + " needs a value\n" + usage);
+            default:
+                return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) +
+                            "\n" + usage);
         }
     }
+    const std::vector<std::string> inputs(argv + optind, argv + argc);
     if (modes > 1) return fail("give one of --svg, --at, --html, --json and --serve\n" + std::string(usage));
     if (args.port != 0 && args.chosen != mode::serve) return fail("--port goes with --serve");
     if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
     if (args.output && args.chosen != mode::at && args.chosen != mode::json) return fail("-o goes with --at or --json");
-    if (args.watch && args.chosen != mode::terminal) return fail("--watch plays in the terminal: give it without --svg, --at, --html and --json");
+    if (args.watch && args.chosen != mode::terminal)
+        return fail("--watch plays in the terminal: give it without --svg, --at, --html, --json and --serve");
     if (args.chosen == mode::at) {
         const auto colon = args.at.find(':');
         const auto page = whole_number(std::string_view(args.at).substr(0, colon));
         const auto time = colon == std::string::npos ? std::nullopt
                                                      : time_in_ticks(std::string_view(args.at).substr(colon + 1), args.rate);
         if (!page || !time || *page < 1 || *time < 0)
-            return fail("--at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not " + args.at);
+            return fail("--at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not " +
+                        files::shown_name(args.at));
         args.page = *page, args.time = *time;
     }
     args.input = inputs.front();
@@ -327,7 +340,7 @@ int run(int argc, char** argv) {
         return put_out(args, [&](const playback::json_sink& out) {
             playback::write_timeline_json(file.mission, file.timeline, args.rate, out);
         });
-    if (file.timeline.pages.empty()) return fail(args.input + ": the briefing has no pages");
+    if (file.timeline.pages.empty()) return fail(files::shown_name(args.input) + ": the briefing has no pages");
     switch (args.chosen) {
         case mode::terminal: {
             if (!args.watch) return play_in_terminal(file, args.rate, nullptr);

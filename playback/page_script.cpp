@@ -31,7 +31,7 @@ const char* const page_body = R"html(<pre id="diagnostics" aria-live="polite"></
 <nav id="tabs"></nav>
 <div id="studio"><div id="main">
 <div id="stage"></div>
-<div id="controls"><button type="button" id="previous">Previous</button><button type="button" id="play">Play</button><button type="button" id="next">Next</button><div id="timebar"><input type="range" id="slider" min="0" max="0" step="1" value="0" aria-label="time"><div id="marks"></div></div><span id="clock"></span></div>
+<div id="controls"><button type="button" id="previous">Previous</button><button type="button" id="play">Play</button><button type="button" id="next">Next</button><div id="timebar"><input type="range" id="slider" min="0" max="0" step="1" value="0" aria-label="time"/><div id="marks"></div></div><span id="clock"></span></div>
 <p>Now: <span id="command"></span> <span id="pointer"></span></p>
 </div>
 <div id="side">
@@ -70,7 +70,7 @@ const escapes = {"&": "&amp;", "<": "&lt;", ">": "&gt;", "\"": "&quot;", "'": "&
 function escaped(text) { return text.replace(/[&<>"']/g, c => escapes[c]); }
 // What applies at the time: the whole file's notices and the page's up to then.
 function noticesAt(t) {
-  return data.notices.filter(n => n.page === 0 || (n.page === page + 1 && n.time <= t)).map(n => n.text);
+  return data.notices.filter(n => n.page === 0 || (n.page === page + 1 && n.time <= t));
 }
 // The moment's picture, element for element as the SVG pictures are drawn.
 function picture(f, t, notices) {
@@ -118,7 +118,7 @@ function picture(f, t, notices) {
   if (notices.length) {
     out += '<g class="notices" fill="' + P.notice_colour + '">\n';
     notices.forEach((n, k) => {
-      out += '<text x="2" y="' + (P.height + k * P.line_height + P.baseline) + '">' + escaped(n) + "</text>\n";
+      out += '<text x="2" y="' + (P.height + k * P.line_height + P.baseline) + '">' + n.svg + "</text>\n";
     });
     out += "</g>\n";
   }

@@ -17,10 +17,11 @@ std::string scene_svg(const scene& s);
 
 // A placed text's group as the picture holds it: `part` is "header" or "main".
 std::string text_svg(std::string_view part, const placed_text& t);
+// The game's characters as the picture holds them: their code page 437 glyphs as XML text.
+std::string game_text_svg(std::string_view bytes);
 
-// Characters of the game's code page as XML text, with &, <, > and quotes escaped.
-std::string xml_text(std::string_view bytes);
-// UTF-8 text with &, <, > and quotes escaped.
+// UTF-8 text as XML text, with &, <, > and quotes escaped; whatever XML does not take (a
+// control byte, bytes that are not UTF-8) as the code page 437 glyphs of its bytes.
 std::string markup_escaped(std::string_view text);
 
 }  // namespace playback

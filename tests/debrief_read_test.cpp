@@ -154,6 +154,31 @@ TEST(debrief_tag_list, ends_where_the_texts_close_exactly) {
     EXPECT_EQ(assembled(back.source), file);
 }
 
+// The same 32 empty tags and a 33rd that holds the mark, with zero bytes after the mark that
+// make the bytes behind it close exactly as texts too: of the two endings, the one whose tags
+// and texts a source can give is the one its source gave.
+TEST(debrief_tag_list, of_two_exact_endings_takes_the_one_a_source_gives) {
+    const std::string nul(1, '\0');
+    const struct {
+        const char* name;
+        std::string tag_32, texts;
+    } cases[] = {
+        {"highlight bytes other than 0 and 1", nul + nul + "\x10" + nul + "abcdefghijklmnopqrstuvwxyz01", "text=hello\n\n"},
+        {"carets whose highlight does not change", nul + nul + "\x0e" + nul + "a" + std::string(13, '^') + std::string(14, '\0'),
+         "text=abcdefghijklmnopqrstuvwxyzAB\x01\x01\n\ntext=two\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = ":setup\n:esetup\n:tag_data\n";
+        for (int k = 0; k < 32; ++k) source += "tag=\n";
+        source += "tag=" + c.tag_32 + "\n:etag_data\n:text_data\n" + c.texts + ":etext_data\n";
+        const bytes file = assembled(source);
+        const auto back = debrief::decompile(file);
+        EXPECT_TRUE(back.losses.empty()) << format::describe(back.losses.front());
+        EXPECT_EQ(assembled(back.source), file);
+    }
+}
+
 // Past 32767 tags the writer's tag count is negative and the zero fill after the tags grows
 // with every tag; the tag list is still found, in one pass over the zeros.
 TEST(debrief_tag_list, any_number_of_empty_tags_is_read_back) {

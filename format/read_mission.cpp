@@ -212,15 +212,10 @@ bool tag_expressible(std::string_view chars) {
                return c == '\n' || dropped_from_source(static_cast<unsigned char>(c));
            });
 }
+// The highlight before a text is known only for the first: the others are taken as the state
+// that asks nothing of their first character.
 bool text_expressible(std::string_view chars, std::string_view highlight) {
-    if (chars.size() > text_raw_limit) return false;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        const auto c = static_cast<unsigned char>(chars[i]);
-        if (dropped_from_source(c) || (highlight[i] != 0 && highlight[i] != 1)) return false;
-        // Only the first character's state before it depends on the texts before.
-        if (i > 0 && kept_only_after_flip(chars[i]) && highlight[i] == highlight[i - 1]) return false;
-    }
-    return true;
+    return carriable(chars, highlight, !highlight.empty() && highlight[0] == 0);
 }
 
 // Tags, then their zero fill, then the text section's mark; the text section closes with 16
@@ -241,9 +236,11 @@ struct tail_reader {
     // For the texts that begin at `q`.
     closing texts_close(offset q) {
         closing result = texts_close_from(q);
-        // The first text starts with no highlighting: a caret or newline first in it needs it on.
-        if (result.expressible && q < d.size - text_closing_size && d.at(q) > 0)
-            result.expressible = !kept_only_after_flip(static_cast<char>(d.file.byte(q + 2))) || d.file.byte(q + 2 + d.at(q)) != 0;
+        // The first text starts with no highlighting.
+        if (result.expressible && q < d.size - text_closing_size) {
+            const auto first = text_at(d.file.bytes, q);
+            result.expressible = carriable(first.chars, first.highlight, false);
+        }
         return result;
     }
 

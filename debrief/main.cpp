@@ -11,6 +11,7 @@
 
 #include "debrief/debrief.h"
 #include "files/find_briefing.h"
+#include "files/process_threads.h"
 #include "files/whole_files.h"
 #include "project_info.h"
 
@@ -126,6 +127,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    files::keep_threads_small();
     files::end_when_a_mapped_file_shrinks("debrief: the briefing file was cut short while it was read\n");
     try {
         return run(argc, argv);

@@ -167,13 +167,7 @@ TEST_F(Drevolt, AFolderThatTakesNoFilesGivesCouldNotCreate) {
 }
 
 TEST_F(Drevolt, RunningOutOfMemoryIsOneLine) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
-#endif
+    if (process_test::sanitizer_shadows_memory) GTEST_SKIP() << process_test::no_room_under_sanitizer;
     // About 45 MB of record and briefing file from a 5 MB source, with 24 MB to hold them.
     std::string source = ":object_data\n";
     for (int k = 0; k < 300000; ++k) source += ":object\n:eobject\n";
@@ -182,6 +176,29 @@ TEST_F(Drevolt, RunningOutOfMemoryIsOneLine) {
     EXPECT_EQ(r.out, banner + "Out of memory.\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(entries(), std::set<std::string>{"big.b"});
+}
+
+// Threads take address space of their own (stacks, heaps, what they read ahead): they must
+// never be what makes a run fail.
+TEST_F(Drevolt, ThreadsNeverFailARunThatOneProcessorPasses) {
+    if (process_test::sanitizer_shadows_memory) GTEST_SKIP() << process_test::no_room_under_sanitizer;
+    ASSERT_EQ(fixture::run(MAKE_MISSION, {"source", "16000000", "m.b"}).status, 0);
+    EXPECT_GT(passes_with_threads_wherever_one_processor_does(DREVOLT, {"m.b"}, "m.bRF"), 0);
+}
+
+// With no thread to be had, everything is done on the one there is.
+TEST_F(Drevolt, NoThreadToBeHadGivesTheSameBytes) {
+    if (!can_run_unprivileged()) GTEST_SKIP() << "running as root, and unable to become the user nobody";
+    ASSERT_EQ(fixture::run(MAKE_MISSION, {"source", "4000000", "m.b"}).status, 0);
+    const result threaded = run({"-o", "threads.brf", "m.b"});
+    ASSERT_EQ(threaded.status, 0);
+    open_to_unprivileged();
+    process_test::run_options o;
+    o.no_new_tasks = true;
+    const result alone = run({"-o", "alone.brf", "m.b"}, o);
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out, threaded.out);
+    EXPECT_TRUE(read("alone.brf") == read("threads.brf"));
 }
 
 TEST_F(Drevolt, ALongPathGetsItsFileToo) {

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -199,6 +201,43 @@ TEST_F(Drevolt, NoThreadToBeHadGivesTheSameBytes) {
     EXPECT_EQ(alone.status, 0) << alone.err;
     EXPECT_EQ(alone.out, threaded.out);
     EXPECT_TRUE(read("alone.brf") == read("threads.brf"));
+}
+
+// What the system is asked, in order: the briefing file reaches the disk before it gets its name
+// (whether it is new or replaces one), and the umask, which every thread's new files share, is
+// never changed once a thread runs.
+TEST_F(Drevolt, SyncsTheFileBeforeNamingItAndLeavesTheUmaskToOtherThreads) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    ASSERT_EQ(fixture::run(MAKE_MISSION, {"source", "2000000", "m.b"}).status, 0);
+    write("old.brf", "old");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"m.b"}, {"-f", "-o", "old.brf", "m.b"}}) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> traced{"-f", "-qq", "-e", "signal=none", "-e",
+                                        "trace=fsync,fdatasync,link,linkat,rename,renameat,renameat2,umask,clone,clone3",
+                                        "-o", "trace.txt", DREVOLT};
+        traced.insert(traced.end(), args.begin(), args.end());
+        ASSERT_EQ(fixture::run("/usr/bin/strace", traced).status, 0);
+        std::istringstream trace(read("trace.txt"));
+        std::vector<std::string> calls;  // each call's name, in order
+        for (std::string line; std::getline(trace, line);) {
+            std::istringstream words(line);
+            std::string pid, call;
+            words >> pid >> call;
+            if (call.find('(') != std::string::npos) calls.push_back(call.substr(0, call.find('(')));
+        }
+        const auto first = [&](std::initializer_list<std::string_view> names) {
+            return std::find_if(calls.begin(), calls.end(), [&](const std::string& c) {
+                return std::find(names.begin(), names.end(), c) != names.end();
+            });
+        };
+        const auto named = first({"link", "linkat", "rename", "renameat", "renameat2"});
+        ASSERT_NE(named, calls.end());
+        EXPECT_LT(first({"fsync", "fdatasync"}), named);
+        const auto threads = first({"clone", "clone3"});
+        ASSERT_NE(threads, calls.end());  // the source is large enough for threads
+        EXPECT_EQ(std::find(threads, calls.end(), "umask"), calls.end());
+        fs::remove(dir / "m.bRF");
+    }
 }
 
 TEST_F(Drevolt, ALongPathGetsItsFileToo) {

@@ -62,6 +62,8 @@ read_ahead::tally pieces_of(const std::string& text, const read_ahead_plan& plan
 constexpr read_ahead_plan in_turn{0, 1, 1};
 constexpr read_ahead_plan every_record{0, 1, 8};
 constexpr read_ahead_plan by_the_kilobyte{0, 1024, 4};
+// Every piece read ahead before any is taken: what must not be taken never is, by luck.
+constexpr read_ahead_plan every_record_read_first{0, 1, 8, true};
 
 const std::string objects = ":object_data\n  :object\n    name=A\n  :eobject\n  :object\n    type=ywing\n  :eobject\n"
                             "  :object\n    coords0=1 2 3\n  :eobject\n:eobject_data\n";
@@ -81,6 +83,7 @@ TEST(AssemblerReadAhead, GivesWhatReadingInTurnGives) {
         {"a tag too long for its line", ":tag_data\ntag=a\ntag=" + std::string(300, 'x') + "\ntag=b\n:etag_data\n"},
         {"a blank line among the tags", tags + ":tag_data\ntag=a\n\ntag=b\n:etag_data\n"},
         {"a highlight carried into the next text", ":text_data\ntext=a ^b\n\ntext=c^ d\n\ntext=e\n\n:etext_data\n"},
+        {"a highlight carried into a text without carets", ":text_data\ntext=a ^b\n\ntext=c d\n\n:etext_data\n"},
         {"openings inside a text", ":text_data\ntext=x\n:page_data\n  :page\n:object_data\n\ntext=y\n\n:etext_data\n" + pages},
         {"a record opening inside a text", ":text_data\ntext=x\n:object\ntext=z\n\n:etext_data\n" + objects},
         {"a warning inside a piece", objects + ":object_data\n  :object\n    type=tie bomber\n  :eobject\n:eobject_data\n"},
@@ -97,6 +100,7 @@ TEST(AssemblerReadAhead, GivesWhatReadingInTurnGives) {
         SCOPED_TRACE(c.name);
         const outcome expected = read_with(c.source, in_turn);
         EXPECT_TRUE(read_with(c.source, every_record) == expected);
+        EXPECT_TRUE(read_with(c.source, every_record_read_first) == expected);
         EXPECT_TRUE(read_with(c.source, by_the_kilobyte) == expected);
         EXPECT_TRUE(read_with(c.source, every_record, true) == expected);
     }

@@ -121,7 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
         patch_case{"last_byte_cut", [](bytes& f) { f.pop_back(); },
                    {"everything from byte 826: the file ends inside the text section's closing words"}},
         patch_case{"cut_inside_an_object", [](bytes& f) { f.resize(100); },
-                   {"everything from byte 100: the file ends inside object 1"}}),
+                   {"everything from byte 100: the file ends inside object 1"}},
+        // Cut where a part ends: that part is whole, the next one is missing.
+        patch_case{"cut_after_the_objects", [](bytes& f) { f.resize(158); },
+                   {"everything from byte 158: the file ends inside the header block"}},
+        patch_case{"cut_after_the_header_block", [](bytes& f) { f.resize(264); },
+                   {"everything from byte 264: the file ends inside page 1"}},
+        patch_case{"cut_after_the_last_page", [](bytes& f) { f.resize(292); },
+                   {"everything from byte 292: the file ends inside the trailer"}},
+        patch_case{"cut_after_the_zero_fill", [](bytes& f) { f.resize(672); },
+                   {"everything from byte 672: the file ends inside the tag section"}},
+        patch_case{"cut_after_the_last_text", [](bytes& f) { f.resize(795); },
+                   {"everything from byte 795: the file ends inside the text section's closing words"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(debrief_unreadable_file, is_an_error) {

@@ -153,7 +153,8 @@ std::string_view keyword_of(const format::command& c) {
 
 // The commands whose first argument names a record: header and main a text, a_id to d_id an
 // object, a_tag to d_tag a tag.
-constexpr word header_op = 11, main_op = 12, a_id_op = 22, d_id_op = 25, a_tag_op = 27, d_tag_op = 30;
+constexpr word header_op = format::op_of("header"), main_op = format::op_of("main"), a_id_op = format::op_of("a_id"),
+               d_id_op = format::op_of("d_id"), a_tag_op = format::op_of("a_tag"), d_tag_op = format::op_of("d_tag");
 
 // A command whose first argument must name one of `count` records numbered from `first`.
 void missing_reference(const subject& s, std::vector<diagnostic>& out, id which, word low_op, word high_op,

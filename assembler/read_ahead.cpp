@@ -51,12 +51,19 @@ void move_records(format::mission& from, source_map& from_places, format::missio
     (append(to_places.*places, from_places.*places), ...);
 }
 
+// Texts held or left in the source alike.
+void move_texts(format::mission& from, source_map& from_places, format::mission& to, source_map& to_places) {
+    move_records<&format::declared_counts::texts, &format::mission::texts, &source_map::texts, &source_map::paragraphs>(
+        from, from_places, to, to_places);
+    to.texts_left.count += from.texts_left.count;
+}
+
 using records_mover = void (*)(format::mission& from, source_map& from_places, format::mission& to, source_map& to_places);
 constexpr std::array<records_mover, 4> movers{  // by `counted`
     move_records<&format::declared_counts::objects, &format::mission::objects, &source_map::objects, &source_map::coords1>,
     move_records<&format::declared_counts::pages, &format::mission::pages, &source_map::pages>,
     move_records<&format::declared_counts::tags, &format::mission::tags, &source_map::tags>,
-    move_records<&format::declared_counts::texts, &format::mission::texts, &source_map::texts, &source_map::paragraphs>,
+    move_texts,
 };
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }

@@ -479,7 +479,8 @@ mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_option
     }
     read_tags_and_texts(d, p + fill);
     m.counts.tags = static_cast<word>(m.tags.size());
-    m.counts.texts = static_cast<word>(m.texts.size() + d.out.text_places.size());
+    m.texts_left.count = d.out.text_places.size();
+    m.counts.texts = static_cast<word>(text_count(m));
     return std::move(d.out);
 }
 

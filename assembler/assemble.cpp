@@ -1,7 +1,7 @@
 #include "assembler/assemble.h"
 
 #include <algorithm>
-#include <future>
+#include <exception>
 #include <new>
 #include <streambuf>
 
@@ -9,6 +9,7 @@
 #include "assembler/dump.h"
 #include "assembler/sections.h"
 #include "assembler/writer.h"
+#include "files/process_threads.h"
 
 namespace assembler {
 namespace {
@@ -36,18 +37,26 @@ checked_mission read_once(std::string_view raw, std::ostream& messages, const re
         if (dump_requested) dump(result.mission, messages, texts);
         const checks::subject subject{result.mission, where, in.text, texts};
         std::vector<diagnostic> found;
-        std::future<void> checking;
+        std::exception_ptr checks_failed;
+        files::small_thread checking;
         const auto& meanwhile = options.meanwhile;
         if (meanwhile && raw.size() >= options.beside_from) {
             try {
-                checking = std::async(std::launch::async, [&] { check(subject, found); });
+                checking = files::small_thread([&] {
+                    try {
+                        check(subject, found);
+                    } catch (...) {
+                        checks_failed = std::current_exception();
+                    }
+                });
             } catch (...) {
                 // No thread to be had: the checks run first.
             }
         }
-        if (!checking.valid()) check(subject, found);
+        if (!checking.joinable()) check(subject, found);
         if (meanwhile) meanwhile(result.mission, texts);
-        if (checking.valid()) checking.get();
+        checking.join();
+        if (checks_failed) std::rethrow_exception(checks_failed);
         std::move(found.begin(), found.end(), std::back_inserter(result.diagnostics));
     } catch (assembly_error& error) {
         locate(result.diagnostics, in.text);

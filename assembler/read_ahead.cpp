@@ -124,10 +124,10 @@ std::vector<opening_line> opening_lines(std::string_view text, std::size_t step,
         }
     };
     {
-        std::vector<std::jthread> searchers;
+        std::vector<files::small_thread> searchers;
         for (std::size_t k = 1; k < parts; ++k) {
             try {
-                searchers.emplace_back(search, k);
+                searchers.emplace_back([&search, k] { search(k); });
             } catch (...) {
                 search(k);  // no thread to be had: searched here
             }

@@ -15,10 +15,10 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "assembler/sections.h"
+#include "files/process_threads.h"
 
 namespace assembler {
 
@@ -70,7 +70,7 @@ private:
     std::size_t passed_ = 0;                      // the pieces the reader in turn is past
     tally tally_;
     std::atomic<bool> stop_{false};
-    std::vector<std::thread> readers_;
+    std::vector<files::small_thread> readers_;
 };
 
 }  // namespace assembler

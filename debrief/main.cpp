@@ -127,7 +127,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    files::keep_threads_small();
+    files::share_one_heap();
     files::end_when_a_mapped_file_shrinks("debrief: the briefing file was cut short while it was read\n");
     try {
         return run(argc, argv);

@@ -7,9 +7,10 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <vector>
+
+#include "files/process_threads.h"
 
 namespace debrief {
 
@@ -87,7 +88,7 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
         }
     };
     {
-        std::vector<std::jthread> pool;
+        std::vector<files::small_thread> pool;
         // Threads the system does not give (or memory does not allow) leave the work to those it
         // gave, or to this one.
         try {

@@ -10,7 +10,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "files/process_threads.h"
 
 namespace files {
 
@@ -38,7 +39,7 @@ private:
 
     int fd_;
     std::string filling_;
-    std::thread thread_, flusher_;  // started when the first block is full
+    small_thread thread_, flusher_;  // started when the first block is full
     std::mutex mutex_;
     std::condition_variable changed_;
     // Fixed rings, so that handing a block over never asks for memory (nor fails for want of it,

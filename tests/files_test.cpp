@@ -101,6 +101,7 @@ TEST_F(files_test, ANewFileAppearsWholeAndNeverReplaces) {
 // handed over, in order, and never throws (which would end the program): whatever the number
 // of blocks waiting when it goes.
 TEST_F(files_test, TheBackgroundWritersDestructorNeedsNoMemory) {
+    if (!test_memory::can_refuse) GTEST_SKIP() << "ThreadSanitizer's operator new cannot be replaced to refuse memory";
     constexpr std::size_t block = 256 << 10;
     for (std::size_t blocks = 1; blocks <= 20; ++blocks) {
         SCOPED_TRACE(std::to_string(blocks) + " blocks");

@@ -1,11 +1,20 @@
 // Memory refused on demand, to show what must work without it: while `refused` is set, every
 // operator new of the test program throws std::bad_alloc. The operators live in a file of their
-// own, where no allocation of the test is seen beside them.
+// own, where no allocation of the test is seen beside them. ThreadSanitizer brings operators of
+// its own, which cannot be replaced: there nothing is refused.
 #pragma once
 
 #include <atomic>
 
 namespace test_memory {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool can_refuse = false;
+#elif defined(__has_feature)
+constexpr bool can_refuse = !__has_feature(thread_sanitizer);
+#else
+constexpr bool can_refuse = true;
+#endif
 
 extern std::atomic<bool> refused;
 

@@ -31,8 +31,9 @@ constexpr std::size_t text_raw_limit = text_capacity - 1;
 // and whatever then stands at i stays with the state as its highlight, even a second caret or a
 // newline. The state carries from one text to the next.
 text caret_pass(std::string_view raw, bool& highlighted);
-// The same into `out`, whose memory it reuses.
-void caret_pass(std::string_view raw, bool& highlighted, text& out);
+// The same into `out`, whose memory it reuses; `last_flip`, when given, learns where in `raw`
+// the last caret that flipped the state stands (raw.size() when none did).
+void caret_pass(std::string_view raw, bool& highlighted, text& out, std::size_t* last_flip = nullptr);
 
 // The caret pass keeps a caret or a newline only right after a caret that flips the state.
 constexpr bool kept_only_after_flip(char c) { return c == '^' || c == '\n'; }

@@ -282,6 +282,37 @@ TEST_F(Drevolt, DiagnosticsGoToStandardErrorWithFileLineAndColumn) {
     EXPECT_EQ(read("warned.bRF"), assembled(warned_mission));
 }
 
+// The warnings made while reading leave standard output as it was and the file written; --check
+// counts them.
+TEST_F(Drevolt, ReadingWarningsWriteTheFileAndCheckGivesTwo) {
+    const struct {
+        std::string source, warning;
+    } cases[] = {
+        {":object_data\n:object\ncoords0=40000 650 0\n:eobject\n:eobject_data\n" + small_mission.substr(small_mission.find(":page_data")),
+         "w.b:3:9: warning: coords0 X is 40000, which its field does not hold (-32768 to 32767, a signed 16-bit word): "
+         "the file and the game read -25536\n"},
+        {small_mission + ":text_data\ntext=one\ntext=two\n\n:etext_data\n",
+         "w.b:19:1: warning: text 1 goes on with this line, which looks like 'text=': did a blank line go missing before "
+         "this line?\n"},
+        {small_mission + ":text_data\ntext=one ^two\n\n:etext_data\n",
+         "w.b:18:10: warning: text 1 switches its highlight an odd number of times"},
+        {":page_data\n:page\n:commands\nclear_text=5\n:ecommands\n:epage\n:epage_data\n",
+         "w.b:5:1: warning: page 1 has no end_cmds: the game reads on past its last command; add 'end_cmds=5' before this "
+         "line\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        fs::remove(dir / "w.bRF");
+        write("w.b", c.source);
+        const result r = run({"w.b"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, banner + finished);
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        EXPECT_EQ(read("w.bRF"), assembled(c.source));
+        EXPECT_EQ(run({"--check", "-q", "w.b"}).status, 2);
+    }
+}
+
 TEST_F(Drevolt, FileErrorsAreToldOnStandardErrorToo) {
     const result missing = run({"missing.b"});
     EXPECT_EQ(missing.out, "Cannot open file missing.b\n");

@@ -95,6 +95,9 @@ TEST(AssemblerReadAhead, GivesWhatReadingInTurnGives) {
         {"carriage returns", ":object_data\r\n  :object\r\n  :eobject\r\n:eobject_data\r\n" + texts},
         {"cut short", objects + ":page_data\n  :page\n    :commands\n      header=0"},
         {"a dump asked for", ":dump_data\n" + objects + texts},
+        {"a text past its panel", ":briefing_setup\nfull_bot=16 184 120\n:ebriefing_setup\n"
+                                  ":page_data\n:page\n:commands\nmain=0 1\nend_cmds=400\n:ecommands\n:epage\n:epage_data\n"
+                                  ":text_data\ntext=" + std::string(400, 'w') + "\n\n:etext_data\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

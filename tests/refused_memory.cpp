@@ -9,7 +9,7 @@ std::atomic<bool> refused{false};
 
 }  // namespace test_memory
 
-#if !defined(__SANITIZE_THREAD__) && !(defined(__has_feature) && __has_feature(thread_sanitizer))
+#if TEST_MEMORY_CAN_REFUSE
 void* operator new(std::size_t size) {
     if (test_memory::refused.load(std::memory_order_relaxed)) throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;

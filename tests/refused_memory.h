@@ -9,12 +9,16 @@
 namespace test_memory {
 
 #if defined(__SANITIZE_THREAD__)
-constexpr bool can_refuse = false;
+#define TEST_MEMORY_CAN_REFUSE 0
 #elif defined(__has_feature)
-constexpr bool can_refuse = !__has_feature(thread_sanitizer);
-#else
-constexpr bool can_refuse = true;
+#if __has_feature(thread_sanitizer)
+#define TEST_MEMORY_CAN_REFUSE 0
 #endif
+#endif
+#ifndef TEST_MEMORY_CAN_REFUSE
+#define TEST_MEMORY_CAN_REFUSE 1
+#endif
+constexpr bool can_refuse = TEST_MEMORY_CAN_REFUSE;
 
 extern std::atomic<bool> refused;
 

@@ -212,7 +212,8 @@ TEST_F(Drevolt, SyncsTheFileBeforeNamingItAndLeavesTheUmaskToOtherThreads) {
     write("old.brf", "old");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"m.b"}, {"-f", "-o", "old.brf", "m.b"}}) {
         SCOPED_TRACE(args.front());
-        std::vector<std::string> traced{"-f", "-qq", "-e", "signal=none", "-e",
+        // LeakSanitizer cannot run under a tracer.
+        std::vector<std::string> traced{"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "signal=none", "-e",
                                         "trace=fsync,fdatasync,link,linkat,rename,renameat,renameat2,umask,clone,clone3",
                                         "-o", "trace.txt", DREVOLT};
         traced.insert(traced.end(), args.begin(), args.end());

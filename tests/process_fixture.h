@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,9 @@ protected:
                 if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(127);
             }
             if (o.no_new_tasks) {
+                // LeakSanitizer's check at the end starts a thread of its own.
+                const char* const sanitizer = getenv("ASAN_OPTIONS");
+                setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
                 if (geteuid() == 0 && !become_unprivileged()) _exit(127);
                 const rlimit none{0, 0};
                 if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(127);

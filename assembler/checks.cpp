@@ -350,7 +350,9 @@ const std::vector<check> table{
              add(out, 0, id::empty_mission, {});
      }},
     {id::tag_too_long, "tag is {} characters; at most {} fit on its line", nullptr},
-    {id::text_too_long, "text {} keeps {} of its {} characters; at most {} fit, line ends included", nullptr},
+    {id::text_too_long,
+     "text {} gathers {} characters, line ends included; at most {} fit, so it keeps the {} before the line that passes",
+     nullptr},
     {id::number_out_of_range, "{} is {}, which its field does not hold ({}): the file and the game read {}", nullptr},
     {id::number_split, "{} is read as {} and {}", nullptr},
     {id::text_line_like_key, "text {} goes on with this line, which looks like '{}': did a blank line go missing before this line?",

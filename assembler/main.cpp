@@ -17,6 +17,7 @@
 #include "assembler/assemble.h"
 #include "assembler/writer.h"
 #include "files/process_threads.h"
+#include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "project_info.h"
 
@@ -27,8 +28,8 @@ constexpr int clean = 0, failed = 1, warned = 2;
 constexpr std::string_view old_usage = "drevolt syntax:\ndrevolt file_name.b\n\n";
 
 constexpr std::string_view usage =
-    "Usage: drevolt [-f] [-o FILE] SOURCE\n"
-    "       drevolt --check [-q] SOURCE...\n";
+    "Usage: drevolt [-f] [--strict] [-o FILE] SOURCE\n"
+    "       drevolt --check [-q] [--strict] SOURCE...\n";
 
 constexpr std::string_view help =
     "Assembles the briefing source SOURCE into the briefing file SOURCE followed by \"RF\"\n"
@@ -39,16 +40,18 @@ constexpr std::string_view help =
     "  -f, --force  replace a regular file that stands at the output path\n"
     "  -c, --check  read and check each SOURCE, writing nothing\n"
     "  -q, --quiet  print only the diagnostics\n"
+    "      --strict   count every warning as an error: status 1, and no briefing file\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
     "Exit status: 0 the briefing file was written (warnings do not count); 1 an error.\n"
     "With --check: 0 nothing was found, 2 only warnings, 1 an error or a source that cannot be\n"
-    "read.\n";
+    "read.\n"
+    "With --strict a warning gives 1 as an error does, with --check as without.\n";
 
 struct options {
     std::string output;
-    bool force = false, check = false, quiet = false;
+    bool force = false, check = false, quiet = false, strict = false;
     std::vector<std::string> sources;
 };
 
@@ -56,6 +59,7 @@ struct options {
 std::ostream nowhere(nullptr);
 
 int stdout_error = 0;  // why standard output failed, taken when the failure is first seen
+bool quiet = false;    // -q: nothing goes to standard output, whatever happens
 
 // Standard output goes out ahead of what follows on standard error; a failure is remembered
 // and told at the end.
@@ -63,15 +67,31 @@ void flush_stdout() {
     if (std::cout.good() && !std::cout.flush()) stdout_error = errno;
 }
 
+// Every file name in a message is shown as files::shown_name shows it.
 void tell(const std::vector<assembler::diagnostic>& diagnostics, const std::string& file) {
     flush_stdout();
-    for (const auto& d : diagnostics) std::cerr << assembler::render(d, file);
+    const std::string shown = files::shown_name(file);
+    for (const auto& d : diagnostics) std::cerr << assembler::render(d, shown);
 }
 
 // A one-line error on standard error about a file as a whole.
 void file_error(const std::string& file, const std::string& message) {
     flush_stdout();
-    std::cerr << file << ": error: " << message << '\n';
+    std::cerr << files::shown_name(file) << ": error: " << message << '\n';
+}
+
+std::size_t warnings_among(const std::vector<assembler::diagnostic>& diagnostics) {
+    return static_cast<std::size_t>(std::count_if(diagnostics.begin(), diagnostics.end(), [](const auto& d) {
+        return d.level == assembler::severity::warning;
+    }));
+}
+
+// Under --strict a source with warnings fails as one with an error does; one line says why.
+bool fails_strictly(const options& o, const std::string& path, std::size_t warnings, std::string_view outcome) {
+    if (!o.strict || warnings == 0) return false;
+    const std::string counted = warnings == 1 ? "the warning as an error" : "the " + std::to_string(warnings) + " warnings as errors";
+    file_error(path, "--strict counts " + counted + std::string(outcome));
+    return true;
 }
 
 constexpr const char* not_regular = "is not a regular file; -f replaces only a regular file";
@@ -94,15 +114,13 @@ int check_sources(const options& o) {
             error = true;
         }
         tell(found, path);
-        const auto warnings = std::count_if(found.begin(), found.end(), [](const auto& d) {
-            return d.level == assembler::severity::warning;
-        });
-        if (error)
+        const std::size_t warnings = warnings_among(found);
+        if (error || fails_strictly(o, path, warnings, ""))
             status = failed;
         else if (warnings > 0 && status == clean)
             status = warned;
         if (o.quiet) continue;
-        std::cout << path << ": ";
+        std::cout << files::shown_name(path) << ": ";
         if (error) std::cout << "error" << (warnings > 0 ? ", " : "");
         if (warnings > 0) std::cout << warnings << (warnings == 1 ? " warning" : " warnings");
         if (!error && warnings == 0) std::cout << "no problems found";
@@ -119,12 +137,12 @@ int assemble_source(const options& o) {
     const auto source = files::read_whole_file(source_path, true);
     if (!source) {
         const int error = errno;
-        out << "Cannot open file " << source_path << '\n';
+        out << "Cannot open file " << files::shown_name(source_path) << '\n';
         file_error(source_path, std::string("cannot open: ") + std::strerror(error));
         return failed;
     }
     if (files::entry_exists(output_path) && !(o.force && files::replaceable(output_path))) {
-        out << "File " << output_path << " already exists\n";
+        out << "File " << files::shown_name(output_path) << " already exists\n";
         file_error(output_path, o.force ? not_regular : "already exists; -f replaces a regular file");
         return failed;
     }
@@ -145,6 +163,9 @@ int assemble_source(const options& o) {
         options.texts_in_source = true;
         const auto checked = assembler::read_and_check(source->text(), out, options);
         tell(checked.diagnostics, source_path);
+        // The file written meanwhile is dropped: it never gets its name.
+        if (fails_strictly(o, source_path, warnings_among(checked.diagnostics), "; no briefing file is written"))
+            return failed;
     } catch (const assembler::assembly_error& error) {
         out << error.what();
         tell(error.diagnostics, source_path);
@@ -154,27 +175,20 @@ int assemble_source(const options& o) {
     switch (written.status) {
         case files::write_status::done: break;
         case files::write_status::exists:
-            out << "File " << output_path << " already exists\n";
+            out << "File " << files::shown_name(output_path) << " already exists\n";
             file_error(output_path, o.force ? not_regular : "already exists");
             return failed;
         case files::write_status::cannot_create:
-            out << "Could not create file " << output_path << '\n';
+            out << "Could not create file " << files::shown_name(output_path) << '\n';
             file_error(output_path, std::string("cannot create: ") + std::strerror(written.error));
             return failed;
         case files::write_status::cannot_write:
-            out << "Could not write file " << output_path << '\n';
+            out << "Could not write file " << files::shown_name(output_path) << '\n';
             file_error(output_path, std::string("cannot write: ") + std::strerror(written.error));
             return failed;
     }
     out << "\n\nAssembly finished!";
     return clean;
-}
-
-// The option getopt stopped at: a long one as written, a short one by its letter.
-std::string named(int short_option, const char* written) {
-    const std::string_view as_written(written);
-    if (as_written.starts_with("--") || short_option == 0) return std::string(as_written);
-    return {'-', static_cast<char>(short_option)};
 }
 
 int bad_arguments(const std::string& message) {
@@ -188,11 +202,12 @@ int run(int argc, char** argv) {
         std::cout << old_usage;
         return failed;
     }
-    enum { help_option = 256, version_option };
+    enum { help_option = 256, version_option, strict_option };
     constexpr option long_options[] = {
         {"force", no_argument, nullptr, 'f'},   {"check", no_argument, nullptr, 'c'},
         {"quiet", no_argument, nullptr, 'q'},   {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, help_option}, {"version", no_argument, nullptr, version_option},
+        {"strict", no_argument, nullptr, strict_option}, {"help", no_argument, nullptr, help_option},
+        {"version", no_argument, nullptr, version_option},
         {nullptr, 0, nullptr, 0},
     };
     options o;
@@ -201,17 +216,21 @@ int run(int argc, char** argv) {
         switch (c) {
             case 'f': o.force = true; break;
             case 'c': o.check = true; break;
-            case 'q': o.quiet = true; break;
+            case 'q': o.quiet = quiet = true; break;
             case 'o': o.output = optarg; break;
+            case strict_option: o.strict = true; break;
             case help_option: std::cout << usage << help; return clean;
             case version_option: std::cout << "drevolt " << project::version << '\n'; return clean;
-            case ':': return bad_arguments("option '" + named(optopt, argv[optind - 1]) + "' needs a file name");
+            case ':':
+                return bad_arguments("option " + files::quoted_name(files::option_as_written(optopt, argv[optind - 1])) +
+                                     " needs a file name");
             default: {
-                const std::string option = named(optopt, argv[optind - 1]);
+                const std::string option = files::option_as_written(optopt, argv[optind - 1]);
                 const std::string name = option.substr(0, option.find('='));
                 const bool known = std::any_of(std::begin(long_options), std::end(long_options),
                                                [&](const struct option& l) { return l.name && "--" + std::string(l.name) == name; });
-                return bad_arguments(known ? "option '" + name + "' takes no value" : "unknown option '" + option + "'");
+                return bad_arguments(known ? "option " + files::quoted_name(name) + " takes no value"
+                                           : "unknown option " + files::quoted_name(option));
             }
         }
     }
@@ -234,7 +253,7 @@ int main(int argc, char** argv) {
     try {
         status = run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cout << "Out of memory.\n";
+        if (!quiet) std::cout << "Out of memory.\n";
         std::cerr << "drevolt: error: out of memory\n";
     }
     flush_stdout();

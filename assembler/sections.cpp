@@ -676,7 +676,7 @@ constexpr block<mission, 1> tag_data_block{
                r.unfinished = {in.position, r.key_at, r.value_at, nullptr, r.diagnostics.size()};
                // The line end is read with the tag only after at most one character less.
                r.warn(r.key_at, checks::message(checks::id::tag_too_long,
-                                                {std::to_string(length), std::to_string(format::tag_limit - 1)}));
+                                                {std::to_string(length), std::to_string(format::tag_line_limit)}));
            }
            m.tags.emplace_back(line);
        }}}},
@@ -728,8 +728,8 @@ std::string_view gather_paragraph(source& in, reading& r, std::size_t number) {
                 total += dropped->size();
             }
             r.warn(r.key_at, checks::message(checks::id::text_too_long,
-                                             {std::to_string(number), std::to_string(size), std::to_string(total),
-                                              std::to_string(format::text_raw_limit)}));
+                                             {std::to_string(number), std::to_string(total),
+                                              std::to_string(format::text_raw_limit), std::to_string(size)}));
             break;
         }
         size += line->size();

@@ -176,8 +176,38 @@ TEST_F(Drevolt, RunningOutOfMemoryIsOneLine) {
     write("big.b", source);
     const result r = run({"big.b"}, process_test::address_space(24L << 20));
     EXPECT_EQ(r.out, banner + "Out of memory.\n");
+    EXPECT_EQ(r.err, "drevolt: error: out of memory\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(entries(), std::set<std::string>{"big.b"});
+    // -q keeps standard output empty even then: the line on standard error says it.
+    const result quiet = run({"-q", "big.b"}, process_test::address_space(24L << 20));
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, r.err);
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(entries(), std::set<std::string>{"big.b"});
+}
+
+// A name holding control bytes reaches no terminal raw, in any message of either stream.
+TEST_F(Drevolt, NamesWithControlBytesAreShownQuoted) {
+    using process_test::hostile_name, process_test::hostile_shown;
+    const result missing = run({hostile_name + ".b"});
+    EXPECT_EQ(missing.out, "Cannot open file " + hostile_shown(".b") + "\n");
+    EXPECT_EQ(missing.err, hostile_shown(".b") + ": error: cannot open: No such file or directory\n");
+
+    write(hostile_name + ".b", ":page_data\n:page\n:commands\n:ecommands\n:epage\n:epage_data\n");
+    const result warned = run({hostile_name + ".b"});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err.rfind(hostile_shown(".b") + ":4:1: warning: page 1 has no end_cmds", 0), 0u) << warned.err;
+    const result again = run({hostile_name + ".b"});
+    EXPECT_EQ(again.out, "File " + hostile_shown(".bRF") + " already exists\n");
+    const result checked = run({"--check", hostile_name + ".b"});
+    EXPECT_NE(checked.out.find(hostile_shown(".b") + ": "), std::string::npos);
+    const result option = run({"-\x1b"});
+    EXPECT_EQ(option.err.substr(0, option.err.find('\n')), "drevolt: unknown option '-'$'\\033'");
+    for (const result& r : {missing, warned, again, checked, option}) {
+        EXPECT_FALSE(process_test::holds_terminal_controls(r.out)) << r.out;
+        EXPECT_FALSE(process_test::holds_terminal_controls(r.err)) << r.err;
+    }
 }
 
 // Threads take address space of their own (stacks, heaps, what they read ahead): they must
@@ -364,6 +394,48 @@ TEST_F(Drevolt, CheckReadsEverySourceWritesNothingAndGrades) {
               "bad.b:3:1: error: unknown key 'nam' in an object block; did you mean 'name'?\nnam=x\n^\n");
 }
 
+TEST_F(Drevolt, StrictCountsEveryWarningAsAnErrorAndWritesNothing) {
+    write("clean.b", small_mission);
+    write("warned.b", warned_mission);
+    // A source this large has its file written beside the checks, on a thread of its own.
+    write("large.b", std::string(1 << 20, '\n') + warned_mission);
+    std::string two_warnings = warned_mission;
+    two_warnings.replace(two_warnings.find(":eobject\n"), 0, "name=a name longer than 16\n");
+    write("two.b", two_warnings);
+    write("old.bRF", "an older briefing file");
+    const std::string warning = "warned.b:8:1: warning: page 1: a_id boxes object 3, but the mission has 1 object "
+                                "(objects count from 0)\na_id=0 3\n^\n";
+    const std::string strict_line = "warned.b: error: --strict counts the warning as an error; no briefing file is written\n";
+
+    const result clean = run({"--strict", "clean.b"});
+    EXPECT_EQ(clean.out, banner + finished);
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(read("clean.bRF"), assembled(small_mission));
+
+    const result warned = run({"--strict", "warned.b"});
+    EXPECT_EQ(warned.out, banner);  // what the old tool printed up to the end, which is not reached
+    EXPECT_EQ(warned.err, warning + strict_line);
+    EXPECT_EQ(warned.status, 1);
+
+    const result large = run({"--strict", "-q", "large.b"});
+    EXPECT_EQ(large.out, "");
+    EXPECT_TRUE(large.err.ends_with("large.b: error: --strict counts the warning as an error; no briefing file is written\n"));
+    EXPECT_EQ(large.status, 1);
+
+    const result two = run({"--strict", "two.b", "-f", "-o", "old.bRF"});
+    EXPECT_TRUE(two.err.ends_with("two.b: error: --strict counts the 2 warnings as errors; no briefing file is written\n"));
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(read("old.bRF"), "an older briefing file");  // -f replaces only with a file that is whole
+
+    EXPECT_EQ(entries(), (std::set<std::string>{"clean.b", "clean.bRF", "warned.b", "large.b", "two.b", "old.bRF"}));
+
+    const result checked = run({"--check", "--strict", "clean.b", "warned.b"});
+    EXPECT_EQ(checked.out, "clean.b: no problems found\nwarned.b: 1 warning\n");
+    EXPECT_EQ(checked.err, warning + "warned.b: error: --strict counts the warning as an error\n");
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(run({"--check", "--strict", "clean.b"}).status, 0);
+}
+
 TEST_F(Drevolt, OutputOptionWritesWhereItSays) {
     write("m.b", small_mission);
     fs::create_directory(dir / "out");
@@ -426,7 +498,7 @@ TEST_F(Drevolt, AKillDuringForceLeavesTheOldFileOrTheNewOneWhole) {
 
 TEST_F(Drevolt, HelpAndVersionInTheGnuForm) {
     const result help = run({"--help"});
-    EXPECT_EQ(help.out.rfind("Usage: drevolt [-f] [-o FILE] SOURCE\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: drevolt [-f] [--strict] [-o FILE] SOURCE\n", 0), 0u);
     EXPECT_NE(help.out.find("--check"), std::string::npos);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);

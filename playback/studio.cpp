@@ -130,22 +130,25 @@ public:
 
     // Every route the studio answers, in one place.
     void route(httplib::Server& server) {
+        enum class method { get, post };
         using handler = void (studio::*)(const httplib::Request&, httplib::Response&);
         struct route_entry {
-            const char* method;
+            method verb;
             const char* path;
             handler answer;
         };
         static constexpr std::array<route_entry, 4> routes{{
-            {"GET", "/", &studio::get_page},
-            {"GET", "/timeline.json", &studio::get_timeline},
-            {"GET", "/page.json", &studio::get_data},
-            {"GET", "/events", &studio::get_events},
+            {method::get, "/", &studio::get_page},
+            {method::get, "/timeline.json", &studio::get_timeline},
+            {method::get, "/page.json", &studio::get_data},
+            {method::get, "/events", &studio::get_events},
         }};
         for (const route_entry& r : routes) {
             const auto answer = [this, r](const httplib::Request& req, httplib::Response& res) { (this->*r.answer)(req, res); };
-            if (std::strcmp(r.method, "GET") == 0) server.Get(r.path, answer);
-            else if (std::strcmp(r.method, "POST") == 0) server.Post(r.path, answer);
+            switch (r.verb) {
+                case method::get: server.Get(r.path, answer); break;
+                case method::post: server.Post(r.path, answer); break;
+            }
         }
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             return admitted(req, res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;

@@ -443,7 +443,7 @@ constexpr auto command_shapes = [] {
     for (std::size_t k = 0; k < format::commands.size(); ++k) {
         const auto& c = format::commands[k];
         std::string_view phrase = takes[c.arguments].second;
-        if (c.keyword.ends_with("_id")) phrase = "a time and an object number";  // a box on an object
+        if (c.names == format::record::object) phrase = "a time and an object number";  // a box on an object
         shapes[k] = {c.keyword, phrase, 1 + c.arguments};
     }
     return shapes;

@@ -225,33 +225,37 @@ constexpr std::string_view map_style_label(word code) {
 
 constexpr word end_op = 41;  // closes every page's command stream
 
+// The record a command's first argument names, if any.
+enum class record { none, text, object, tag };
+
 struct command_entry {
     word op;
     std::string_view keyword;  // empty: no source keyword; the assembler never writes the op
     int arguments;             // argument words after time and op
     int shown;                 // how many of them the viewer's line shows
     std::string_view line;     // the viewer's line after the time, printf-style
+    record names = record::none;
 };
 
 constexpr std::array<command_entry, 19> commands{{
     {1, "", 0, 0, "** UNKNOWN COMMAND 01 ENCOUNTERED! **"},
     {10, "clear_text", 0, 0, "Clear Heading & Text Boxes."},
-    {11, "header", 1, 1, "Display Text ID#%02d as Header/Title"},
-    {12, "main", 1, 1, "Display Text ID#%02d as Main Body"},
+    {11, "header", 1, 1, "Display Text ID#%02d as Header/Title", record::text},
+    {12, "main", 1, 1, "Display Text ID#%02d as Main Body", record::text},
     {14, "", 1, 0, "** UNKNOWN COMMAND 14 ENCOUNTERED! **"},
     {15, "center", 2, 2, "Move center of map coords: X: %d  Y: %d"},
     {16, "zoom", 2, 2, "Zoom factor: X: %d  Y: %d"},
     {21, "clear_ids", 0, 0, "Clear object box ids"},
-    {22, "a_id", 1, 1, "Place object box id on object #%02d"},
-    {23, "b_id", 1, 1, "Place object box id on object #%02d"},
-    {24, "c_id", 1, 1, "Place object box id on object #%02d"},
-    {25, "d_id", 1, 1, "Place object box id on object #%02d"},
+    {22, "a_id", 1, 1, "Place object box id on object #%02d", record::object},
+    {23, "b_id", 1, 1, "Place object box id on object #%02d", record::object},
+    {24, "c_id", 1, 1, "Place object box id on object #%02d", record::object},
+    {25, "d_id", 1, 1, "Place object box id on object #%02d", record::object},
     {26, "clear_tags", 0, 0, "Clear map text tags"},
-    {27, "a_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d"},
-    {28, "b_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d"},
-    {29, "c_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d"},
-    {30, "d_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d"},
-    {31, "", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d"},
+    {27, "a_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", record::tag},
+    {28, "b_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", record::tag},
+    {29, "c_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", record::tag},
+    {30, "d_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", record::tag},
+    {31, "", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", record::tag},
     {41, "end_cmds", 0, 0, "End of command section."},
 }};
 

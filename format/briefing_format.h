@@ -225,6 +225,9 @@ constexpr std::string_view map_style_label(word code) {
 
 constexpr word end_op = 41;  // closes every page's command stream
 
+// The game counts a page's time in clock ticks, the PC timer's 18.2 a second.
+constexpr double ticks_per_second = 18.2;
+
 // The record a command's first argument names, if any.
 enum class record { none, text, object, tag };
 

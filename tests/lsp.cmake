@@ -11,3 +11,9 @@ target_compile_definitions(lsp_process_tests PRIVATE DREVOLT_LSP="$<TARGET_FILE:
 target_link_libraries(lsp_process_tests PRIVATE lsp_core GTest::gtest_main)
 add_dependencies(lsp_process_tests drevolt-lsp)
 gtest_discover_tests(lsp_process_tests TEST_PREFIX "lsp." PROPERTIES TIMEOUT 60)
+
+find_program(NVIM_PROGRAM nvim REQUIRED)
+add_test(NAME lsp.neovim_client
+         COMMAND ${NVIM_PROGRAM} --headless --clean -n -c "luafile ${CMAKE_CURRENT_SOURCE_DIR}/lsp_neovim.lua")
+set_tests_properties(lsp.neovim_client PROPERTIES TIMEOUT 60 ENVIRONMENT
+  "DREVOLT_LSP=$<TARGET_FILE:drevolt-lsp>;SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/cases/lsp/raid.b")

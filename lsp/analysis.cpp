@@ -7,7 +7,9 @@
 #include "format/source_rules.h"
 
 namespace lsp {
-analysis::analysis(std::string_view text) : document(text), read(std::make_unique<assembler::source>(text)) {
+analysis::analysis(std::shared_ptr<const std::string> text_of)
+    : owned(std::move(text_of)), document(*owned), read(std::make_unique<assembler::source>(document)) {
+    const std::string_view text = document;
     const std::size_t end = std::min(text.find(format::end_of_input), text.size());
     for (std::size_t at = text.find(format::carriage_return); at < end; at = text.find(format::carriage_return, at + 1))
         dropped_.push_back(at);

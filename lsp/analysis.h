@@ -24,11 +24,11 @@ struct reference {
 };
 
 struct analysis {
-    // `text` must outlive the analysis.
-    explicit analysis(std::string_view text);
+    explicit analysis(std::shared_ptr<const std::string> text);
     analysis(const analysis&) = delete;
     analysis& operator=(const analysis&) = delete;
 
+    std::shared_ptr<const std::string> owned;  // the document's text as it was analysed
     std::string_view document;
     std::unique_ptr<assembler::source> read;  // the source as read
     bool whole = false;                       // no error: the mission and its places hold

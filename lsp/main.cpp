@@ -33,12 +33,14 @@ constexpr std::string_view help =
     "Exit status: 0 after the editor's shutdown and exit; 1 an exit or the end of the input\n"
     "without a shutdown before it, an output that cannot be written, or a bad option.\n";
 
-// The frames read so far, handed from the reading thread to the server's.
+// The frames read so far, handed from the reading thread to the server's; `woken` when an
+// analysis became ready to publish.
 struct inbox {
     std::mutex lock;
     std::condition_variable arrived;
     std::vector<lsp::frame> frames;
     bool ended = false;
+    bool woken = false;
 };
 
 void read_input(inbox& in) {
@@ -69,17 +71,23 @@ bool write_all(int fd, std::string_view bytes) {
 
 int serve() {
     ::signal(SIGPIPE, SIG_IGN);  // an editor gone is a failed write, not a signal
-    inbox in;
+    // Never destroyed: the threads still reading or analysing when the process ends use it.
+    static inbox& in = *new inbox;
     std::thread(read_input, std::ref(in)).detach();
-    lsp::server server;
+    lsp::server server({.wake = [] {
+        const std::lock_guard hold(in.lock);
+        in.woken = true;
+        in.arrived.notify_one();
+    }});
     for (;;) {
         std::vector<lsp::frame> batch;
         bool ended = false;
         {
             std::unique_lock hold(in.lock);
-            in.arrived.wait(hold, [&] { return !in.frames.empty() || in.ended; });
+            in.arrived.wait(hold, [&] { return !in.frames.empty() || in.ended || in.woken; });
             batch.swap(in.frames);
             ended = in.ended;
+            in.woken = false;
         }
         const lsp::replies replies = server.handle(batch);
         for (const auto& note : replies.notes) write_all(STDERR_FILENO, "drevolt-lsp: " + note + "\n");

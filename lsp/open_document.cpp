@@ -1,10 +1,52 @@
 #include "lsp/open_document.h"
 
+#include <chrono>
+#include <system_error>
+#include <thread>
+
 namespace lsp {
 
+analysis_ptr analyse(std::shared_ptr<const std::string> text) { return std::make_shared<const analysis>(std::move(text)); }
+
 const analysis& open_document::current() {
-    if (!analysed) analysed = std::make_unique<analysis>(text.text());
-    return *analysed;
+    if (!analysed.valid()) start(analyse, static_cast<std::size_t>(-1), {});
+    return *analysed.get();
+}
+
+void open_document::use(analysis_ptr made) {
+    std::promise<analysis_ptr> promise;
+    promise.set_value(std::move(made));
+    analysed = promise.get_future().share();
+}
+
+void open_document::start(const analyser& how, std::size_t background_from, const std::function<void()>& done) {
+    auto snapshot = std::make_shared<const std::string>(text.text());
+    if (snapshot->size() < background_from) {
+        use(how(std::move(snapshot)));
+        return;
+    }
+    auto promise = std::make_shared<std::promise<analysis_ptr>>();
+    analysed = promise->get_future().share();
+    const auto work = [promise, how, snapshot] {
+        try {
+            promise->set_value(how(snapshot));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    };
+    try {
+        // Detached: a document changed again leaves its old analysis to end unheard.
+        std::thread([work, done] {
+            work();
+            if (done) done();
+        }).detach();
+    } catch (const std::system_error&) {
+        work();  // no thread to be had: here, then
+    }
+}
+
+bool open_document::ready() const {
+    return analysed.valid() && analysed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 json open_document::range(std::size_t at, std::size_t length) {

@@ -76,12 +76,26 @@ replies server::handle(const std::vector<frame>& batch) {
         if (exit_status_) break;
         message(m, cancelled, out);
     }
-    for (const std::string& uri : to_publish_) {
-        const auto d = documents_.find(uri);
-        if (d == documents_.end()) continue;
+    // The changes of the batch are in: each document changed is analysed once.
+    for (auto& [uri, d] : documents_)
+        if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake);
+    publish(false, out);
+    return out;
+}
+
+replies server::finish() {
+    replies out;
+    publish(true, out);
+    return out;
+}
+
+void server::publish(bool waiting, replies& out) {
+    for (auto& [uri, d] : documents_) {
+        if (d.published || !d.analysed.valid() || (!waiting && !d.ready())) continue;
+        d.published = true;
         try {
-            out.bodies.push_back(body({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"},
-                                       {"params", diagnostics_of(d->second)}}));
+            out.bodies.push_back(
+                body({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", diagnostics_of(d)}}));
         } catch (const std::exception& e) {
             out.notes.push_back("no diagnostics for " + uri + ": " + e.what());
         }
@@ -89,9 +103,7 @@ replies server::handle(const std::vector<frame>& batch) {
     for (const std::string& uri : to_clear_)
         out.bodies.push_back(body({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"},
                                    {"params", {{"uri", uri}, {"diagnostics", json::array()}}}}));
-    to_publish_.clear();
     to_clear_.clear();
-    return out;
 }
 
 void server::message(const json& m, const std::set<std::string>& cancelled, replies& out) {
@@ -166,7 +178,6 @@ void server::notification(const std::string& method, const json& params) {
         const json& item = params.at("textDocument");
         const std::string uri = item.at("uri");
         documents_.insert_or_assign(uri, open_document{uri, document(item.at("text")), item.value("version", 0L)});
-        to_publish_.insert(uri);
         to_clear_.erase(uri);
     } else if (method == "textDocument/didChange") {
         open_document& d = document_of(params);
@@ -180,7 +191,6 @@ void server::notification(const std::string& method, const json& params) {
         }
         d.version = params.at("textDocument").value("version", d.version);
         d.changed();
-        to_publish_.insert(d.uri);
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri");
         if (documents_.erase(uri) > 0) to_clear_.insert(uri);  // the editor clears its diagnostics when told

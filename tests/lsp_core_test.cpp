@@ -2,10 +2,15 @@
 // from the source as read back to a CR LF document, and the quick fixes of the diagnostics.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "lsp/features.h"
 #include "lsp/message_reader.h"
+#include "lsp/server.h"
 
 namespace {
 
@@ -96,11 +101,12 @@ TEST(lsp_analysis, MapsTheSourceAsReadBackToACrLfDocument) {
 
 TEST(lsp_code_actions, OfferEachFixOfADiagnosticInTheRangeWithTheDocumentsLineEnds) {
     auto d = opened(":page_data\r\n:page\r\n:commands\r\nheader=0 1\r\n:ecommands\r\n");
-    auto& found = d.analysed = std::make_unique<lsp::analysis>(d.text.text());
+    auto found = std::make_shared<lsp::analysis>(std::make_shared<const std::string>(d.text.text()));
     found->checked.diagnostics = {
         {assembler::severity::warning, 27, "no end", 0, 0, "", assembler::source_fix{38, 0, "  end_cmds=400\n", "add 'end_cmds=400'"}},
         {assembler::severity::warning, 0, "no fix", 0, 0, "", std::nullopt},
     };
+    d.use(found);
     const json asked = {{"textDocument", {{"uri", d.uri}}},
                         {"range", {{"start", {{"line", 3}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 2}}}}}};
     const json actions = lsp::code_actions(d, asked);
@@ -113,6 +119,59 @@ TEST(lsp_code_actions, OfferEachFixOfADiagnosticInTheRangeWithTheDocumentsLineEn
     const json elsewhere = {{"textDocument", {{"uri", d.uri}}},
                             {"range", {{"start", {{"line", 0}, {"character", 3}}}, {"end", {{"line", 0}, {"character", 4}}}}}};
     EXPECT_TRUE(lsp::code_actions(d, elsewhere).empty());
+}
+
+lsp::frame message(const std::string& method, const json& params, int id = -1) {
+    json m = {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
+    if (id >= 0) m["id"] = id;
+    return {m.dump(), {}};
+}
+
+lsp::frame opening(const std::string& uri, const std::string& text) {
+    return message("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}});
+}
+
+// The URIs whose diagnostics the replies publish, and the ids they answer.
+std::vector<std::string> said(const lsp::replies& r) {
+    std::vector<std::string> what;
+    for (const auto& body : r.bodies) {
+        const json m = json::parse(body);
+        what.push_back(m.contains("id") ? "answer " + m["id"].dump() : "diagnostics " + m["params"]["uri"].get<std::string>());
+    }
+    return what;
+}
+
+TEST(lsp_server_threads, AnswersOnOneDocumentWhileALargeOnesAnalysisRuns) {
+    // The large document's analysis waits at a gate the test opens: the server must go on
+    // answering on the small one meanwhile, and publish the large one's once it is ready.
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> woken{0};
+    lsp::server_options options;
+    options.background_from = 1000;
+    options.analyse = [opened](std::shared_ptr<const std::string> text) {
+        if (text->size() >= 1000) opened.wait();
+        return lsp::analyse(std::move(text));
+    };
+    options.wake = [&woken] { ++woken; };
+    lsp::server server(options);
+    server.handle({message("initialize", json::object(), 0)});
+    const std::string large = ":object_data\n" + std::string(2000, '\n') + ":object\nnam=x\n";
+    auto handled = std::async(std::launch::async, [&] { return server.handle({opening("file:///large.b", large)}); });
+    if (handled.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        gate.set_value();
+        FAIL() << "the large document's analysis held up the server";
+    }
+    EXPECT_EQ(said(handled.get()), std::vector<std::string>{});
+    const auto hover = message("textDocument/hover",
+                               {{"textDocument", {{"uri", "file:///small.b"}}}, {"position", {{"line", 0}, {"character", 0}}}}, 1);
+    EXPECT_EQ(said(server.handle({opening("file:///small.b", ":setup\n"), hover})),
+              (std::vector<std::string>{"answer 1", "diagnostics file:///small.b"}));
+    EXPECT_EQ(woken, 0);
+    gate.set_value();
+    for (int k = 0; k < 1000 && woken == 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(woken, 1);
+    EXPECT_EQ(said(server.handle({})), std::vector<std::string>{"diagnostics file:///large.b"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ install(FILES man/drevolt.1 man/briefview.1 man/debrief.1 man/briefplay.1 man/dr
 install(FILES man/briefing-source.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES examples/mission.b DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY editors DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(program drevolt briefview debrief briefplay drevolt-lsp)
   install(FILES completion/briefing-tools.bash RENAME ${program}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -16,4 +16,4 @@ find_program(NVIM_PROGRAM nvim REQUIRED)
 add_test(NAME lsp.neovim_client
          COMMAND ${NVIM_PROGRAM} --headless --clean -n -c "luafile ${CMAKE_CURRENT_SOURCE_DIR}/lsp_neovim.lua")
 set_tests_properties(lsp.neovim_client PROPERTIES TIMEOUT 60 ENVIRONMENT
-  "DREVOLT_LSP=$<TARGET_FILE:drevolt-lsp>;SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/cases/lsp/raid.b")
+  "DREVOLT_LSP=$<TARGET_FILE:drevolt-lsp>;SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/cases/lsp/raid.b;SNIPPET=${PROJECT_SOURCE_DIR}/editors/neovim/drevolt-lsp.lua")

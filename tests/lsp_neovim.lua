@@ -1,6 +1,7 @@
--- Neovim's own client attached to drevolt-lsp on a source: the diagnostics it shows, a hover
--- and a go-to-definition it receives. Run headless; quits with status 1 on the first failure.
-local server, source = os.getenv("DREVOLT_LSP"), os.getenv("SOURCE")
+-- Neovim's own client attached to drevolt-lsp on a source through the snippet shipped in
+-- editors/: the diagnostics it shows, a hover and a go-to-definition it receives. Run
+-- headless; quits with status 1 on the first failure.
+local source = os.getenv("SOURCE")
 
 local function fail(message)
   io.stderr:write("FAIL: " .. message .. "\n")
@@ -11,11 +12,14 @@ local function expect(found, what)
   if not found then fail(what) end
 end
 
+vim.g.drevolt_lsp = os.getenv("DREVOLT_LSP")
+vim.cmd("source " .. vim.fn.fnameescape(os.getenv("SNIPPET")))
 vim.cmd("edit " .. vim.fn.fnameescape(source))
 local buffer = vim.api.nvim_get_current_buf()
-local id = vim.lsp.start_client({ name = "drevolt-lsp", cmd = { server }, root_dir = vim.fn.fnamemodify(source, ":h") })
-expect(id, "the client did not start")
-vim.lsp.buf_attach_client(buffer, id)
+expect(vim.bo[buffer].filetype == "briefing", "the snippet did not make the file a briefing source")
+local clients = vim.lsp.get_clients or vim.lsp.get_active_clients
+expect(vim.wait(10000, function() return #clients({ bufnr = buffer }) > 0 end, 20), "no client attached")
+local client = clients({ bufnr = buffer })[1]
 
 -- The diagnostics as the editor keeps them for the buffer.
 expect(vim.wait(10000, function() return #vim.diagnostic.get(buffer) > 0 end, 20), "no diagnostics arrived")
@@ -27,7 +31,6 @@ expect(shown[1].lnum == 18 and shown[1].col == 0 and shown[1].severity == vim.di
 
 -- Line 18 (from 0) is "a_id=40 😀 1": the client counts the object number's column in UTF-16
 -- units, 11, from the buffer's bytes.
-local client = vim.lsp.get_client_by_id(id)
 local line = vim.api.nvim_buf_get_lines(buffer, 17, 18, true)[1]
 local _, column = vim.str_utfindex(line, #line - 1)
 expect(column == 11, "the client counts column " .. tostring(column))

@@ -10,12 +10,8 @@ namespace {
 
 // JSON-RPC's and the protocol's error codes.
 constexpr int parse_error = -32700, invalid_request = -32600, method_not_found = -32601, invalid_params = -32602,
-              internal_error = -32603, server_not_initialized = -32002, request_cancelled = -32800;
-
-struct document_request {
-    std::string_view method;
-    json (*answer)(open_document&, const json&);
-};
+              internal_error = -32603, server_not_initialized = -32002, request_cancelled = -32800,
+              content_modified = -32801;
 
 constexpr std::array<document_request, 7> document_requests{{
     {"textDocument/hover", hover},
@@ -50,6 +46,30 @@ struct bad_params : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 struct unknown_method {};
+// A request on a document whose analysis is under way: it waits for it.
+struct deferred {
+    const document_request* request;
+    std::string uri;
+};
+
+json cancelled_reply(const json& id) { return error_reply(id, request_cancelled, "cancelled"); }
+json modified_reply(const json& id) { return error_reply(id, content_modified, "the document changed before the answer"); }
+
+// The answer `work` gives, or the error it ends in.
+template <typename how>
+json answered(const json& id, const std::string& method, how&& work) {
+    try {
+        return {{"jsonrpc", "2.0"}, {"id", id}, {"result", work()}};
+    } catch (const unknown_method&) {
+        return error_reply(id, method_not_found, "unknown method " + method);
+    } catch (const bad_params& e) {
+        return error_reply(id, invalid_params, e.what());
+    } catch (const json::exception& e) {
+        return error_reply(id, invalid_params, e.what());
+    } catch (const std::exception& e) {
+        return error_reply(id, internal_error, e.what());
+    }
+}
 
 }  // namespace
 
@@ -72,6 +92,11 @@ replies server::handle(const std::vector<frame>& batch) {
             cancelled.insert(m["params"]["id"].dump());
         parsed.push_back(std::move(m));
     }
+    std::erase_if(waiting_, [&](const waiting_request& w) {
+        if (!cancelled.count(w.id.dump())) return false;
+        out.bodies.push_back(body(cancelled_reply(w.id)));
+        return true;
+    });
     for (const json& m : parsed) {
         if (exit_status_) break;
         message(m, cancelled, out);
@@ -90,6 +115,12 @@ replies server::finish() {
 }
 
 void server::publish(bool waiting, replies& out) {
+    std::erase_if(waiting_, [&](const waiting_request& w) {
+        open_document& d = documents_.at(w.uri);  // a change or a close answers its requests first
+        if (!waiting && !d.ready()) return false;
+        out.bodies.push_back(body(answered(w.id, std::string(w.request->method), [&] { return w.request->answer(d, w.params); })));
+        return true;
+    });
     for (auto& [uri, d] : documents_) {
         if (d.published || !d.analysed.valid() || (!waiting && !d.ready())) continue;
         d.published = true;
@@ -123,30 +154,25 @@ void server::message(const json& m, const std::set<std::string>& cancelled, repl
         }
         if (!initialized_) return;
         try {
-            notification(method, params);
+            notification(method, params, out);
         } catch (const std::exception& e) {
             out.notes.push_back("skipped " + method + ": " + e.what());
         }
         return;
     }
-    json reply = {{"jsonrpc", "2.0"}, {"id", id}};
+    json reply;
     if (cancelled.count(id.dump())) {
-        reply = error_reply(id, request_cancelled, "cancelled");
+        reply = cancelled_reply(id);
     } else if (!initialized_ && method != "initialize") {
         reply = error_reply(id, server_not_initialized, "the server is not initialized yet");
     } else if (shut_down_) {
         reply = error_reply(id, invalid_request, "the server is shut down");
     } else {
         try {
-            reply["result"] = request(method, params);
-        } catch (const unknown_method&) {
-            reply = error_reply(id, method_not_found, "unknown method " + method);
-        } catch (const bad_params& e) {
-            reply = error_reply(id, invalid_params, e.what());
-        } catch (const json::exception& e) {
-            reply = error_reply(id, invalid_params, e.what());
-        } catch (const std::exception& e) {
-            reply = error_reply(id, internal_error, e.what());
+            reply = answered(id, method, [&] { return request(method, params); });
+        } catch (const deferred& d) {
+            waiting_.push_back({id, d.request, params, d.uri});
+            return;
         }
     }
     out.bodies.push_back(body(reply));
@@ -162,8 +188,13 @@ json server::request(const std::string& method, const json& params) {
         shut_down_ = true;
         return nullptr;
     }
-    for (const auto& r : document_requests)
-        if (r.method == method) return r.answer(document_of(params), params);
+    for (const auto& r : document_requests) {
+        if (r.method != method) continue;
+        open_document& d = document_of(params);
+        if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake);
+        if (!d.ready()) throw deferred{&r, d.uri};
+        return r.answer(d, params);
+    }
     throw unknown_method{};
 }
 
@@ -173,14 +204,25 @@ open_document& server::document_of(const json& params) {
     return d->second;
 }
 
-void server::notification(const std::string& method, const json& params) {
+// The requests waiting for the analysis of a document that changed or closed.
+void server::modified(const std::string& uri, replies& out) {
+    std::erase_if(waiting_, [&](const waiting_request& w) {
+        if (w.uri != uri) return false;
+        out.bodies.push_back(body(modified_reply(w.id)));
+        return true;
+    });
+}
+
+void server::notification(const std::string& method, const json& params, replies& out) {
     if (method == "textDocument/didOpen") {
         const json& item = params.at("textDocument");
         const std::string uri = item.at("uri");
+        modified(uri, out);
         documents_.insert_or_assign(uri, open_document{uri, document(item.at("text")), item.value("version", 0L)});
         to_clear_.erase(uri);
     } else if (method == "textDocument/didChange") {
         open_document& d = document_of(params);
+        modified(d.uri, out);
         for (const json& change : params.at("contentChanges")) {
             if (change.contains("range")) {
                 const json& r = change["range"];
@@ -193,6 +235,7 @@ void server::notification(const std::string& method, const json& params) {
         d.changed();
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri");
+        modified(uri, out);
         if (documents_.erase(uri) > 0) to_clear_.insert(uri);  // the editor clears its diagnostics when told
     }
     // Any other notification ($/setTrace, didSave, workspace changes) asks nothing of us.

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -141,37 +143,93 @@ std::vector<std::string> said(const lsp::replies& r) {
     return what;
 }
 
-TEST(lsp_server_threads, AnswersOnOneDocumentWhileALargeOnesAnalysisRuns) {
-    // The large document's analysis waits at a gate the test opens: the server must go on
-    // answering on the small one meanwhile, and publish the large one's once it is ready.
-    std::promise<void> gate;
-    const std::shared_future<void> opened = gate.get_future().share();
+// A server whose analyses of large documents wait at a gate the test opens and closes.
+class gated_server : public ::testing::Test {
+protected:
+    std::mutex lock;
+    std::condition_variable turned;
+    bool open = false;
     std::atomic<int> woken{0};
-    lsp::server_options options;
-    options.background_from = 1000;
-    options.analyse = [opened](std::shared_ptr<const std::string> text) {
-        if (text->size() >= 1000) opened.wait();
-        return lsp::analyse(std::move(text));
-    };
-    options.wake = [&woken] { ++woken; };
-    lsp::server server(options);
-    server.handle({message("initialize", json::object(), 0)});
-    const std::string large = ":object_data\n" + std::string(2000, '\n') + ":object\nnam=x\n";
-    auto handled = std::async(std::launch::async, [&] { return server.handle({opening("file:///large.b", large)}); });
-    if (handled.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        gate.set_value();
-        FAIL() << "the large document's analysis held up the server";
+    lsp::server server{options()};
+    const std::string large_text = ":object_data\n" + std::string(2000, '\n') + ":object\nnam=x\n";
+
+    lsp::server_options options() {
+        lsp::server_options o;
+        o.background_from = 1000;
+        o.analyse = [this](std::shared_ptr<const std::string> text) {
+            if (text->size() >= 1000) {
+                std::unique_lock hold(lock);
+                turned.wait(hold, [this] { return open; });
+            }
+            return lsp::analyse(std::move(text));
+        };
+        o.wake = [this] { ++woken; };
+        return o;
     }
-    EXPECT_EQ(said(handled.get()), std::vector<std::string>{});
-    const auto hover = message("textDocument/hover",
-                               {{"textDocument", {{"uri", "file:///small.b"}}}, {"position", {{"line", 0}, {"character", 0}}}}, 1);
-    EXPECT_EQ(said(server.handle({opening("file:///small.b", ":setup\n"), hover})),
+    void SetUp() override { server.handle({message("initialize", json::object(), 0)}); }
+    void TearDown() override {
+        open_gate();
+        server.finish();
+    }
+    // Lets the analyses through and waits until one more is ready.
+    void open_gate() {
+        const int before = woken;
+        {
+            const std::lock_guard hold(lock);
+            if (open) return;
+            open = true;
+        }
+        turned.notify_all();
+        for (int k = 0; k < 1000 && woken == before; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    void close_gate() {
+        const std::lock_guard hold(lock);
+        open = false;
+    }
+    // handle(), bounded: a server that waits for the gate fails instead of hanging.
+    lsp::replies handled(std::vector<lsp::frame> batch) {
+        auto h = std::async(std::launch::async, [&] { return server.handle(batch); });
+        if (h.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            open_gate();
+            ADD_FAILURE() << "the large document's analysis held up the server";
+        }
+        return h.get();
+    }
+    static lsp::frame hover(const std::string& uri, int id) {
+        return message("textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 0}, {"character", 0}}}}, id);
+    }
+};
+
+TEST_F(gated_server, AnswersOnOneDocumentWhileALargeOnesAnalysisRuns) {
+    EXPECT_EQ(said(handled({opening("file:///large.b", large_text)})), std::vector<std::string>{});
+    EXPECT_EQ(said(handled({opening("file:///small.b", ":setup\n"), hover("file:///small.b", 1)})),
               (std::vector<std::string>{"answer 1", "diagnostics file:///small.b"}));
     EXPECT_EQ(woken, 0);
-    gate.set_value();
-    for (int k = 0; k < 1000 && woken == 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    open_gate();
     ASSERT_EQ(woken, 1);
     EXPECT_EQ(said(server.handle({})), std::vector<std::string>{"diagnostics file:///large.b"});
+}
+
+TEST_F(gated_server, RequestsOnADocumentUnderAnalysisWaitAndMayBeCancelledOrOutdated) {
+    const std::string large = "file:///large.b";
+    handled({opening(large, large_text)});
+    EXPECT_EQ(said(handled({hover(large, 1), hover(large, 2), hover(large, 3)})), std::vector<std::string>{});
+    // Cancelled while waiting: answered as cancelled at once.
+    const auto cancel = message("$/cancelRequest", {{"id", 2}});
+    const auto cancelled = handled({cancel});
+    ASSERT_EQ(said(cancelled), std::vector<std::string>{"answer 2"});
+    EXPECT_EQ(json::parse(cancelled.bodies[0])["error"]["code"], -32800);
+    open_gate();
+    EXPECT_EQ(said(server.handle({})), (std::vector<std::string>{"answer 1", "answer 3", "diagnostics file:///large.b"}));
+    // A change while a request waits answers it as outdated: it asked about the old text.
+    close_gate();
+    handled({message("textDocument/didChange", {{"textDocument", {{"uri", large}, {"version", 2}}},
+                                                {"contentChanges", {{{"text", large_text + "\n"}}}}})});
+    EXPECT_EQ(said(handled({hover(large, 4)})), std::vector<std::string>{});
+    const auto outdated = handled({message("textDocument/didChange", {{"textDocument", {{"uri", large}, {"version", 3}}},
+                                                                      {"contentChanges", {{{"text", large_text}}}}})});
+    ASSERT_EQ(said(outdated), std::vector<std::string>{"answer 4"});
+    EXPECT_EQ(json::parse(outdated.bodies[0])["error"]["code"], -32801);
 }
 
 }  // namespace

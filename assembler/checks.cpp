@@ -1,11 +1,13 @@
 #include "assembler/checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "format/cp437.h"
+#include "format/text_panels.h"
 
 namespace assembler::checks {
 namespace {
@@ -163,6 +165,72 @@ void missing_reference(const subject& s, std::vector<diagnostic>& out, id which,
     });
 }
 
+// Where the line after the one `at` stands in begins, or `at` when a line begins there.
+std::size_t next_line(std::string_view text, std::size_t at) {
+    if (at == 0 || at > text.size() || text[at - 1] == '\n') return std::min(at, text.size());
+    return std::min(text.find('\n', at), text.size() - 1) + 1;
+}
+
+// A page without end_cmds: the line to add after its last command, at the time of that command,
+// indented as it; a page without a command block gets one holding end_cmds at 0, indented as its
+// :page.
+void missing_end(const subject& s, std::vector<diagnostic>& out, std::size_t p) {
+    const auto& page = s.mission.pages[p];
+    const auto& place = s.where.pages[p];
+    const bool in_block = place.after_commands != nowhere;
+    const std::size_t at = next_line(s.text, in_block ? place.after_commands : place.opening + 1);
+    const std::string end = "end_cmds=" + number(page.commands.empty() ? 0 : page.commands.back().time);
+    const std::string_view indent = !in_block              ? indentation(s.text, place.opening)
+                                    : page.commands.empty() ? indentation(s.text, at)
+                                                            : indentation(s.text, place.command(page.commands.size() - 1));
+    std::string lines = in_block ? std::string(indent) + end + "\n"
+                                 : fill("{}:commands\n{}{}\n{}:ecommands\n", {indent, indent, end, indent});
+    if (at == s.text.size() && !s.text.empty() && s.text.back() != '\n') lines.insert(0, "\n");
+    const std::string added = in_block ? "'" + end + "'" : "':commands', '" + end + "' and ':ecommands'";
+    out.push_back({severity::warning, at, message(id::no_end, {number(static_cast<long>(p + 1)), added})});
+    out.back().fix = source_fix{at, 0, lines, "add " + added};
+}
+
+// The texts that header and main commands show past their panels, up to each page's end_cmds (the
+// game reads no further) and not later than its time (nothing shows after the page's end). A
+// text is laid out once for each panel it is shown in: pages show the same texts many times.
+void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
+    using format::page_kind, format::text_slot;
+    constexpr int unknown = -1;
+    const auto panel_index = [](page_kind kind, text_slot slot) {
+        return (kind == page_kind::map ? 0 : 2) + (slot == text_slot::main ? 1 : 0);
+    };
+    std::vector<std::array<int, 4>> lines;  // by text and panel, once a command shows it
+    format::text scratch;
+    const auto texts = static_cast<long>(std::min(s.mission.texts.size(), s.where.texts.size()));
+    const auto& pages = s.mission.pages;
+    for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p) {
+        const auto& commands = pages[p].commands;
+        const auto end = std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.op == format::end_op; });
+        const page_kind kind = format::kind_of(pages[p]);
+        const std::size_t n = std::min(static_cast<std::size_t>(end - commands.begin()), s.where.pages[p].commands.size());
+        for (std::size_t c = 0; c < n; ++c) {
+            const format::command& shows = commands[c];
+            const auto slot = format::slot_shown_by(shows.op);
+            const long id = shows.arguments[0];
+            if (!slot || id < 1 || id > texts) continue;
+            if (end != commands.end() && shows.time > end->time) continue;
+            const auto k = static_cast<std::size_t>(id - 1);
+            const format::panel panel = format::panel_of(s.mission, kind, *slot);
+            if (lines.empty()) lines.assign(static_cast<std::size_t>(texts), {unknown, unknown, unknown, unknown});
+            int& taken = lines[k][static_cast<std::size_t>(panel_index(kind, *slot))];
+            if (taken == unknown)
+                taken = static_cast<int>(format::lines_in(panel, text_of(s.mission, s.kept, k, scratch).chars).size());
+            if (taken <= panel.lines) continue;
+            add(out, s.where.pages[p].command(c), id::text_past_panel,
+                {number(static_cast<long>(p + 1)), keyword_of(shows), number(id), number(taken),
+                 format::triple_names[static_cast<std::size_t>(format::placed_by(kind, *slot))], number(panel.lines)});
+            out.push_back({severity::note, s.where.texts[k],
+                           "text " + number(id) + " is here: its lines break at " + number(panel.columns) + " characters"});
+        }
+    }
+}
+
 }  // namespace
 
 const std::vector<check> table{
@@ -170,6 +238,7 @@ const std::vector<check> table{
      [](const subject& s, std::vector<diagnostic>& out) {
          missing_reference(s, out, id::text_missing, format::record::text, s.mission.texts.size(), 1, "text", "texts");
      }},
+    {id::text_past_panel, "page {}: {} shows text {} in {} lines, but its panel, placed by {}, holds {}", texts_past_panels},
     {id::tag_missing, "page {}: {} places tag {}, but the mission has {} (tags count from 0)",
      [](const subject& s, std::vector<diagnostic>& out) {
          missing_reference(s, out, id::tag_missing, format::record::tag, s.mission.tags.size(), 0, "tag", "tags");
@@ -189,12 +258,12 @@ const std::vector<check> table{
                   counted_as(static_cast<std::size_t>(std::max<word>(s.mission.coords_sets, 0)), "set", "sets")});
          }
      }},
-    {id::no_end, "page {} has no end_cmds: the game reads on past its last command",
+    {id::no_end, "page {} has no end_cmds: the game reads on past its last command; add {} before this line",
      [](const subject& s, std::vector<diagnostic>& out) {
          for (std::size_t p = 0; p < s.mission.pages.size() && p < s.where.pages.size(); ++p) {
              const auto& commands = s.mission.pages[p].commands;
              if (std::none_of(commands.begin(), commands.end(), [](const auto& c) { return c.op == format::end_op; }))
-                 add(out, s.where.pages[p].opening, id::no_end, {number(static_cast<long>(p + 1))});
+                 missing_end(s, out, p);
          }
      }},
     {id::no_pages, "the mission has no pages: the file holds one page of no commands, without end_cmds",
@@ -276,7 +345,13 @@ const std::vector<check> table{
          if (m.objects.empty() && m.pages.empty() && m.tags.empty() && m.texts.empty()) add(out, 0, id::empty_mission, {});
      }},
     {id::tag_too_long, "tag is {} characters; at most {} fit on its line", nullptr},
-    {id::text_too_long, "text {} keeps {} of its {} characters; at most {} fit, line ends included", nullptr},
+    {id::text_too_long,
+     "text {} gathers {} characters, line ends included; at most {} fit, so it keeps the {} before the line that passes",
+     nullptr},
+    {id::number_out_of_range, "{} is {}, which its field does not hold ({}): the file and the game read {}", nullptr},
+    {id::number_split, "{} is read as {} and {}", nullptr},
+    {id::text_line_like_key, "text {} goes on with this line, which looks like '{}': did a blank line go missing before this line?",
+     nullptr},
     {id::type_unknown, "object {}: type '{}' is not a type;{} it stays '{}'", nullptr},
     {id::reaction_unknown, "object {}: reaction '{}' is not a reaction;{} it stays '{}'", nullptr},
     {id::map_style_unknown, "map style '{}' is not a map style;{} it becomes 'space'", nullptr},

@@ -17,6 +17,7 @@ namespace assembler::checks {
 
 enum class id {
     text_missing,
+    text_past_panel,
     tag_missing,
     object_missing,
     view_set_missing,
@@ -38,6 +39,9 @@ enum class id {
     empty_mission,
     tag_too_long,
     text_too_long,
+    number_out_of_range,
+    number_split,
+    text_line_like_key,
     type_unknown,
     reaction_unknown,
     map_style_unknown,

@@ -99,19 +99,19 @@ void locate(std::vector<diagnostic>& diagnostics, std::string_view text) {
         const std::size_t to = std::min(d.offset, text.size());
         line += line_ends(text, counted_to, to);
         counted_to = to;
-        const std::size_t line_start = to == 0 ? 0 : text.rfind('\n', to - 1) + 1;  // npos + 1 is 0
-        const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
+        const std::size_t begins = line_start(text, to);
+        const std::size_t line_end = std::min(text.find('\n', begins), text.size());
         // What stands at the start of a line is pointed at past its indentation.
         const auto blank = [&](std::size_t p) { return static_cast<unsigned char>(text[p]) <= ' '; };
         std::size_t at = std::min(d.offset, text.size());
         bool indented = true;
-        for (std::size_t p = line_start; p < at && indented; ++p) indented = blank(p);
+        for (std::size_t p = begins; p < at && indented; ++p) indented = blank(p);
         if (indented)
             while (at < line_end && blank(at)) ++at;
         d.line = line;
-        d.line_text = text.substr(line_start, line_end - line_start);
+        d.line_text = text.substr(begins, line_end - begins);
         std::size_t column = 0;
-        for (std::size_t p = line_start; p < at; ++p) {
+        for (std::size_t p = begins; p < at; ++p) {
             const auto c = static_cast<unsigned char>(text[p]);
             if (c == '\t')
                 column = (column / tab_width + 1) * tab_width;
@@ -130,6 +130,15 @@ std::string render(const diagnostic& d, std::string_view file_name) {
     out += shown_line(d.line_text) + '\n';
     out += std::string(std::max<std::size_t>(d.column, 1) - 1, ' ') + "^\n";
     return out;
+}
+
+std::size_t line_start(std::string_view text, std::size_t at) {
+    return at == 0 ? 0 : text.rfind('\n', std::min(at, text.size()) - 1) + 1;  // npos + 1 is 0
+}
+
+std::string_view indentation(std::string_view text, std::size_t at) {
+    const std::size_t begins = line_start(text, at);
+    return text.substr(begins, std::min(text.find_first_not_of(" \t", begins), text.size()) - begins);
 }
 
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {

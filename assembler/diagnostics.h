@@ -22,6 +22,7 @@ struct source_fix {
     std::size_t length = 0;
     std::string text{};
     std::string title{};
+    bool operator==(const source_fix&) const = default;
 };
 
 struct diagnostic {
@@ -46,6 +47,10 @@ void locate(std::vector<diagnostic>& diagnostics, std::string_view text);
 
 // "file:line:column: level: message", then the source line and a caret under the column.
 std::string render(const diagnostic& d, std::string_view file_name);
+
+// Where the line holding `at` begins, and the spaces and tabs it begins with.
+std::size_t line_start(std::string_view text, std::size_t at);
+std::string_view indentation(std::string_view text, std::size_t at);
 
 // `pattern` with each "{}" replaced by the next of `values`.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);

@@ -26,8 +26,8 @@ constexpr int clean = 0, failed = 1, warned = 2;
 constexpr std::string_view old_usage = "drevolt syntax:\ndrevolt file_name.b\n\n";
 
 constexpr std::string_view usage =
-    "Usage: drevolt [-f] [-o FILE] SOURCE\n"
-    "       drevolt --check [-q] SOURCE...\n";
+    "Usage: drevolt [-f] [--strict] [-o FILE] SOURCE\n"
+    "       drevolt --check [-q] [--strict] SOURCE...\n";
 
 constexpr std::string_view help =
     "Assembles the briefing source SOURCE into the briefing file SOURCE followed by \"RF\"\n"
@@ -38,16 +38,18 @@ constexpr std::string_view help =
     "  -f, --force  replace a regular file that stands at the output path\n"
     "  -c, --check  read and check each SOURCE, writing nothing\n"
     "  -q, --quiet  print only the diagnostics\n"
+    "      --strict   count every warning as an error: status 1, and no briefing file\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
     "Exit status: 0 the briefing file was written (warnings do not count); 1 an error.\n"
     "With --check: 0 nothing was found, 2 only warnings, 1 an error or a source that cannot be\n"
-    "read.\n";
+    "read.\n"
+    "With --strict a warning gives 1 as an error does, with --check as without.\n";
 
 struct options {
     std::string output;
-    bool force = false, check = false, quiet = false;
+    bool force = false, check = false, quiet = false, strict = false;
     std::vector<std::string> sources;
 };
 
@@ -73,6 +75,20 @@ void file_error(const std::string& file, const std::string& message) {
     std::cerr << file << ": error: " << message << '\n';
 }
 
+std::size_t warnings_among(const std::vector<assembler::diagnostic>& diagnostics) {
+    return static_cast<std::size_t>(std::count_if(diagnostics.begin(), diagnostics.end(), [](const auto& d) {
+        return d.level == assembler::severity::warning;
+    }));
+}
+
+// Under --strict a source with warnings fails as one with an error does; one line says why.
+bool fails_strictly(const options& o, const std::string& path, std::size_t warnings, std::string_view outcome) {
+    if (!o.strict || warnings == 0) return false;
+    const std::string counted = warnings == 1 ? "the warning as an error" : "the " + std::to_string(warnings) + " warnings as errors";
+    file_error(path, "--strict counts " + counted + std::string(outcome));
+    return true;
+}
+
 constexpr const char* not_regular = "is not a regular file; -f replaces only a regular file";
 
 int check_sources(const options& o) {
@@ -93,10 +109,8 @@ int check_sources(const options& o) {
             error = true;
         }
         tell(found, path);
-        const auto warnings = std::count_if(found.begin(), found.end(), [](const auto& d) {
-            return d.level == assembler::severity::warning;
-        });
-        if (error)
+        const std::size_t warnings = warnings_among(found);
+        if (error || fails_strictly(o, path, warnings, ""))
             status = failed;
         else if (warnings > 0 && status == clean)
             status = warned;
@@ -144,6 +158,9 @@ int assemble_source(const options& o) {
         options.texts_in_source = true;
         const auto checked = assembler::read_and_check(source->text(), out, options);
         tell(checked.diagnostics, source_path);
+        // The file written meanwhile is dropped: it never gets its name.
+        if (fails_strictly(o, source_path, warnings_among(checked.diagnostics), "; no briefing file is written"))
+            return failed;
     } catch (const assembler::assembly_error& error) {
         out << error.what();
         tell(error.diagnostics, source_path);
@@ -187,11 +204,12 @@ int run(int argc, char** argv) {
         std::cout << old_usage;
         return failed;
     }
-    enum { help_option = 256, version_option };
+    enum { help_option = 256, version_option, strict_option };
     constexpr option long_options[] = {
         {"force", no_argument, nullptr, 'f'},   {"check", no_argument, nullptr, 'c'},
         {"quiet", no_argument, nullptr, 'q'},   {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, help_option}, {"version", no_argument, nullptr, version_option},
+        {"strict", no_argument, nullptr, strict_option}, {"help", no_argument, nullptr, help_option},
+        {"version", no_argument, nullptr, version_option},
         {nullptr, 0, nullptr, 0},
     };
     options o;
@@ -202,6 +220,7 @@ int run(int argc, char** argv) {
             case 'c': o.check = true; break;
             case 'q': o.quiet = true; break;
             case 'o': o.output = optarg; break;
+            case strict_option: o.strict = true; break;
             case help_option: std::cout << usage << help; return clean;
             case version_option: std::cout << "drevolt " << project::version << '\n'; return clean;
             case ':': return bad_arguments("option '" + named(optopt, argv[optind - 1]) + "' needs a file name");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -13,11 +15,24 @@
 
 namespace assembler {
 
-// What an entry of numbers takes, for the messages about lines that give too few or too many.
+// What a number's field holds in the file, by what it means: a coordinate, a position or a
+// zoom is a signed word; a time, a count or the number of a record a word read from 0 to 65535
+// (one written below 0 keeps its word, and the checks on what it names see it); an id is read
+// and dropped.
+enum class number_range { signed_word, word, any };
+
+struct number_field {
+    std::string_view name;  // "X", "time"; empty for the one number of a key
+    number_range range;
+};
+
+// What an entry of numbers takes, for the messages about lines that give too few or too many,
+// and the field of each number.
 struct numbers_taken {
     std::string_view key;
     std::string_view takes;
     int count;
+    std::array<number_field, 4> fields{};
 };
 
 namespace {
@@ -75,7 +90,36 @@ constexpr const level_info& info(level l) { return levels[static_cast<std::size_
 
 // ---- entries of numbers -----------------------------------------------------------------------
 
-constexpr numbers_taken one_number(std::string_view key) { return {key, "a number", 1}; }
+constexpr numbers_taken one_number(std::string_view key, number_range range) {
+    return {key, "a number", 1, {{{"", range}}}};
+}
+
+struct range_bounds {
+    long low, high;
+    std::string_view holds;
+};
+
+constexpr std::array<range_bounds, 3> ranges{{  // by number_range
+    {-32768, 32767, "-32768 to 32767, a signed 16-bit word"},
+    {-32768, 65535, "0 to 65535, a 16-bit word"},
+    {LONG_MIN, LONG_MAX, ""},
+}};
+
+// A number of an entry, told when its field cannot hold it as written.
+word take_number(source& in, reading& r, const numbers_taken& shape, int k) {
+    const written_number n = read_written_number(in);
+    const number_field& field = shape.fields[static_cast<std::size_t>(k)];
+    const range_bounds& range = ranges[static_cast<std::size_t>(field.range)];
+    const long given = n.negative ? -static_cast<long>(n.magnitude) : static_cast<long>(n.magnitude);
+    if (given >= range.low && given <= range.high) return n.value;
+    std::size_t digits = n.at + 1;
+    while (digits < in.text.size() && in.text[digits] >= '0' && in.text[digits] <= '9') ++digits;
+    const long read = field.range == number_range::word ? static_cast<long>(static_cast<std::uint16_t>(n.value)) : n.value;
+    const std::string what = field.name.empty() ? std::string(shape.key) : fill("{} {}", {shape.key, field.name});
+    r.warn(n.at, checks::message(checks::id::number_out_of_range,
+                                 {what, in.text.substr(n.at, digits - n.at), range.holds, std::to_string(read)}));
+    return n.value;
+}
 
 std::size_t line_end(std::string_view text, std::size_t at) { return std::min(text.find('\n', at), text.size()); }
 
@@ -87,6 +131,68 @@ std::string gives(const source& in, std::size_t value_at, const numbers_taken& n
     const std::size_t given = numbers_on_line(in, value_at, n.count + 8);  // a few past, to count them
     return fill("{} takes {}; this line gives {}",
                 {n.key, n.takes, given == 0 ? "none" : plural(given, "number", "numbers")});
+}
+
+// The numbers on the line of an entry that gives more than its key takes, where one is certain to
+// have been split: the separators between them are all alike but for as many as it gives too
+// many, and those are a single comma or point between digits, unlike the rest, or failing that a
+// single space beside other separators. The first number of each split, in order; none when
+// unsure.
+std::vector<std::size_t> splits(std::string_view text, const std::vector<std::size_t>& starts,
+                                const std::vector<std::size_t>& ends, std::size_t extra) {
+    const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+    std::vector<std::string_view> separators;
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) separators.push_back(text.substr(ends[k], starts[k + 1] - ends[k]));
+    std::vector<std::size_t> found;
+    for (const std::string_view split : {",", ".", " "}) {
+        if (split == " " && !found.empty()) break;  // a comma or a point splits more surely
+        std::vector<std::size_t> at;
+        std::string_view other;
+        bool alike = true;
+        for (std::size_t k = 0; k < separators.size(); ++k) {
+            if (separators[k] == split && digit(ends[k] - 1) && digit(starts[k + 1])) {
+                at.push_back(k);
+                continue;
+            }
+            alike = alike && (other.empty() || separators[k] == other);
+            other = separators[k];
+        }
+        if (at.size() != extra || !alike || other == split || (split == " " && other.empty())) continue;
+        if (!found.empty()) return {};  // two readings: unsure
+        found = at;
+    }
+    return found;
+}
+
+// Tells of each number split on an entry's line that gives too many, and mends the error `d`
+// about it by joining them.
+void explain_splits(const source& in, std::size_t value_at, const numbers_taken& n, diagnostic& d, reading& r) {
+    const std::string_view text = in.text;
+    const auto starts = number_starts(in, value_at, n.count + 8, line_end(text, value_at));
+    if (starts.size() <= static_cast<std::size_t>(n.count)) return;
+    std::vector<std::size_t> ends;
+    for (const std::size_t at : starts) {
+        std::size_t end = at + 1;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        ends.push_back(end);
+    }
+    const auto found = splits(text, starts, ends, starts.size() - static_cast<std::size_t>(n.count));
+    if (found.empty()) return;
+    const std::size_t from = starts[found.front()], to = ends[found.back() + 1];
+    std::string joined;
+    for (std::size_t at = from, k = 0; at < to; ++at) {
+        if (k < found.size() && at == ends[found[k]]) {
+            ++k;
+            continue;
+        }
+        joined += text[at];
+    }
+    d.fix = source_fix{from, to - from, joined, fill("write {}", {joined})};
+    for (const std::size_t k : found) {
+        const auto whole = text.substr(starts[k], ends[k + 1] - starts[k]);
+        r.note(starts[k], checks::message(checks::id::number_split, {whole, text.substr(starts[k], ends[k] - starts[k]),
+                                                                     text.substr(starts[k + 1], ends[k + 1] - starts[k + 1])}));
+    }
 }
 
 // After the numbers of an entry: a line that gave too few lends them from the lines below,
@@ -181,10 +287,25 @@ const level_info* owner_of(std::string_view key, level except) {
     return nullptr;
 }
 
-// What an author should do about an unknown key of a block.
-std::string explain_unknown(level l, std::string_view key) {
+// Where a key stands as written: from its first kept character to its last, before its '=' or
+// line end.
+std::pair<std::size_t, std::size_t> written_span(std::string_view text, std::size_t key_at) {
+    const std::size_t ends = std::min(text.find_first_of("=\n", key_at), text.size());
+    std::size_t first = key_at, last = ends;
+    while (first < ends && !is_keyword_char(text[first])) ++first;
+    while (last > first && !is_keyword_char(text[last - 1])) --last;
+    return {first, last - first};
+}
+
+// The error about an unknown key of a block, saying what an author should do about it, with the
+// change that does it where that is known: the keywords a block is missing, or the near key.
+diagnostic explain_unknown(std::string_view text, level l, std::string_view key, std::size_t key_at) {
     const level_info& here = info(l);
-    if (key.empty()) return fill("a blank line {}: each line there is tag=... or {}", {here.name, here.closing});
+    diagnostic d{severity::error, key_at, {}};
+    if (key.empty()) {
+        d.message = fill("a blank line {}: each line there is tag=... or {}", {here.name, here.closing});
+        return d;
+    }
     const std::string unknown = fill("unknown {} '{}' {}", {here.what, key, here.name});
     if (const level_info* owner = owner_of(key, l)) {
         const auto owner_level = static_cast<level>(owner - levels.data());
@@ -195,12 +316,25 @@ std::string explain_unknown(level l, std::string_view key) {
         auto missing = path_between(l, common, true);
         const auto openings = path_between(owner_level, common, false);
         missing.insert(missing.end(), openings.begin(), openings.end());
-        if (!missing.empty()) return unknown + "; missing " + joined(missing) + " before this line?";
+        if (!missing.empty()) {
+            d.message = unknown + "; missing " + joined(missing) + " before this line?";
+            const std::size_t line_at = line_start(text, key_at);
+            std::string lines;
+            for (const auto word : missing) lines += fill("{}{}\n", {indentation(text, key_at), word});
+            d.fix = source_fix{line_at, 0, lines, "add " + joined(missing)};
+            return d;
+        }
     }
     auto candidates = keys_of(l);
     candidates.push_back(here.closing);
-    if (const auto near = nearest(key, candidates); !near.empty()) return unknown + "; did you mean '" + std::string(near) + "'?";
-    return unknown + "; expected " + joined(candidates);
+    if (const auto near = nearest(key, candidates); !near.empty()) {
+        d.message = unknown + "; did you mean '" + std::string(near) + "'?";
+        const auto [at, length] = written_span(text, key_at);
+        d.fix = source_fix{at, length, std::string(near), fill("change '{}' to '{}'", {key, near})};
+        return d;
+    }
+    d.message = unknown + "; expected " + joined(candidates);
+    return d;
 }
 
 [[noreturn]] void fail_unknown(source& in, reading& r, level l, std::string_view message, std::string_view key,
@@ -218,10 +352,11 @@ std::string explain_unknown(level l, std::string_view key) {
             r.diagnostics[u.warning].message += then;
         } else if (u.numbers) {
             r.diagnostics.push_back({severity::error, u.key_at, gives(in, u.value_at, *u.numbers) + then});
+            explain_splits(in, u.value_at, *u.numbers, r.diagnostics.back(), r);
         }
         r.note(key_at, "the rest begins here");
     } else {
-        r.diagnostics.push_back({severity::error, key_at, explain_unknown(l, key)});
+        r.diagnostics.push_back(explain_unknown(in.text, l, key, key_at));
     }
     throw assembly_error(with_text(message, key));
 }
@@ -248,13 +383,13 @@ block_end read_block(source& in, target& into, reading& r, const block<target, n
 }
 
 word read_one(source& in, reading& r, const numbers_taken& shape) {
-    const word value = read_number(in);
+    const word value = take_number(in, r, shape, 0);
     after_numbers(in, r, shape);
     return value;
 }
 
 void read_triple(source& in, format::triple_value& value, reading& r, const numbers_taken& shape) {
-    for (auto& v : value) v = read_number(in);
+    for (std::size_t k = 0; k < value.size(); ++k) value[k] = take_number(in, r, shape, static_cast<int>(k));
     after_numbers(in, r, shape);
 }
 
@@ -269,9 +404,9 @@ std::string did_you_mean(const std::array<format::type_entry, n>& table, std::st
 
 // ---- setup sections -------------------------------------------------------------------------
 
-constexpr numbers_taken coordinate_sets_shape = one_number("number_of_coordinate_sets");
-constexpr numbers_taken minutes_shape = one_number("minutes");
-constexpr numbers_taken clock_period_shape = one_number("clock_period");
+constexpr numbers_taken coordinate_sets_shape = one_number("number_of_coordinate_sets", number_range::word);
+constexpr numbers_taken minutes_shape = one_number("minutes", number_range::word);
+constexpr numbers_taken clock_period_shape = one_number("clock_period", number_range::word);
 
 constexpr block<mission, 2> setup_block{
     level::setup,
@@ -293,12 +428,14 @@ constexpr block<mission, 2> setup_block{
        minutes_shape.takes}}},
 };
 
+constexpr std::array<number_field, 4> x_y_bot{
+    {{"X", number_range::signed_word}, {"Y", number_range::signed_word}, {"Bot", number_range::signed_word}}};
 constexpr std::array<numbers_taken, 5> triple_shapes{{
-    {"map_top", "X, Y and Bot", 3},
-    {"map_bot", "X, Y and Bot", 3},
-    {"map_set", "X, Y and Bot", 3},
-    {"full_top", "X, Y and Bot", 3},
-    {"full_bot", "X, Y and Bot", 3},
+    {"map_top", "X, Y and Bot", 3, x_y_bot},
+    {"map_bot", "X, Y and Bot", 3, x_y_bot},
+    {"map_set", "X, Y and Bot", 3, x_y_bot},
+    {"full_top", "X, Y and Bot", 3, x_y_bot},
+    {"full_bot", "X, Y and Bot", 3, x_y_bot},
 }};
 
 template <format::triple which>
@@ -337,11 +474,13 @@ constexpr block<mission, 7> briefing_setup_block{
 
 // ---- objects --------------------------------------------------------------------------------
 
-constexpr numbers_taken id_shape = one_number("id");
-constexpr numbers_taken appearing_shape = one_number("appearing");
-constexpr numbers_taken formation_shape = one_number("formation");
-constexpr numbers_taken coords0_shape{"coords0", "X, Y and Z", 3};
-constexpr numbers_taken coords1_shape{"coords1", "X, Y and Z", 3};
+constexpr numbers_taken id_shape = one_number("id", number_range::any);
+constexpr numbers_taken appearing_shape = one_number("appearing", number_range::word);
+constexpr numbers_taken formation_shape = one_number("formation", number_range::word);
+constexpr std::array<number_field, 4> x_y_z{
+    {{"X", number_range::signed_word}, {"Y", number_range::signed_word}, {"Z", number_range::signed_word}}};
+constexpr numbers_taken coords0_shape{"coords0", "X, Y and Z", 3, x_y_z};
+constexpr numbers_taken coords1_shape{"coords1", "X, Y and Z", 3, x_y_z};
 
 // A name or cargo keeps what the record's field holds; what else the line held is told.
 template <std::string format::object::*field>
@@ -435,22 +574,37 @@ constexpr block<mission, 1> object_data_block{
 
 // ---- pages ----------------------------------------------------------------------------------
 
-// What each command takes, by its entry in the command table.
+// What each command takes, by its entry in the command table: by its count of arguments, and
+// the box commands, whose one argument is an object's number.
+struct command_takes {
+    std::string_view phrase;
+    std::array<number_field, 4> fields;
+};
+
+constexpr number_field time_field{"time", number_range::word};
+constexpr std::array<command_takes, 4> takes_by_arguments{{
+    {"a time", {{time_field}}},
+    {"a time and a text number", {{time_field, {"text number", number_range::word}}}},
+    {"a time, X and Y", {{time_field, {"X", number_range::signed_word}, {"Y", number_range::signed_word}}}},
+    {"a time, a tag number, X and Y",
+     {{time_field, {"tag number", number_range::word}, {"X", number_range::signed_word}, {"Y", number_range::signed_word}}}},
+}};
+constexpr command_takes box_takes{"a time and an object number", {{time_field, {"object number", number_range::word}}}};
+
 constexpr auto command_shapes = [] {
     std::array<numbers_taken, format::commands.size()> shapes{};
-    constexpr std::pair<int, std::string_view> takes[] = {
-        {0, "a time"}, {1, "a time and a text number"}, {2, "a time, X and Y"}, {3, "a time, a tag number, X and Y"}};
     for (std::size_t k = 0; k < format::commands.size(); ++k) {
         const auto& c = format::commands[k];
-        std::string_view phrase = takes[c.arguments].second;
-        if (c.names == format::record::object) phrase = "a time and an object number";  // a box on an object
-        shapes[k] = {c.keyword, phrase, 1 + c.arguments};
+        const command_takes& takes =
+            c.names == format::record::object ? box_takes : takes_by_arguments[static_cast<std::size_t>(c.arguments)];
+        shapes[k] = {c.keyword, takes.phrase, 1 + c.arguments, takes.fields};
     }
     return shapes;
 }();
 
 void read_commands(source& in, format::page& page, reading& r) {
     auto& places = r.where.pages.back();
+    if (page.commands.empty()) places.after_commands = in.position;
     while (!in.at_end) {
         const std::size_t key_at = in.position;
         const std::string keyword = read_keyword(in);
@@ -464,13 +618,15 @@ void read_commands(source& in, format::page& page, reading& r) {
         places.add_command(key_at);
         auto& command = page.commands.emplace_back();
         command.op = entry->op;
-        command.time = read_number(in);
-        for (int k = 0; k < entry->arguments; ++k) command.arguments[k] = read_number(in);
-        after_numbers(in, r, command_shapes[static_cast<std::size_t>(entry - format::commands.begin())]);
+        const numbers_taken& shape = command_shapes[static_cast<std::size_t>(entry - format::commands.begin())];
+        command.time = take_number(in, r, shape, 0);
+        for (int k = 0; k < entry->arguments; ++k) command.arguments[k] = take_number(in, r, shape, k + 1);
+        after_numbers(in, r, shape);
+        places.after_commands = in.position;
     }
 }
 
-constexpr numbers_taken view_coord_set_shape = one_number("view_coord_set");
+constexpr numbers_taken view_coord_set_shape = one_number("view_coord_set", number_range::word);
 
 constexpr block<format::page, 2> page_block{
     level::page,
@@ -519,7 +675,7 @@ constexpr block<mission, 1> tag_data_block{
                r.unfinished = {in.position, r.key_at, r.value_at, nullptr, r.diagnostics.size()};
                // The line end is read with the tag only after at most one character less.
                r.warn(r.key_at, checks::message(checks::id::tag_too_long,
-                                                {std::to_string(length), std::to_string(format::tag_limit - 1)}));
+                                                {std::to_string(length), std::to_string(format::tag_line_limit)}));
            }
            m.tags.emplace_back(line);
        },
@@ -532,13 +688,38 @@ struct text_section {
     format::text scratch;  // the caret pass of a text left in the source, for its state
 };
 
+// What a line of a paragraph would be read as outside it, when that is a key of the text section
+// or a section's keyword ("text=", ":page_data"): a blank line is likely missing before it.
+std::string looks_like_key(std::string_view line) {
+    const auto first = std::find_if(line.begin(), line.end(), [](char c) { return c == '\n' || is_keyword_char(c); });
+    if (first == line.end() || (*first != ':' && *first != 't')) return {};
+    source probe(line);
+    const std::string key = read_keyword(probe);
+    if (key == record_openings[3]) return probe.position > 0 && line[probe.position - 1] == '=' ? key + "=" : key;
+    if (!key.starts_with(':')) return {};
+    const auto top_keys = keys_of(level::top);
+    const bool section_word = std::any_of(levels.begin(), levels.end(), [&](const level_info& l) {
+        return l.opening == key || l.closing == key;
+    }) || std::find(top_keys.begin(), top_keys.end(), key) != top_keys.end();
+    return section_word ? key : std::string();
+}
+
 // The raw lines of a paragraph, newlines included, up to a blank line or the end of input: they
 // stand one after another in the source.
 std::string_view gather_paragraph(source& in, reading& r, std::size_t number) {
     const std::size_t start = in.position;
     std::size_t size = 0;
+    bool told = false;  // of a line that looks like a key
     while (const auto line = read_line(in, format::text_line_read)) {
         if (is_blank(*line)) break;
+        const auto line_at = static_cast<std::size_t>(line->data() - in.text.data());
+        if (!told && line_at > 0 && in.text[line_at - 1] == '\n') {
+            if (const std::string key = looks_like_key(*line); !key.empty()) {
+                r.warn(line_at, checks::message(checks::id::text_line_like_key, {std::to_string(number), key}));
+                r.note(r.key_at, fill("text {} begins here", {std::to_string(number)}));
+                told = true;
+            }
+        }
         if (size + line->size() >= format::text_capacity) {
             r.messages << ":text_data string overflow.  Extraneous characters ignored.\n";
             std::size_t total = size + line->size();
@@ -547,8 +728,8 @@ std::string_view gather_paragraph(source& in, reading& r, std::size_t number) {
                 total += dropped->size();
             }
             r.warn(r.key_at, checks::message(checks::id::text_too_long,
-                                             {std::to_string(number), std::to_string(size), std::to_string(total),
-                                              std::to_string(format::text_raw_limit)}));
+                                             {std::to_string(number), std::to_string(total),
+                                              std::to_string(format::text_raw_limit), std::to_string(size)}));
             break;
         }
         size += line->size();
@@ -570,9 +751,10 @@ constexpr block<text_section, 1> text_data_block{
            const std::string_view raw = gather_paragraph(in, r, number);
            r.where.paragraphs.push_back({static_cast<std::uint32_t>(raw.size()), section.highlighted});
            format::text& text = section.target.texts.emplace_back();
-           format::caret_pass(raw, section.highlighted, r.texts_in_source ? section.scratch : text);
+           std::size_t last_flip = 0;
+           format::caret_pass(raw, section.highlighted, r.texts_in_source ? section.scratch : text, &last_flip);
            if (section.highlighted != was_highlighted)
-               r.warn(r.key_at, checks::message(checks::id::odd_carets, {std::to_string(number)}));
+               r.warn(r.value_at + last_flip, checks::message(checks::id::odd_carets, {std::to_string(number)}));
        },
        "a paragraph up to a blank line, under 1024 characters"}}},
 };

@@ -96,7 +96,9 @@ std::string read_keyword(source& in) {
     return read_until(in, ends_keyword, keyword_char);
 }
 
-format::word read_number(source& in) {
+format::word read_number(source& in) { return read_written_number(in).value; }
+
+written_number read_written_number(source& in) {
     note_progress(in);
     // Over the bytes in place: skip to a digit or '-', then take the digits behind it.
     const auto* const begin = reinterpret_cast<const unsigned char*>(in.text.data());
@@ -106,18 +108,24 @@ format::word read_number(source& in) {
     if (at == end) {
         in.position = in.text.size();
         in.at_end = true;
-        return -1;
+        return {-1, in.text.size(), true, 1};
     }
+    const std::size_t starts = static_cast<std::size_t>(at - begin);
     const bool negative = *at == '-';
     std::uint32_t value = negative ? 0 : static_cast<std::uint32_t>(*at - '0');
-    for (++at; at != end && (classes[*at] & digit); ++at)
-        value = (value * 10 + static_cast<std::uint32_t>(*at - '0')) % 65536;
+    std::uint64_t magnitude = value;
+    for (++at; at != end && (classes[*at] & digit); ++at) {
+        const auto d = static_cast<std::uint32_t>(*at - '0');
+        value = (value * 10 + d) % 65536;
+        magnitude = std::min<std::uint64_t>(magnitude * 10 + d, UINT32_MAX);
+    }
     if (at == end)
         in.at_end = true;  // the digits ran to the last byte: the read ran past it
     else
         ++at;  // the first non-digit is consumed
     in.position = static_cast<std::size_t>(at - begin);
-    return static_cast<format::word>(static_cast<std::uint16_t>(negative ? 0u - value : value));
+    return {static_cast<format::word>(static_cast<std::uint16_t>(negative ? 0u - value : value)), starts, negative,
+            static_cast<std::uint32_t>(magnitude)};
 }
 
 std::vector<std::size_t> number_starts(const source& cleaned, std::size_t from, int count, std::size_t until) {
@@ -155,6 +163,8 @@ std::optional<std::string_view> read_line(source& in, std::size_t limit) {
     }
     return in.text.substr(start, in.position - start);
 }
+
+bool is_keyword_char(char c) { return classes[static_cast<unsigned char>(c)] & keyword_char; }
 
 bool is_blank(std::string_view text) {
     return std::none_of(text.begin(), text.end(), [](char c) { return format::is_visible(static_cast<unsigned char>(c)); });

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -56,6 +57,15 @@ format::word read_number(source& in);
 // `count` of them, those starting before `until`, none past the end of the input.
 std::vector<std::size_t> number_starts(const source& cleaned, std::size_t from, int count,
                                        std::size_t until = no_limit);
+// A number as read_number reads it, with what the source wrote: where it begins (its '-' or
+// first digit; the input's size at its end) and how large it was before it was cut to 16 bits.
+struct written_number {
+    format::word value;
+    std::size_t at;
+    bool negative;
+    std::uint32_t magnitude;  // at most UINT32_MAX, however many digits
+};
+written_number read_written_number(source& in);
 // The rest of the line, keeping only characters 32 to 126; consumes the newline.
 std::string read_value(source& in);
 // At most limit - 1 characters, up to and including a newline, unchanged; nothing when the
@@ -63,5 +73,7 @@ std::string read_value(source& in);
 std::optional<std::string_view> read_line(source& in, std::size_t limit);
 // No character from 33 to 126.
 bool is_blank(std::string_view text);
+// A character read_keyword keeps: a letter, a digit, ':' or '_'.
+bool is_keyword_char(char c);
 
 }  // namespace assembler

@@ -15,6 +15,9 @@ constexpr std::size_t nowhere = static_cast<std::size_t>(-1);
 struct page_places {
     std::size_t opening;  // its ":page"
     std::size_t view_coord_set = nowhere;
+    // Where reading stood after its last command, or after its last ":commands" line when no
+    // command followed: where an end_cmds would go.
+    std::size_t after_commands = nowhere;
     // Each command's keyword, counted from the page's opening: the longest list of the map,
     // kept in 32 bits (a page far past 4 GiB of source points at its last command).
     std::vector<std::uint32_t> commands{};

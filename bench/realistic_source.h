@@ -81,10 +81,11 @@ inline std::string realistic_source(std::size_t target) {
                 else
                     l += words[r % 28];
             }
-            s += l;
+            // The space that joins two lines begins the second, where no editor strips it.
+            s += (line > 0 ? " " : "") + l;
             // A caret-kept line end now and then: the newline stays in the text (after a space,
             // so that the caret cannot close a highlighted word).
-            s += (line == 6 && t % 5 == 0) ? " ^\n^\n" : " \n";
+            s += (line == 6 && t % 5 == 0) ? " ^\n^\n" : "\n";
         }
         s += "\n";
     }

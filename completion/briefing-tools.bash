@@ -24,7 +24,7 @@ _briefing_tools() {
     case ${1##*/} in
         drevolt)
             glob='*.b'
-            options="-o -f --force -c --check -q --quiet --help --version --"
+            options="-o -f --force -c --check -q --quiet --strict --help --version --"
             if [[ $before == -o ]]; then  # the briefing file to write: any name
                 local IFS=$'\n'
                 COMPREPLY=($(compgen -f -- "$word"))

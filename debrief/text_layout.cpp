@@ -21,6 +21,9 @@ constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 using format::is_visible;
 constexpr bool is_unwritable(unsigned char c) { return format::dropped_from_source(c); }
 constexpr bool needs_flip(char c) { return format::kept_only_after_flip(c); }
+// Editors strip spaces and tabs at line ends on save: a line that ends in one loses it, and
+// the words on either side of the break run together.
+constexpr bool stripped_at_line_end(char c) { return c == ' ' || c == '\t'; }
 
 // Each character becomes a group in the paragraph: a caret in front where the highlight
 // changes, then the character. Prefix sums over the groups make every line check O(1).
@@ -77,13 +80,16 @@ std::vector<segment> segments_of(const grouping& g) {
     return list;
 }
 
-// Word wrap: break after the last space before the width; mid-word only past the line limit.
-// Until a line passes the width only the last chance to break matters, so the width is found
-// by bisection and the chance by a look back from it; character by character only past it.
+// Word wrap: break before the last space before the width, so that the space begins the next
+// line (a source line keeps its leading spaces) and no line ends in one; mid-word only past the
+// line limit. Until a line passes the width only the last chance to break matters, so the
+// width is found by bisection and the chance by a look back from it; character by character
+// only past it.
 void readable_breaks(const grouping& g, const segment& s, std::vector<group_index>& breaks) {
-    const auto is_chance = [&](std::size_t line, std::size_t j) {
-        return g.t.chars[j - 1] == ' ' && s.may_break(g, line, j);
+    const auto clean = [&](std::size_t line, std::size_t j) {
+        return !stripped_at_line_end(g.t.chars[j - 1]) && s.may_break(g, line, j);
     };
+    const auto is_chance = [&](std::size_t line, std::size_t j) { return g.t.chars[j] == ' ' && clean(line, j); };
     std::size_t line = s.begin;
     for (std::size_t j = s.begin + 1; j < s.end;) {
         const std::size_t width = readable_width - (line == 0 ? first_line_prefix : 0);
@@ -113,7 +119,11 @@ void readable_breaks(const grouping& g, const segment& s, std::vector<group_inde
                 break;
             }
             if (s.content(g, line, j + 1) > paragraph_line_limit && s.may_break(g, line, j)) {
-                breaks.push_back(static_cast<group_index>(line = j));
+                // The latest place that leaves no space or tab at the line's end, if any.
+                std::size_t at = j;
+                while (at > line + 1 && !clean(line, at)) --at;
+                breaks.push_back(static_cast<group_index>(line = clean(line, at) ? at : j));
+                j = line;
                 break;
             }
         }
@@ -140,7 +150,9 @@ using layout = paragraph_layout;
 // piece of 253 characters leaves the line's newline alone for the next read, which is blank and
 // ends the paragraph without adding it: the way a paragraph ends without a newline.
 // `raw` is the paragraph without added newlines; group_at[p] is the group that begins at p.
-std::optional<layout> compact_breaks(const std::string& raw, const std::vector<std::size_t>& group_at) {
+// With `clean`, no added newline follows a space or tab (but the paragraph's last one, which
+// follows the text's end).
+std::optional<layout> compact_breaks(const std::string& raw, const std::vector<std::size_t>& group_at, bool clean) {
     constexpr std::size_t piece = format::text_piece;
     const std::size_t length = raw.size();
     std::vector<std::size_t> seen(length + 1), next_newline(length + 1, none);
@@ -163,7 +175,8 @@ std::optional<layout> compact_breaks(const std::string& raw, const std::vector<s
             if (is_visible(static_cast<unsigned char>(raw[q - 1]))) last_visible = q - 1;
             if (raw[q - 1] == '\n') after_newline = q;
         }
-        if (q > 0 && group_at[q] != none && last_visible != none) {
+        if (q > 0 && group_at[q] != none && last_visible != none &&
+            !(clean && q < length && stripped_at_line_end(raw[q - 1]))) {
             for (; next_start <= last_visible; ++next_start) {
                 const std::size_t v = steps[next_start].fewest;
                 if (v == none) continue;
@@ -195,7 +208,7 @@ std::optional<layout> compact_breaks(const std::string& raw, const std::vector<s
 }
 
 // The paragraph without its added newlines: the groups, then a closing caret if any.
-std::optional<layout> compact_breaks(const grouping& g) {
+std::optional<layout> compact_breaks(const grouping& g, bool clean) {
     const std::size_t length = g.raw.back();
     std::string raw;
     std::vector<std::size_t> group_at(length + 2, none);
@@ -207,7 +220,7 @@ std::optional<layout> compact_breaks(const grouping& g) {
     group_at[length] = g.size();
     // A closing caret must end a full piece: behind it stands only the blank newline.
     if (g.t.flip_after) raw.push_back('^');
-    return compact_breaks(raw, group_at);
+    return compact_breaks(raw, group_at, clean);
 }
 
 // Every highlight byte 0 or 1, no character a source cannot hold, a flip before every caret
@@ -263,9 +276,17 @@ std::optional<layout> layout_for(const grouping& g) {
     auto length = [&](const layout& l) {
         return g.raw.back() + l.breaks.size() + l.final_newline + g.t.flip_after;
     };
-    if (ok && !g.t.flip_after && length(readable) <= paragraph_capacity) return readable;
-    auto fewest = compact_breaks(g);
-    if (fewest && length(*fewest) <= paragraph_capacity) return fewest;
+    const bool readable_fits = ok && !g.t.flip_after && length(readable) <= paragraph_capacity;
+    const bool readable_clean = std::none_of(readable.breaks.begin(), readable.breaks.end(), [&](group_index b) {
+        return stripped_at_line_end(g.t.chars[b - 1]);
+    });
+    // A line that ends in a space or tab only where no layout avoids it.
+    if (readable_fits && readable_clean) return readable;
+    for (const bool clean : {true, false}) {
+        if (readable_fits && !clean) return readable;
+        auto fewest = compact_breaks(g, clean);
+        if (fewest && length(*fewest) <= paragraph_capacity) return fewest;
+    }
     return std::nullopt;
 }
 

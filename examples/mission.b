@@ -167,3 +167,7 @@ Operation Nightfall: six objects on a map with two coordinate sets, three pages 
 zoom in on the convoy and then on the Star Destroyer, five map tags and six texts
 (a header and a main text per page) with highlighted words.  Above ':efile' a line
 is either a keyword or holds no letters, digits, ':' or '_' (like the dashes on top).
+
+A text's lines are joined with nothing between them, so the space between two words
+that a line break parts begins the second line, as in the texts above: a source line
+keeps its leading spaces, while most editors strip the spaces at a line's end on save.

@@ -36,8 +36,9 @@ std::size_t next_newline_or_caret(std::string_view raw, std::size_t from) {
 
 }  // namespace
 
-void caret_pass(std::string_view raw, bool& highlighted, text& out) {
+void caret_pass(std::string_view raw, bool& highlighted, text& out, std::size_t* last_flip) {
     out.flip_after = false;
+    if (last_flip) *last_flip = raw.size();
     out.chars.resize(raw.size());
     out.highlight.resize(raw.size());
     std::size_t kept = 0;
@@ -53,6 +54,7 @@ void caret_pass(std::string_view raw, bool& highlighted, text& out) {
         }
         if (raw[r] == '\n') ++r;
         if (r < raw.size() && raw[r] == '^') {
+            if (last_flip) *last_flip = r;
             ++r;
             highlighted = !highlighted;
             if (r == raw.size()) out.flip_after = true;

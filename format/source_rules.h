@@ -14,6 +14,9 @@ namespace format {
 // longer than that leaves the rest, newline included, for the next read.
 constexpr std::size_t tag_line_read = 255;
 constexpr std::size_t tag_limit = tag_line_read - 1;
+// With its line end, at most 253 characters fit on a tag's line: a tag of 254 leaves the line
+// end to be read as the next key. This is the limit the pages and the messages state.
+constexpr std::size_t tag_line_limit = tag_limit - 1;
 
 // A text line is read 254 bytes less one at a time: 253 characters, its newline included, so
 // a line holds at most 252 characters before its newline to be read whole.
@@ -22,7 +25,8 @@ constexpr std::size_t text_piece = text_line_read - 1;
 constexpr std::size_t text_line_limit = text_piece - 1;
 
 // A text's raw lines are joined without a separator, newlines kept for the caret pass; they
-// stay below 1024 characters, and a line that would reach it is dropped with the rest.
+// stay below 1024 characters, and a line that would reach it is dropped with the rest. At most
+// 1023 characters gathered, line ends included, is the limit the pages and the messages state.
 constexpr std::size_t text_capacity = 1024;
 constexpr std::size_t text_raw_limit = text_capacity - 1;
 
@@ -31,8 +35,9 @@ constexpr std::size_t text_raw_limit = text_capacity - 1;
 // and whatever then stands at i stays with the state as its highlight, even a second caret or a
 // newline. The state carries from one text to the next.
 text caret_pass(std::string_view raw, bool& highlighted);
-// The same into `out`, whose memory it reuses.
-void caret_pass(std::string_view raw, bool& highlighted, text& out);
+// The same into `out`, whose memory it reuses; `last_flip`, when given, learns where in `raw`
+// the last caret that flipped the state stands (raw.size() when none did).
+void caret_pass(std::string_view raw, bool& highlighted, text& out, std::size_t* last_flip = nullptr);
 
 // The caret pass keeps a caret or a newline only right after a caret that flips the state.
 constexpr bool kept_only_after_flip(char c) { return c == '^' || c == '\n'; }

@@ -18,10 +18,11 @@ constexpr std::string_view glyphs =
     "@";              // Death Star
 static_assert(glyphs.size() == format::object_types.size());
 
-std::optional<placed_text> place(const format::mission& m, std::optional<word> id, const panel& at) {
+std::optional<placed_text> place(const format::mission& m, std::optional<word> id, page_kind kind, format::text_slot slot) {
     if (!id || *id < 1 || static_cast<std::size_t>(*id) > m.texts.size()) return std::nullopt;
     const format::text& text = m.texts[static_cast<std::size_t>(*id - 1)];
-    return placed_text{*id, at, &text, wrap(text.chars, at.columns)};
+    const format::panel at = format::panel_of(m, kind, slot);
+    return placed_text{*id, at, &text, format::lines_in(at, text.chars)};
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ char glyph_of(word type) {
     return code < glyphs.size() ? glyphs[code] : '?';
 }
 
-bool on_screen(pixel p) { return p.x >= 0 && p.x < game_width && p.y >= 0 && p.y < game_height; }
+bool on_screen(pixel p) { return p.x >= 0 && p.x < format::game_width && p.y >= 0 && p.y < format::game_height; }
 
 scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time) {
     const page_timeline& p = t.pages[page_index];
@@ -53,9 +54,8 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
     s.state = state_at(p, time);
     if (const step* last = last_step_at(p, time)) s.last_command = command_line(last->command);
 
-    const page_panels panels = panels_for(m, p.kind);
-    s.header = place(m, s.state.header, panels.header);
-    s.main = place(m, s.state.main, panels.main);
+    s.header = place(m, s.state.header, p.kind, format::text_slot::header);
+    s.main = place(m, s.state.main, p.kind, format::text_slot::main);
 
     if (p.kind == page_kind::map) {
         const bool second_set = p.view_coord_set == 1 && m.coords_sets == 2;
@@ -83,11 +83,6 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
         }
     }
     for (const notice* n : notices_at(t, s.page, time)) s.notices.push_back(describe(*n));
-    for (const auto* text : {&s.header, &s.main})
-        if (*text && static_cast<int>((*text)->lines.size()) > (*text)->at.lines)
-            s.notices.push_back("text " + std::to_string((*text)->id) + " runs past its panel: " +
-                                std::to_string((*text)->at.lines) + " of its " + std::to_string((*text)->lines.size()) +
-                                " lines are shown");
     return s;
 }
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "format/mission.h"
-#include "playback/layout.h"
+#include "format/text_panels.h"
+#include "playback/projection.h"
 #include "playback/timeline.h"
 
 namespace playback {
@@ -38,9 +39,9 @@ char glyph_of(word type);
 
 struct placed_text {
     word id = 0;  // from 1
-    panel at;
+    format::panel at;
     const format::text* text = nullptr;
-    std::vector<text_line> lines;  // every line of the text; those past the panel are not drawn
+    std::vector<format::panel_line> lines;  // every line of the text; those past the panel are not drawn
 };
 
 struct placed_object {

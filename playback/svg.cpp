@@ -8,6 +8,8 @@ namespace playback {
 
 namespace {
 
+using format::game_height, format::game_width, format::line_height;
+
 constexpr int picture_scale = 3;  // the picture's size over the game's 320 × 200 pixels
 constexpr int box_size = 12;
 constexpr int baseline = 6;                   // from a text cell's top
@@ -59,7 +61,7 @@ struct element {
 };
 
 // One line of a text: runs of equal highlighting, the highlighted ones coloured.
-void text_line_svg(std::string& out, const format::text& text, const text_line& line, int x, int y) {
+void text_line_svg(std::string& out, const format::text& text, const format::panel_line& line, int x, int y) {
     element(out, "text").attribute("x", x).attribute("y", y).attribute("xml:space", "preserve").open();
     std::size_t at = line.begin;
     const std::size_t end = line.begin + line.length;

@@ -15,8 +15,8 @@ int picture_rows(const console::screen& s) { return s.height - 1; }
 
 // Game pixels to screen cells: the 320 across over the screen's columns (4 pixels a column on 80),
 // the 200 down over the picture's rows.
-int column_of(const console::screen& s, int x) { return x * s.width / game_width + 1; }
-int row_of(const console::screen& s, int y) { return y * picture_rows(s) / game_height + 1; }
+int column_of(const console::screen& s, int x) { return x * s.width / format::game_width + 1; }
+int row_of(const console::screen& s, int y) { return y * picture_rows(s) / format::game_height + 1; }
 
 void put(console::screen& s, int column, int row, std::uint8_t ch, std::uint8_t fg) {
     if (column < 1 || column > s.width || row < 1 || row > picture_rows(s)) return;
@@ -34,7 +34,7 @@ void draw_text(console::screen& s, const std::optional<placed_text>& t) {
     const int top = row_of(s, t->at.y), left = column_of(s, t->at.x);
     const int shown = std::min<int>(t->at.lines, static_cast<int>(t->lines.size()));
     for (int k = 0; k < shown; ++k) {
-        const text_line& line = t->lines[static_cast<std::size_t>(k)];
+        const format::panel_line& line = t->lines[static_cast<std::size_t>(k)];
         for (std::size_t c = 0; c < line.length; ++c) {
             const std::size_t i = line.begin + c;
             const bool lit = i < t->text->highlight.size() && t->text->highlight[i] == 1;

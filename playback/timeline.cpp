@@ -33,29 +33,28 @@ struct command_kind {
     word op;
     effect apply;
     reference refers = reference::none;
-    bool map = false;    // a page holding it is a map page
-    bool known = true;   // false: the game's command does something no one has described
+    bool known = true;  // false: the game's command does something no one has described
 };
 
 constexpr std::array<command_kind, 19> kinds{{
-    {1, nothing, reference::none, false, false},
+    {1, nothing, reference::none, false},
     {10, clear_text},
     {11, show_header, reference::text},
     {12, show_main, reference::text},
-    {14, nothing, reference::none, false, false},
-    {15, set_center, reference::none, true},
-    {16, set_zoom, reference::none, true},
+    {14, nothing, reference::none, false},
+    {15, set_center},
+    {16, set_zoom},
     {21, clear_boxes},
-    {22, place_box<0>, reference::object, true},
-    {23, place_box<1>, reference::object, true},
-    {24, place_box<2>, reference::object, true},
-    {25, place_box<3>, reference::object, true},
+    {22, place_box<0>, reference::object},
+    {23, place_box<1>, reference::object},
+    {24, place_box<2>, reference::object},
+    {25, place_box<3>, reference::object},
     {26, clear_tags},
-    {27, place_tag<0>, reference::tag, true},
-    {28, place_tag<1>, reference::tag, true},
-    {29, place_tag<2>, reference::tag, true},
-    {30, place_tag<3>, reference::tag, true},
-    {31, place_tag<4>, reference::tag, true},
+    {27, place_tag<0>, reference::tag},
+    {28, place_tag<1>, reference::tag},
+    {29, place_tag<2>, reference::tag},
+    {30, place_tag<3>, reference::tag},
+    {31, place_tag<4>, reference::tag},
     {format::end_op, nothing},
 }};
 
@@ -91,9 +90,23 @@ std::optional<std::string> missing(const format::mission& m, reference r, word i
     return std::nullopt;
 }
 
+// "text 3 runs past its panel: 6 of its 7 lines are shown", when the text that the command
+// shows on a page of `kind` takes more lines than its panel holds.
+std::optional<std::string> past_panel(const format::mission& m, page_kind kind, const format::command& c) {
+    const auto slot = format::slot_shown_by(c.op);
+    const word id = c.arguments[0];
+    if (!slot || id < 1 || static_cast<std::size_t>(id) > m.texts.size()) return std::nullopt;
+    const format::panel panel = format::panel_of(m, kind, *slot);
+    const std::size_t lines = format::lines_in(panel, m.texts[static_cast<std::size_t>(id - 1)].chars).size();
+    if (lines <= static_cast<std::size_t>(panel.lines)) return std::nullopt;
+    return "text " + number(id) + " runs past its panel: " + number(panel.lines) + " of its " +
+           number(static_cast<long>(lines)) + " lines are shown";
+}
+
 page_timeline page_of(const format::mission& m, const format::page& source, int number_from_1,
                       std::vector<notice>& notices) {
     page_timeline p;
+    p.kind = format::kind_of(source);
     p.view_coord_set = source.view_coord_set;
     std::vector<notice> found;
     const auto note = [&](int time, std::string what) { found.push_back({number_from_1, time, std::move(what)}); };
@@ -110,7 +123,6 @@ page_timeline page_of(const format::mission& m, const format::page& source, int 
             unknown_at = c.time;
             break;
         }
-        if (kind->map) p.kind = page_kind::map;
         if (auto what = missing(m, kind->refers, c.arguments[0])) note(c.time, std::move(*what));
         if (!kind->known) note(c.time, "command " + number(c.op) + " does nothing known");
         p.steps.push_back({c, {}});
@@ -136,15 +148,19 @@ page_timeline page_of(const format::mission& m, const format::page& source, int 
     std::stable_sort(p.acting_order.begin(), p.acting_order.end(), [&](std::size_t a, std::size_t b) {
         return p.steps[a].command.time < p.steps[b].command.time;
     });
-    for (const step& s : p.steps)
+    for (const step& s : p.steps) {
         if (s.command.time > p.end)
             note(s.command.time, "a command at " + number(s.command.time) + " comes after the page's end at " +
                                      number(p.end) + " and never shows");
+        else if (auto what = past_panel(m, p.kind, s.command))
+            note(s.command.time, std::move(*what));
+    }
     state now;
     for (const std::size_t i : p.acting_order) {
         kind_of(p.steps[i].command.op)->apply(now, p.steps[i].command);
         p.steps[i].after = now;
     }
+    for (notice& n : found) n.time = std::min(*n.time, p.end);
     std::stable_sort(found.begin(), found.end(), [](const notice& a, const notice& b) { return a.time < b.time; });
     notices.insert(notices.end(), found.begin(), found.end());
     return p;

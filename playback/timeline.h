@@ -11,9 +11,11 @@
 
 #include "format/mission.h"
 #include "format/read_mission.h"
+#include "format/text_panels.h"
 
 namespace playback {
 
+using format::page_kind;
 using format::word;
 
 constexpr int box_slots = 4;  // a to d
@@ -43,8 +45,6 @@ struct step {
     state after;  // the state once this command has acted (and every command acting before it)
 };
 
-enum class page_kind { map, text };
-
 struct page_timeline {
     page_kind kind = page_kind::text;
     word view_coord_set = 0;
@@ -56,7 +56,8 @@ struct page_timeline {
 };
 
 // Something the playback cannot show as the file means it. `page` counts from 1; 0 is the
-// whole file, and then there is no time either.
+// whole file, and then there is no time either. A page's notice applies from its time, or from
+// the page's end when that comes first, so the page's last moment shows every one.
 struct notice {
     int page = 0;
     std::optional<int> time;

@@ -3,6 +3,7 @@
 // its briefing file as a hand-written byte listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@ struct test_case {
     std::string diagnostics;
     std::optional<std::string> error;
     std::optional<bytes> expected;
+    std::optional<std::string> fixed;
 };
 
 // "\n" is a newline, "\\" a backslash; real line ends are only layout.
@@ -106,6 +108,7 @@ test_case load_case(const fs::path& path) {
     c.diagnostics = sections["diagnostics"];
     if (sections.count("error")) c.error = unescape(sections["error"]);
     if (sections.count("bytes")) c.expected = parse_listing(sections["bytes"]);
+    if (sections.count("fixed")) c.fixed = sections["fixed"];
     return c;
 }
 
@@ -130,14 +133,34 @@ std::vector<std::string> case_names() {
 
 class AssemblerCase : public testing::TestWithParam<std::string> {};
 
-// What a case's source gives: messages, the error, the diagnostics rendered, the bytes.
+// A diagnostic's change to the source, with the message it mends.
+struct fix_of {
+    std::string message;
+    assembler::source_fix fix;
+    bool operator==(const fix_of&) const = default;
+};
+
+// What a case's source gives: messages, the error, the diagnostics rendered and their fixes, the
+// bytes.
 struct outcome {
     std::string messages;
     std::optional<std::string> error;
     std::string rendered;
+    std::vector<fix_of> fixes;
     bytes written;
     bool operator==(const outcome&) const = default;
 };
+
+// The source with the fixes made, the last in the source first so that the offsets hold.
+std::string with_fixes(std::string source, std::vector<fix_of> fixes) {
+    std::sort(fixes.begin(), fixes.end(), [](const fix_of& a, const fix_of& b) { return a.fix.offset > b.fix.offset; });
+    for (std::size_t k = 0; k < fixes.size(); ++k) {
+        const auto& f = fixes[k].fix;
+        EXPECT_TRUE(k == 0 || f.offset + f.length <= fixes[k - 1].fix.offset) << "fixes overlap";
+        source.replace(f.offset, f.length, f.text);
+    }
+    return source;
+}
 
 // How a case is read: the briefing file written by `meanwhile`, on its own thread beside the
 // checks or after them, as drevolt writes it; the records read ahead in pieces or in turn.
@@ -175,7 +198,10 @@ outcome assemble_case(const test_case& c, const way& w) {
         o.error = e.what();
         diagnostics = e.diagnostics;
     }
-    for (const auto& d : diagnostics) o.rendered += assembler::render(d, case_file_name);
+    for (const auto& d : diagnostics) {
+        o.rendered += assembler::render(d, case_file_name);
+        if (d.fix) o.fixes.push_back({d.message, *d.fix});
+    }
     o.messages = messages.str();
     return o;
 }
@@ -201,6 +227,23 @@ TEST_P(AssemblerCase, PrintsAndWritesWhatTheCaseSays) {
         << "first difference at byte " << at << " (file " << written.size() << " bytes, listing "
         << expected.size() << ")\n  written: " << hex_around(written, at)
         << "\n  listing: " << hex_around(expected, at);
+}
+
+// A case whose diagnostics know their fixes shows its source with them made; each fix alone
+// makes its diagnostic go.
+TEST_P(AssemblerCase, EachFixMendsWhatItsDiagnosticSays) {
+    const test_case c = load_case(fs::path(ASSEMBLER_CASES) / (GetParam() + ".case"));
+    const outcome o = assemble_case(c, in_turn);
+    ASSERT_EQ(o.fixes.empty(), !c.fixed) << "a case shows its source fixed when, and only when, it has fixes";
+    if (!c.fixed) return;
+    EXPECT_EQ(with_fixes(c.source, o.fixes), *c.fixed);
+    for (const auto& f : o.fixes) {
+        SCOPED_TRACE(f.fix.title);
+        EXPECT_FALSE(f.fix.title.empty());
+        test_case mended;
+        mended.source = with_fixes(c.source, {f});
+        EXPECT_EQ(assemble_case(mended, in_turn).rendered.find(f.message), std::string::npos) << "the fix did not mend it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssemblerCase, testing::ValuesIn(case_names()),

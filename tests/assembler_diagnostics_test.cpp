@@ -104,6 +104,22 @@ TEST(AssemblerDiagnostics, MoreRecordsThanACountHoldsAreTold) {
     EXPECT_EQ(told->line, 1u);
 }
 
+// The end_cmds line to add, where the source ends on the page's last command without a line end:
+// the line goes on a line of its own.
+TEST(AssemblerDiagnostics, AMissingEndAtTheEndOfTheInputGoesOnALineOfItsOwn) {
+    const std::string source = ":page_data\n  :page\n    :commands\n      zoom=7 1 1";
+    std::ostringstream messages;
+    const auto checked = read_and_check(source, messages);
+    ASSERT_EQ(checked.diagnostics.size(), 1u);
+    const auto& fix = checked.diagnostics[0].fix;
+    ASSERT_TRUE(fix);
+    EXPECT_EQ(fix->title, "add 'end_cmds=7'");
+    std::string mended = source;
+    mended.replace(fix->offset, fix->length, fix->text);
+    EXPECT_EQ(mended, source + "\n      end_cmds=7\n");
+    EXPECT_TRUE(read_and_check(mended, messages).diagnostics.empty());
+}
+
 TEST(AssemblerDiagnostics, BytesAreDescribedAsAuthorsWroteThem) {
     EXPECT_EQ(checks::describe_bytes("\xc3\xa9t\xc3\xa9"), "'\xc3\xa9' (UTF-8 bytes C3 A9)");
     EXPECT_EQ(checks::describe_bytes("\xe2\x80\x9cx"), "'\xe2\x80\x9c' (UTF-8 bytes E2 80 9C)");

@@ -226,6 +226,37 @@ TEST_F(Drevolt, DiagnosticsGoToStandardErrorWithFileLineAndColumn) {
     EXPECT_EQ(read("warned.bRF"), assembled(warned_mission));
 }
 
+// The warnings made while reading leave standard output as it was and the file written; --check
+// counts them.
+TEST_F(Drevolt, ReadingWarningsWriteTheFileAndCheckGivesTwo) {
+    const struct {
+        std::string source, warning;
+    } cases[] = {
+        {":object_data\n:object\ncoords0=40000 650 0\n:eobject\n:eobject_data\n" + small_mission.substr(small_mission.find(":page_data")),
+         "w.b:3:9: warning: coords0 X is 40000, which its field does not hold (-32768 to 32767, a signed 16-bit word): "
+         "the file and the game read -25536\n"},
+        {small_mission + ":text_data\ntext=one\ntext=two\n\n:etext_data\n",
+         "w.b:19:1: warning: text 1 goes on with this line, which looks like 'text=': did a blank line go missing before "
+         "this line?\n"},
+        {small_mission + ":text_data\ntext=one ^two\n\n:etext_data\n",
+         "w.b:18:10: warning: text 1 switches its highlight an odd number of times"},
+        {":page_data\n:page\n:commands\nclear_text=5\n:ecommands\n:epage\n:epage_data\n",
+         "w.b:5:1: warning: page 1 has no end_cmds: the game reads on past its last command; add 'end_cmds=5' before this "
+         "line\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        fs::remove(dir / "w.bRF");
+        write("w.b", c.source);
+        const result r = run({"w.b"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, banner + finished);
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        EXPECT_EQ(read("w.bRF"), assembled(c.source));
+        EXPECT_EQ(run({"--check", "-q", "w.b"}).status, 2);
+    }
+}
+
 TEST_F(Drevolt, FileErrorsAreToldOnStandardErrorToo) {
     const result missing = run({"missing.b"});
     EXPECT_EQ(missing.out, "Cannot open file missing.b\n");
@@ -274,6 +305,48 @@ TEST_F(Drevolt, CheckReadsEverySourceWritesNothingAndGrades) {
     EXPECT_EQ(run({"--check", "missing.b"}).err, "missing.b: error: cannot open: No such file or directory\n");
     EXPECT_EQ(run({"--check", "-q", "bad.b"}).err,
               "bad.b:3:1: error: unknown key 'nam' in an object block; did you mean 'name'?\nnam=x\n^\n");
+}
+
+TEST_F(Drevolt, StrictCountsEveryWarningAsAnErrorAndWritesNothing) {
+    write("clean.b", small_mission);
+    write("warned.b", warned_mission);
+    // A source this large has its file written beside the checks, on a thread of its own.
+    write("large.b", std::string(1 << 20, '\n') + warned_mission);
+    std::string two_warnings = warned_mission;
+    two_warnings.replace(two_warnings.find(":eobject\n"), 0, "name=a name longer than 16\n");
+    write("two.b", two_warnings);
+    write("old.bRF", "an older briefing file");
+    const std::string warning = "warned.b:8:1: warning: page 1: a_id boxes object 3, but the mission has 1 object "
+                                "(objects count from 0)\na_id=0 3\n^\n";
+    const std::string strict_line = "warned.b: error: --strict counts the warning as an error; no briefing file is written\n";
+
+    const result clean = run({"--strict", "clean.b"});
+    EXPECT_EQ(clean.out, banner + finished);
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(read("clean.bRF"), assembled(small_mission));
+
+    const result warned = run({"--strict", "warned.b"});
+    EXPECT_EQ(warned.out, banner);  // what the old tool printed up to the end, which is not reached
+    EXPECT_EQ(warned.err, warning + strict_line);
+    EXPECT_EQ(warned.status, 1);
+
+    const result large = run({"--strict", "-q", "large.b"});
+    EXPECT_EQ(large.out, "");
+    EXPECT_TRUE(large.err.ends_with("large.b: error: --strict counts the warning as an error; no briefing file is written\n"));
+    EXPECT_EQ(large.status, 1);
+
+    const result two = run({"--strict", "two.b", "-f", "-o", "old.bRF"});
+    EXPECT_TRUE(two.err.ends_with("two.b: error: --strict counts the 2 warnings as errors; no briefing file is written\n"));
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(read("old.bRF"), "an older briefing file");  // -f replaces only with a file that is whole
+
+    EXPECT_EQ(entries(), (std::set<std::string>{"clean.b", "clean.bRF", "warned.b", "large.b", "two.b", "old.bRF"}));
+
+    const result checked = run({"--check", "--strict", "clean.b", "warned.b"});
+    EXPECT_EQ(checked.out, "clean.b: no problems found\nwarned.b: 1 warning\n");
+    EXPECT_EQ(checked.err, warning + "warned.b: error: --strict counts the warning as an error\n");
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(run({"--check", "--strict", "clean.b"}).status, 0);
 }
 
 TEST_F(Drevolt, OutputOptionWritesWhereItSays) {
@@ -338,7 +411,7 @@ TEST_F(Drevolt, AKillDuringForceLeavesTheOldFileOrTheNewOneWhole) {
 
 TEST_F(Drevolt, HelpAndVersionInTheGnuForm) {
     const result help = run({"--help"});
-    EXPECT_EQ(help.out.rfind("Usage: drevolt [-f] [-o FILE] SOURCE\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: drevolt [-f] [--strict] [-o FILE] SOURCE\n", 0), 0u);
     EXPECT_NE(help.out.find("--check"), std::string::npos);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,34 @@ TEST(AssemblerSource, ReadNumber) {
         source in(c.input);
         EXPECT_EQ(read_number(in), c.value);
         expect_after(in, c.left);
+    }
+}
+
+// What the source wrote, beside what the 16 bits keep: where the number begins and how large it
+// was, however many digits it has.
+TEST(AssemblerSource, ReadWrittenNumber) {
+    const struct {
+        std::string input;
+        format::word value;
+        std::size_t at;
+        bool negative;
+        std::uint32_t magnitude;
+    } cases[] = {
+        {"  40000 ", -25536, 2, false, 40000},
+        {"x=-70000\n", -4464, 2, true, 70000},
+        {std::string(298, '0') + "70000;", 4464, 0, false, 70000},  // leading zeros count for nothing
+        {"99999999999999999999", -1, 0, false, UINT32_MAX},  // the size stops growing; the word does not
+        {"-", 0, 0, true, 0},
+        {"none", -1, 4, true, 1},  // the end of the input: -1, at the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        source in(c.input);
+        const written_number n = read_written_number(in);
+        EXPECT_EQ(n.at, c.at);
+        EXPECT_EQ(n.negative, c.negative);
+        EXPECT_EQ(n.magnitude, c.magnitude);
+        EXPECT_EQ(n.value, c.value);
     }
 }
 

@@ -2,6 +2,7 @@
 # program as a process on files in a temporary folder.
 add_executable(debrief_tests debrief_text_test.cpp debrief_read_test.cpp debrief_round_trip_test.cpp
   debrief_sharing_test.cpp)
+target_compile_definitions(debrief_tests PRIVATE EXAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/examples/mission.b")
 target_link_libraries(debrief_tests PRIVATE debrief_core assembler_core GTest::gtest_main)
 gtest_discover_tests(debrief_tests TEST_PREFIX "debrief.")
 

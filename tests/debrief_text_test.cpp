@@ -73,9 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("\0\x01\xff\x7f z\n\n", 8)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The joining space begins the next line: an editor that strips spaces and tabs at line ends
+// on save leaves the words apart.
 TEST(debrief_paragraphs, wrap_at_spaces_near_seventy_columns) {
-    std::string words;
-    for (int k = 0; k < 40; ++k) words += "word" + std::to_string(k) + " ";
+    std::string words = "word0";
+    for (int k = 1; k < 40; ++k) words += (k % 7 == 0 ? "\t" : "") + std::string(k % 5 == 0 ? "  " : " ") + "word" + std::to_string(k);
     const text t = make(words, std::string(words.size(), '0'));
     const auto paragraph = debrief::paragraph_for(t, false);
     ASSERT_TRUE(paragraph);
@@ -83,10 +85,28 @@ TEST(debrief_paragraphs, wrap_at_spaces_near_seventy_columns) {
     int count = 0;
     for (std::string line; std::getline(lines, line) && !line.empty(); ++count) {
         EXPECT_LE(line.size() + (count == 0 ? 5 : 0), 70u) << line;
-        EXPECT_EQ(line.back(), ' ');  // broken after a space, so the words stay apart
+        EXPECT_NE(line.back(), ' ') << line;
+        EXPECT_NE(line.back(), '\t') << line;
+        if (count > 0) {
+            EXPECT_EQ(line.front(), ' ') << line;
+        }
     }
     EXPECT_GT(count, 3);
     EXPECT_EQ(read_back(*paragraph, false).chars, words);
+}
+
+// Past the line limit a line breaks inside a run without spaces, still not after a tab.
+TEST(debrief_paragraphs, a_long_run_breaks_where_no_tab_ends_its_line) {
+    std::string run;
+    while (run.size() < 600) run += "ab\t";
+    const text t = make(run + "z", std::string(run.size() + 1, '0'));
+    const auto paragraph = debrief::paragraph_for(t, false);
+    ASSERT_TRUE(paragraph);
+    std::istringstream lines(*paragraph);
+    int count = 0;
+    for (std::string line; std::getline(lines, line) && !line.empty(); ++count) EXPECT_NE(line.back(), '\t');
+    EXPECT_GT(count, 2);
+    EXPECT_EQ(read_back(*paragraph, false).chars, t.chars);
 }
 
 // A line is read 253 characters at a time: a long run without a space stays on one line, and

@@ -1,12 +1,12 @@
 #!/bin/bash
 # The install as a user meets it: cmake --install into a temporary prefix (and with DESTDIR),
 # every installed program run, each man page lint-clean and rendered by man -l, the bash
-# completion's offers, and the Debian package built, unpacked and run. Exits 77 (skipped)
-# when a tool it needs is missing, unless INSTALL_CHECK_STRICT is set, as in CI.
+# completion's offers, and the Debian package built, passed by lintian, unpacked and run.
+# Exits 77 (skipped) when a tool it needs is missing, unless INSTALL_CHECK_STRICT is set, as in CI.
 set -u
 build=$(cd "$1" && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-for tool in cmake mandoc man cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cmake mandoc man cpack dpkg-deb dpkg-shlibdeps lintian; do
     command -v "$tool" >/dev/null && continue
     [ -n "${INSTALL_CHECK_STRICT:-}" ] && { echo "FAIL: $tool is not installed"; exit 1; }
     echo "skipped: $tool is not installed"
@@ -43,7 +43,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install"; }
 for f in bin/drevolt bin/briefview bin/debrief bin/briefplay bin/drevolt-lsp $(printf 'share/man/%s ' $pages) \
-         $docs/examples/mission.b share/bash-completion/completions/{drevolt,briefview,debrief,briefplay,drevolt-lsp}; do
+         $docs/examples/mission.b $docs/copyright share/bash-completion/completions/{drevolt,briefview,debrief,briefplay,drevolt-lsp}; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 check_programs "$prefix/bin" "$prefix/$docs" prefix
@@ -94,6 +94,7 @@ expect_offers "folder.b notes.txt old.BRF raid.b raid.bRF " debrief raid.bRF -o 
 expect_offers "--help " briefview --h
 expect_offers "--help --version -o " debrief -
 expect_offers "--check " drevolt --c
+expect_offers "--strict " drevolt --st
 expect_offers "folder.b notes.txt old.BRF raid.b raid.bRF " drevolt -o ""
 expect_offers "" briefview -- -
 expect_offers "--at --help --html --json --rate --svg --version -o " briefplay -
@@ -106,10 +107,20 @@ echo "== Debian package"
 if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1; then
     deb=$(ls "$work"/deb/*.deb)
     [ "$(dpkg-deb -f "$deb" Package)" = briefing-tools ] || fail "the package is not named briefing-tools"
-    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
+    # The first Debian revision of the version, as its changelog says.
+    package_version=$(dpkg-deb -f "$deb" Version)
+    [[ $package_version == "$version"-* ]] || fail "the package version $package_version is not a revision of $version"
+    # Lintian's info tags are advice; an error or a warning fails (overrides are justified in
+    # cmake/debian/lintian-overrides).
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+        fail "lintian: $(grep -v 'running with root privileges' "$work/lintian.log")"
     dpkg-deb -f "$deb" Depends | grep -q 'libncursesw' || fail "no dependency on ncursesw: $(dpkg-deb -f "$deb" Depends)"
     dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
-    for page in $pages; do [ -e "$work/root/usr/share/man/$page" ] || fail "the package lacks $page"; done
+    for page in $pages; do [ -e "$work/root/usr/share/man/$page.gz" ] || fail "the package lacks $page.gz"; done
+    changelog=$work/root/usr/$docs/changelog.Debian.gz
+    [ "$(gzip -dc "$changelog" 2>/dev/null | sed -n '1s/^briefing-tools (\(.*\)).*/\1/p')" = "$package_version" ] ||
+        fail "changelog.Debian.gz does not begin with the package's version $package_version"
+    [ -s "$work/root/usr/$docs/copyright" ] || fail "the package has no copyright file"
     check_programs "$work/root/usr/bin" "$work/root/usr/$docs" package
 else
     cat "$work/cpack.log"

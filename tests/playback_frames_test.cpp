@@ -1,7 +1,7 @@
 // The front ends' drawings at chosen moments, compared with golden files in
 // tests/cases/playback/: whole console screens as the player draws them (driven by scripted keys
 // and a clock of the test's own) and SVG pictures. PLAYBACK_WRITE_GOLDEN=1 rewrites the golden
-// files from the current program, for review.
+// files from the current program, for review. And the notices of every front end, side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +14,14 @@
 
 #include "assembler/assemble.h"
 #include "format/cp437.h"
+#include "playback/html.h"
+#include "playback/json.h"
 #include "playback/player.h"
 #include "playback/svg.h"
+#include "playback/terminal_frame.h"
 #include "playback/timeline.h"
 #include "tests/format_builder.h"
+#include "tests/playback_notices.h"
 #include "tests/scripted_keys.h"
 
 namespace {
@@ -287,5 +291,73 @@ INSTANTIATE_TEST_SUITE_P(cases, playback_svg,
                                          picture_case{"oddities_page_1", oddities, 0, 30},
                                          picture_case{"oddities_page_2_at_10", oddities, 1, 10}),
                          [](const auto& info) { return info.param.name; });
+
+// The terminal's notice row: the latest notice and how many more apply, cut at the screen's edge.
+std::string notice_row(const playback::scene& at) {
+    console::screen screen;
+    playback::draw_frame(screen, at, {});
+    std::string row;
+    for (int column = 1; column <= screen.width; ++column) row += static_cast<char>(screen.at(column, screen.height - 1).ch);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+std::string told_on_the_terminal(const std::vector<std::string>& notices) {
+    std::string line = "! " + notices.back();
+    if (notices.size() > 1) line += " (and " + std::to_string(notices.size() - 1) + " more)";
+    return line.substr(0, console::screen_size{}.width);
+}
+
+struct notice_file {
+    std::string name;
+    playback::played_file (*file)();
+    std::vector<std::string> among;  // notices it must give
+};
+
+class playback_front_ends : public testing::TestWithParam<notice_file> {};
+
+// The JSON's notices are the web page's list; at every moment of every page the picture (--svg,
+// --at, the web page's frames) shows those that apply, and the terminal the latest of them.
+TEST_P(playback_front_ends, show_the_same_notices) {
+    const auto f = GetParam().file();
+    const auto notices = playback_notices::json_notices(playback::timeline_json(f.timeline));
+    const auto lines = playback_notices::lines_of(notices);
+    EXPECT_EQ(playback_notices::html_notices(playback::briefing_page(f.mission, f.timeline, "m", 18.2)), lines);
+    for (const auto& wanted : GetParam().among)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << wanted;
+
+    for (std::size_t k = 0; k < f.timeline.pages.size(); ++k) {
+        const int page = static_cast<int>(k) + 1, end = f.timeline.pages[k].end;
+        std::vector<int> times = playback::moments(f.timeline.pages[k]);
+        times.insert(times.begin(), 0);
+        times.push_back(end);
+        for (const int time : times) {
+            const auto at = playback::compose(f.mission, f.timeline, k, time);
+            const auto shown = playback_notices::lines_at(notices, page, time);
+            EXPECT_EQ(playback_notices::svg_notices(playback::scene_svg(at)), shown) << "page " << page << " at " << time;
+            if (!shown.empty()) {
+                EXPECT_EQ(notice_row(at), told_on_the_terminal(shown)) << "page " << page << " at " << time;
+            }
+        }
+    }
+    // Each page's last moment shows every notice of the page.
+    for (const auto& n : notices)
+        if (n.page) {
+            EXPECT_LE(*n.time, f.timeline.pages[static_cast<std::size_t>(*n.page - 1)].end) << n.line();
+        }
+}
+
+playback::played_file overflowing() { return playback::read_for_playing(playback_notices::overflowing_file()); }
+playback::played_file damaged() { return playback::read_for_playing(playback_notices::damaged_file()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    files, playback_front_ends,
+    testing::Values(notice_file{"example", example, {}},
+                    notice_file{"overflowing",
+                                overflowing,
+                                {"page 1 at 0: text 2 runs past its panel: 2 of its 3 lines are shown",
+                                 "page 1 at 100: a command at 150 comes after the page's end at 100 and never shows",
+                                 "page 2 at 10: text 2 runs past its panel: 1 of its 2 lines are shown"}},
+                    notice_file{"damaged", damaged, {"everything from byte 896: the file ends inside text 2"}}, notice_file{"oddities", oddities, {}}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/format_builder.h"
+#include "tests/playback_notices.h"
 #include "tests/process_fixture.h"
 
 namespace {
@@ -128,6 +129,36 @@ TEST_F(briefplay_process, help_and_version) {
     EXPECT_EQ(run(briefplay, {"--json", "--", "-m.brf"}).status, 0);
     EXPECT_EQ(run(briefplay, {"--json", "-m.BRF"}).status, 1);  // an option
     EXPECT_EQ(run(briefplay, {"--json", "--", "-m.BRF"}).status, 0);  // the extension in any case
+}
+
+// The same notices from every way out of the program: the JSON's are the web page's list, and
+// each page's picture, at its end (--svg) and at any moment (--at), shows those that apply then.
+TEST_F(briefplay_process, every_front_end_tells_the_same_notices) {
+    for (const auto& bytes : {playback_notices::overflowing_file(), playback_notices::damaged_file()}) {
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        write("n.brf", std::string(bytes.begin(), bytes.end()));
+        const auto json = run(briefplay, {"--json", "n.brf"});
+        ASSERT_EQ(json.status, 0) << json.err;
+        const auto notices = playback_notices::json_notices(json.out);
+        ASSERT_FALSE(notices.empty());
+        ASSERT_EQ(run(briefplay, {"--html", "n.html", "n.brf"}).status, 0);
+        EXPECT_EQ(playback_notices::html_notices(read("n.html")), playback_notices::lines_of(notices));
+        ASSERT_EQ(run(briefplay, {"--svg", "pictures", "n.brf"}).status, 0);
+        const auto pages = nlohmann::json::parse(json.out)["pages"];
+        for (std::size_t k = 0; k < pages.size(); ++k) {
+            const int page = static_cast<int>(k) + 1, end = pages[k]["end"].get<int>();
+            EXPECT_EQ(playback_notices::svg_notices(read("pictures/page-" + std::to_string(page) + ".svg")),
+                      playback_notices::lines_at(notices, page, end))
+                << "page " << page;
+            for (const int time : {0, 10, end}) {
+                const auto at = run(briefplay, {"--at", std::to_string(page) + ":" + std::to_string(time), "n.brf"});
+                ASSERT_EQ(at.status, 0) << at.err;
+                EXPECT_EQ(playback_notices::svg_notices(at.out), playback_notices::lines_at(notices, page, time))
+                    << "page " << page << " at " << time;
+            }
+        }
+    }
 }
 
 }  // namespace

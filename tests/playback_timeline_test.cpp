@@ -1,5 +1,5 @@
 // The playback core on small missions built in memory: the state at chosen times, the notices,
-// page kinds and ends, the layout of texts and map points, and the JSON for scripts.
+// page kinds and ends, the map's projection, and the JSON for scripts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "playback/json.h"
-#include "playback/layout.h"
+#include "playback/projection.h"
 #include "playback/scene.h"
 #include "playback/timeline.h"
 #include "tests/format_builder.h"
@@ -113,7 +113,7 @@ std::vector<notice_case> notice_cases() {
         {"commands_after_the_end", {at(9, end_cmds), at(10, 11, 1), at(11, 11, 2)},
          {{1, 9, "2 commands after the end are not played"}}},
         {"a_command_later_than_the_end", {at(500, 22, 0), at(400, end_cmds)},
-         {{1, 500, "a command at 500 comes after the page's end at 400 and never shows"}}},
+         {{1, 400, "a command at 500 comes after the page's end at 400 and never shows"}}},
         {"ops_without_a_known_effect", {at(2, 1), at(3, 14, 5), at(9, end_cmds)},
          {{1, 2, "command 1 does nothing known"}, {1, 3, "command 14 does nothing known"}}},
         {"a_coordinate_set_the_file_lacks", {at(9, end_cmds)},
@@ -186,46 +186,6 @@ TEST(playback_files, unknown_ops_and_damage_become_notices) {
     EXPECT_THROW(playback::read_for_playing(std::vector<std::uint8_t>(4, 0)), format::unreadable_file);
 }
 
-TEST(playback_layout, wrap_at_spaces_and_cut_long_words) {
-    struct wrap_case {
-        std::string text;
-        int columns;
-        std::vector<std::string> lines;
-    };
-    const std::vector<wrap_case> cases{
-        {"a b c", 3, {"a b", "c"}},
-        {"ab  cd", 4, {"ab", "cd"}},
-        {"abcdefgh", 3, {"abc", "def", "gh"}},
-        {"a bcdefg", 4, {"a", "bcde", "fg"}},
-        {"one\ntwo", 40, {"one", "two"}},
-        {"exact fit", 9, {"exact fit"}},
-        {"", 5, {}},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> got;
-        for (const auto& l : playback::wrap(c.text, c.columns)) got.push_back(c.text.substr(l.begin, l.length));
-        EXPECT_EQ(got, c.lines) << c.text;
-    }
-}
-
-TEST(playback_layout, panels_from_the_settings_triples) {
-    format::mission m;
-    m.settings[0] = {8, 12, 104};   // map_top
-    m.settings[1] = {8, 150, 120};  // map_bot
-    m.settings[3] = {16, 12, 104};  // full_top
-    m.settings[4] = {16, 160, 120};
-    const auto map = playback::panels_for(m, playback::page_kind::map);
-    EXPECT_EQ(map.header.x, 8);
-    EXPECT_EQ(map.header.y, 12);
-    EXPECT_EQ(map.header.columns, 76);
-    EXPECT_EQ(map.header.lines, (150 - 12) / 8);
-    EXPECT_EQ(map.main.y, 150);
-    EXPECT_EQ(map.main.lines, 6);
-    const auto text = playback::panels_for(m, playback::page_kind::text);
-    EXPECT_EQ(text.main.columns, 72);
-    EXPECT_EQ(text.main.lines, 5);
-}
-
 TEST(playback_layout, projection_around_the_centre) {
     format::mission m;
     m.settings[2] = {10, -20, 0};  // map_set moves the map's middle
@@ -255,15 +215,25 @@ TEST(playback_scene, the_page_views_its_coordinate_set) {
     }
 }
 
-TEST(playback_scene, texts_that_run_past_their_panel_say_so) {
-    auto m = small_mission({at(0, 12, 2), at(9, end_cmds)});
-    m.settings[4] = {16, 184, 0};  // the body's panel holds two lines
+// The notice is the timeline's, at the time of the command that shows the text, on its page
+// kind's panel; a text that fits, or shows only after the end, says nothing.
+TEST(playback_notices, texts_that_run_past_their_panel) {
+    auto m = small_mission({at(5, 12, 2), at(6, 11, 2), at(7, 12, 3), at(9, end_cmds), at(8, 12, 2)});
+    m.settings[4] = {16, 184, 0};  // full_bot: the body's panel holds two lines
     m.texts[1].chars = std::string(200, 'x');
-    const auto s = playback::compose(m, playback::make_timeline(m), 0, 0);
+    const auto t = playback::make_timeline(m);
+    EXPECT_EQ(t.notices, (std::vector<playback::notice>{{1, 5, "text 2 runs past its panel: 2 of its 3 lines are shown"},
+                                                         {1, 9, "1 commands after the end are not played"}}));
+    EXPECT_TRUE(playback::compose(m, t, 0, 4).notices.empty());
+    const auto s = playback::compose(m, t, 0, 5);
     ASSERT_TRUE(s.main);
     EXPECT_EQ(s.main->lines.size(), 3u);
-    ASSERT_EQ(s.notices.size(), 1u);
-    EXPECT_EQ(s.notices[0], "text 2 runs past its panel: 2 of its 3 lines are shown");
+    EXPECT_EQ(s.notices, std::vector<std::string>{"page 1 at 5: text 2 runs past its panel: 2 of its 3 lines are shown"});
+
+    // On a map page the same text takes the map's bottom panel, which holds it.
+    m.pages[0].commands.insert(m.pages[0].commands.begin(), at(0, 15, 0, 0));
+    EXPECT_EQ(playback::make_timeline(m).notices,
+              (std::vector<playback::notice>{{1, 9, "1 commands after the end are not played"}}));
 }
 
 TEST(playback_json, the_shape_scripts_rely_on) {

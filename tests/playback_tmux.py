@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """briefplay in a real terminal: tmux types the keys and reads the screen back. It plays the
 bundled example, steps, changes page, shows a larger map in a larger terminal, quits, and the
-shell's screen must be back as it was.
+shell's screen must be back as it was. With the map's bottom panel moved low, the notice row
+tells what --json tells.
 
 usage: playback_tmux.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
+import json
 import os
 import re
 import shutil
@@ -121,6 +123,25 @@ try:
     tmux("send-keys", "-t", "t", "Enter")
     wait_for("killed=", 10)
     check(tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "0\n", "a kill left the alternate screen on")
+
+    # The same notice on the terminal's row above the status line as in the JSON.
+    with open(example) as source:
+        low = source.read().replace("map_bot=   8, 150, 120", "map_bot=   8, 190, 120")
+    with open(os.path.join(folder, "low.b"), "w") as out:
+        out.write(low)
+    subprocess.run([drevolt, "low.b"], cwd=folder, check=True, capture_output=True)
+    notices = json.loads(subprocess.run([briefplay, "--json", "low.bRF"], cwd=folder, check=True,
+                                        capture_output=True, text=True).stdout)["notices"]
+    first = [n for n in notices if n["page"] == 1 and n["time"] == 0]
+    check(len(first) == 1 and "runs past its panel" in first[0]["what"], "no notice of the low panel: %s" % notices)
+    tmux("resize-window", "-t", "t", "-x", "80", "-y", "25")
+    tmux("send-keys", "-t", "t", "-l", "clear; %s low.bRF; echo status=$?" % briefplay)
+    tmux("send-keys", "-t", "t", "Enter")
+    rows = wait_for("page 1/3  0/400").split("\n")
+    if first:
+        check(rows[23] == "! page 1 at 0: " + first[0]["what"], "the notice row differs from the JSON:\n" + screen())
+    tmux("send-keys", "-t", "t", "q")
+    wait_for("status=0")
 finally:
     tmux("kill-server")
     shutil.rmtree(folder, ignore_errors=True)

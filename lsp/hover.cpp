@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "format/text_panels.h"
 #include "lsp/features.h"
 #include "lsp/key_descriptions.h"
 #include "lsp/records.h"
@@ -15,6 +16,24 @@ std::string triple(const format::triple_value& v) {
 
 std::string line_number(const open_document& d, const analysis& a, std::size_t at) {
     return std::to_string(d.text.position_of(a.to_document(at)).line + 1);
+}
+
+// The lines the text takes in the panel its command shows it in, on the command's page.
+std::string panel_lines(const format::mission& m, const reference& r, const format::text& text) {
+    const format::page& page = m.pages[r.page];
+    const auto slot = format::slot_shown_by(page.commands[r.command].op);
+    if (!slot) return {};
+    const auto kind = format::kind_of(page);
+    const format::panel panel = format::panel_of(m, kind, *slot);
+    const auto lines = format::lines_in(panel, text.chars);
+    std::string out = "\non page " + std::to_string(r.page + 1) + (kind == format::page_kind::map ? " (a map page)" : " (a text page)") +
+                      ", in the " + (*slot == format::text_slot::header ? "header" : "main") + " panel of " +
+                      std::to_string(panel.columns) + " columns and " + std::to_string(panel.lines) + " lines:";
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (static_cast<int>(k) == panel.lines) out += "\n(past the panel, not shown:)";
+        out += "\n  " + text.chars.substr(lines[k].begin, lines[k].length);
+    }
+    return out;
 }
 
 std::string about_record(const open_document& d, const analysis& a, const reference& r) {
@@ -40,7 +59,8 @@ std::string about_record(const open_document& d, const analysis& a, const refere
             const auto& text = m.texts[*k];
             const std::string_view source = a.read->text;
             const std::string_view first_line = source.substr(defined, a.line_end(defined) - defined);
-            out += ": \"" + std::string(first_line) + "\"\n" + std::to_string(text.chars.size()) + " characters";
+            out += ": \"" + std::string(first_line) + "\"\n" + std::to_string(text.chars.size()) + " characters" +
+                   panel_lines(m, r, text);
             break;
         }
         case format::record::none: break;

@@ -143,6 +143,18 @@ std::vector<std::string> said(const lsp::replies& r) {
     return what;
 }
 
+TEST(lsp_hover, ShowsATextsLinesInThePanelItsCommandShowsItIn) {
+    auto d = opened(":briefing_setup\nmap_bot=120, 100, 0\n:ebriefing_setup\n:page_data\n:page\n:commands\n"
+                    "center=0 0 0\nmain=0 1\nend_cmds=10\n:ecommands\n:epage\n:epage_data\n:text_data\n"
+                    "text=The convoy ^refuels^ at dawn.\n\n:etext_data\n");
+    const json at = {{"textDocument", {{"uri", d.uri}}}, {"position", {{"line", 7}, {"character", 7}}}};
+    // map_bot's X of 120 leaves 80 pixels across: 20 columns.
+    EXPECT_EQ(lsp::hover(d, at)["contents"]["value"],
+              "text 1: \"The convoy ^refuels^ at dawn.\"\n27 characters\n"
+              "on page 1 (a map page), in the main panel of 20 columns and 12 lines:\n  The convoy refuels\n  at dawn.\n"
+              "defined at line 14");
+}
+
 // A server whose analyses of large documents wait at a gate the test opens and closes.
 class gated_server : public ::testing::Test {
 protected:

@@ -103,7 +103,8 @@ const std::vector<request_case>& request_cases() {
          {{"contents", {{"value", "object 1: Convoy\ntype Freighter, reaction Foe, cargo Fuel\nstands at 0, 0, 0 in coordinate set 0\ndefined at line 10"}}},
           {"range", span(20, 11, 12)}}},
         {"hover on a text number", "textDocument/hover", at(19, 9),
-         {{"contents", {{"value", "text 1: \"OPERATION NIGHTFALL\"\n19 characters\ndefined at line 32"}}}}},
+         {{"contents", {{"value", "text 1: \"OPERATION NIGHTFALL\"\n19 characters\non page 1 (a map page), in the header panel "
+                                  "of 80 columns and 25 lines:\n  OPERATION NIGHTFALL\ndefined at line 32"}}}}},
         {"hover on a tag number", "textDocument/hover", at(21, 9), {{"contents", {{"value", "tag 0: \"Red Leader\""}}}}},
         {"hover on a time", "textDocument/hover", at(21, 7),
          {{"contents", {{"value", "40 ticks: 2.2 s at 18.2 ticks a second\npage 1 at this moment: a_id 1; a_tag 0 10 20\n"

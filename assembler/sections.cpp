@@ -229,6 +229,7 @@ struct key_action {
     std::string_view key;
     void (*act)(source&, target&, reading&);
     std::string_view takes;
+    const numbers_taken* numbers = nullptr;  // a key of numbers: what each holds
 };
 
 // A block of keys up to its closing keyword; any other key ends the run with `unknown`.
@@ -241,10 +242,20 @@ struct block {
     keyword_table<n> index{keys, &key_action<target>::key};
 };
 
+// What each number of an entry holds, for an author.
+std::vector<key_description::number> holds(const numbers_taken* shape) {
+    std::vector<key_description::number> numbers;
+    for (int k = 0; shape && k < shape->count; ++k) {
+        const number_field& field = shape->fields[static_cast<std::size_t>(k)];
+        numbers.push_back({field.name, ranges[static_cast<std::size_t>(field.range)].holds});
+    }
+    return numbers;
+}
+
 template <typename target, std::size_t n>
 std::vector<key_description> described(const block<target, n>& b) {
     std::vector<key_description> keys;
-    for (const auto& k : b.keys) keys.push_back({k.key, k.takes});
+    for (const auto& k : b.keys) keys.push_back({k.key, k.takes, holds(k.numbers)});
     return keys;
 }
 
@@ -423,9 +434,9 @@ constexpr block<mission, 2> setup_block{
                throw assembly_error("Incorrect number of coord sets.  Valid values are 1 or 2.\n");
            }
        },
-       "a number, 1 or 2"},
+       "a number, 1 or 2", &coordinate_sets_shape},
       {"minutes", [](source& in, mission& m, reading& r) { m.minutes = read_one(in, r, minutes_shape); },
-       minutes_shape.takes}}},
+       minutes_shape.takes, &minutes_shape}}},
 };
 
 constexpr std::array<number_field, 4> x_y_bot{
@@ -452,11 +463,11 @@ constexpr block<mission, 7> briefing_setup_block{
     level::briefing_setup,
     ":brf_setup command %s not recognized.\n",
     true,
-    {{{triple_key(format::triple::map_top), read_setting<format::triple::map_top>, triple_shapes[0].takes},
-      {triple_key(format::triple::map_bot), read_setting<format::triple::map_bot>, triple_shapes[0].takes},
-      {triple_key(format::triple::map_set), read_setting<format::triple::map_set>, triple_shapes[0].takes},
-      {triple_key(format::triple::full_top), read_setting<format::triple::full_top>, triple_shapes[0].takes},
-      {triple_key(format::triple::full_bot), read_setting<format::triple::full_bot>, triple_shapes[0].takes},
+    {{{triple_key(format::triple::map_top), read_setting<format::triple::map_top>, triple_shapes[0].takes, &triple_shapes[0]},
+      {triple_key(format::triple::map_bot), read_setting<format::triple::map_bot>, triple_shapes[0].takes, &triple_shapes[1]},
+      {triple_key(format::triple::map_set), read_setting<format::triple::map_set>, triple_shapes[0].takes, &triple_shapes[2]},
+      {triple_key(format::triple::full_top), read_setting<format::triple::full_top>, triple_shapes[0].takes, &triple_shapes[3]},
+      {triple_key(format::triple::full_bot), read_setting<format::triple::full_bot>, triple_shapes[0].takes, &triple_shapes[4]},
       {"map_style",
        [](source& in, mission& m, reading& r) {
            const std::string style = read_keyword(in);
@@ -469,7 +480,7 @@ constexpr block<mission, 7> briefing_setup_block{
        },
        "a map style: space or surface"},
       {"clock_period", [](source& in, mission& m, reading& r) { m.clock_period = read_one(in, r, clock_period_shape); },
-       clock_period_shape.takes}}},
+       clock_period_shape.takes, &clock_period_shape}}},
 };
 
 // ---- objects --------------------------------------------------------------------------------
@@ -538,24 +549,24 @@ constexpr block<format::object, 9> object_block{
     level::object,
     ":object command %s not recognized.",  // the one message without a newline
     true,
-    {{{"id", [](source& in, format::object&, reading& r) { read_one(in, r, id_shape); }, "a number, read and ignored"},
+    {{{"id", [](source& in, format::object&, reading& r) { read_one(in, r, id_shape); }, "a number, read and ignored", &id_shape},
       {"name", read_field<&format::object::name>, "the rest of the line, of which 16 characters are kept"},
       {"cargo", read_field<&format::object::cargo>, "the rest of the line, of which 16 characters are kept"},
       {"type", read_code<format::object_types, &format::object::type, type_key>, "an object type: the rest of the line"},
       {"coords0", [](source& in, format::object& o, reading& r) { read_triple(in, o.coords0, r, coords0_shape); },
-       coords0_shape.takes},
+       coords0_shape.takes, &coords0_shape},
       {"coords1",
        [](source& in, format::object& o, reading& r) {
            r.where.coords1.push_back(r.key_at);
            read_triple(in, o.coords1, r, coords1_shape);
        },
-       coords1_shape.takes},
+       coords1_shape.takes, &coords1_shape},
       {"reaction", read_code<format::reactions, &format::object::reaction, reaction_key>,
        "a reaction: default, friend or foe"},
       {"appearing", [](source& in, format::object& o, reading& r) { o.appearing = read_one(in, r, appearing_shape); },
-       appearing_shape.takes},
+       appearing_shape.takes, &appearing_shape},
       {"formation", [](source& in, format::object& o, reading& r) { o.formation = read_one(in, r, formation_shape); },
-       formation_shape.takes}}},
+       formation_shape.takes, &formation_shape}}},
 };
 
 constexpr block<mission, 1> object_data_block{
@@ -637,7 +648,7 @@ constexpr block<format::page, 2> page_block{
            r.where.pages.back().view_coord_set = r.key_at;
            p.view_coord_set = read_one(in, r, view_coord_set_shape);
        },
-       "a coordinate set, 0 or 1"},
+       "a coordinate set, 0 or 1", &view_coord_set_shape},
       {":commands", read_commands, "opens the page's command block"}}},
 };
 
@@ -802,7 +813,7 @@ std::vector<key_description> described_keys(level l) {
             std::vector<key_description> keys;
             for (std::size_t k = 0; k < format::commands.size(); ++k)
                 if (!format::commands[k].keyword.empty())
-                    keys.push_back({format::commands[k].keyword, command_shapes[k].takes});
+                    keys.push_back({format::commands[k].keyword, command_shapes[k].takes, holds(&command_shapes[k])});
             return keys;
         },
         [] { return described(tag_data_block); },

@@ -98,8 +98,9 @@ std::string about_key(const analysis& a, std::string_view key) {
                                       [&](const format::command_entry& c) { return c.keyword == key; });
     if (a.whole && command != format::commands.end() && command->names != format::record::none)
         out += "\nin this mission: " + record_range(a.checked.mission, command->names);
-    if (command != format::commands.end() || described->takes.find("number") != std::string_view::npos)
-        out += "\neach number counts modulo 65536, from -32768 to 32767";
+    for (const auto& number : described->numbers)
+        if (!number.holds.empty())
+            out += "\n" + (number.name.empty() ? std::string("it") : std::string(number.name)) + " holds " + std::string(number.holds);
     return out;
 }
 

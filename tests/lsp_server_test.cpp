@@ -111,9 +111,13 @@ const std::vector<request_case>& request_cases() {
                                   "the page ends at 182 ticks (10.0 s)"}}},
           {"range", span(21, 6, 8)}}},
         {"hover on a key", "textDocument/hover", at(20, 2),
-         {{"contents", {{"value", "a_id takes a time and an object number\nin this mission: objects 0 to 1"}}},
+         {{"contents", {{"value", "a_id takes a time and an object number\nin this mission: objects 0 to 1\n"
+                                  "time holds 0 to 65535, a 16-bit word\nobject number holds 0 to 65535, a 16-bit word"}}},
           {"range", span(20, 0, 4)}}},
         {"hover on a name says nothing", "textDocument/hover", at(5, 8), nullptr},
+        {"hover on a key of signed numbers", "textDocument/hover", at(7, 2),
+         {{"contents", {{"value", "coords0 takes X, Y and Z\nX holds -32768 to 32767, a signed 16-bit word\n"
+                                  "Y holds -32768 to 32767, a signed 16-bit word\nZ holds -32768 to 32767, a signed 16-bit word"}}}}},
         {"definition of an object", "textDocument/definition", at(20, 11), {{"uri", uri}, {"range", span(9, 0, 7)}}},
         {"definition of a tag", "textDocument/definition", at(21, 9), {{"uri", uri}, {"range", span(28, 0, 14)}}},
         {"definition of a text", "textDocument/definition", at(22, 8), {{"uri", uri}, {"range", span(33, 0, 34)}}},

@@ -236,12 +236,32 @@ TEST_F(lsp_server, DiagnosticsFollowIncrementalChangesOfACrLfDocument) {
                          {"diagnostics", {{{"range", span(10, 0, 3)}, {"severity", 1},
                                            {"message", "unknown key 'nam' in an object block; did you mean 'name'?"}}}}},
                         editor.diagnostics(uri)));
+    // Its quick fix, on the key.
+    editor.request(1, "textDocument/codeAction",
+                   {{"textDocument", {{"uri", uri}}}, {"range", span(10, 1, 1)}, {"context", {{"diagnostics", json::array()}}}});
+    EXPECT_TRUE(matches({{"result", {{{"title", "change 'nam' to 'name'"}, {"kind", "quickfix"},
+                                      {"edit", {{"changes", {{uri, {{{"range", span(10, 0, 3)}, {"newText", "name"}}}}}}}}}}}},
+                        editor.answer(1)));
+    // A page without end_cmds: the line to add after the last command, with the document's CR LF.
+    editor.notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", uri}, {"version", 4}}},
+                   {"contentChanges", {{{"range", span(10, 0, 3)}, {"text", "name"}},
+                                       {{"range", {{"start", {{"line", 23}, {"character", 0}}}, {"end", {{"line", 24}, {"character", 0}}}}},
+                                        {"text", ""}}}}});
+    EXPECT_TRUE(matches({{"version", 4},
+                         {"diagnostics", {{{"range", span(20, 0, 4)}}, {{"range", span(23, 0, 10)}, {"message", "page 1 has no end_cmds"}}}}},
+                        editor.diagnostics(uri)));
+    editor.request(2, "textDocument/codeAction",
+                   {{"textDocument", {{"uri", uri}}}, {"range", span(23, 0, 0)}, {"context", {{"diagnostics", json::array()}}}});
+    EXPECT_TRUE(matches({{"result", {{{"title", "add 'end_cmds=91'"},
+                                      {"edit", {{"changes", {{uri, {{{"range", span(23, 0, 0)}, {"newText", "end_cmds=91\r\n"}}}}}}}}}}}},
+                        editor.answer(2)));
     // The whole text again: everything mended, the diagnostics gone.
     editor.notify("textDocument/didChange",
-                  {{"textDocument", {{"uri", uri}, {"version", 4}}}, {"contentChanges", {{{"text", crlf}}}}});
-    EXPECT_TRUE(matches({{"version", 4}, {"diagnostics", json::array()}}, editor.diagnostics(uri)));
-    editor.request(1, "textDocument/hover", at(20, 11));
-    EXPECT_TRUE(matches({{"result", {{"range", span(20, 11, 12)}}}}, editor.answer(1)));
+                  {{"textDocument", {{"uri", uri}, {"version", 5}}}, {"contentChanges", {{{"text", crlf}}}}});
+    EXPECT_TRUE(matches({{"version", 5}, {"diagnostics", json::array()}}, editor.diagnostics(uri)));
+    editor.request(3, "textDocument/hover", at(20, 11));
+    EXPECT_TRUE(matches({{"result", {{"range", span(20, 11, 12)}}}}, editor.answer(3)));
 }
 
 TEST_F(lsp_server, KeepsSeveralDocumentsApartAndClearsAClosedOne) {

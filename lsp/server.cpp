@@ -114,15 +114,15 @@ replies server::finish() {
     return out;
 }
 
-void server::publish(bool waiting, replies& out) {
+void server::publish(bool wait, replies& out) {
     std::erase_if(waiting_, [&](const waiting_request& w) {
         open_document& d = documents_.at(w.uri);  // a change or a close answers its requests first
-        if (!waiting && !d.ready()) return false;
+        if (!wait && !d.ready()) return false;
         out.bodies.push_back(body(answered(w.id, std::string(w.request->method), [&] { return w.request->answer(d, w.params); })));
         return true;
     });
     for (auto& [uri, d] : documents_) {
-        if (d.published || !d.analysed.valid() || (!waiting && !d.ready())) continue;
+        if (d.published || !d.analysed.valid() || (!wait && !d.ready())) continue;
         d.published = true;
         try {
             out.bodies.push_back(

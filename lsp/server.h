@@ -70,7 +70,7 @@ private:
     void notification(const std::string& method, const json& params, replies& out);
     void modified(const std::string& uri, replies& out);
     open_document& document_of(const json& params);
-    void publish(bool waiting, replies& out);
+    void publish(bool wait, replies& out);  // wait: for every analysis under way
 };
 
 }  // namespace lsp

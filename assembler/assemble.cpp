@@ -21,7 +21,7 @@ checked_mission read_once(std::string_view raw, std::ostream& messages, const re
                           after_reading&& check) {
     source in(raw, options.consumed);
     checked_mission result;
-    source_map where;
+    source_map& where = result.where;
     reading r{messages, result.diagnostics, where};
     r.texts_in_source = options.texts_in_source;
     const texts_in_source kept{in.text, where};
@@ -65,7 +65,6 @@ checked_mission read_once(std::string_view raw, std::ostream& messages, const re
     }
     sort_by_place(result.diagnostics);
     locate(result.diagnostics, in.text);
-    result.where = std::move(where);
     return result;
 }
 

@@ -1,6 +1,7 @@
 # bash completion for the briefing tools: their options, and file names: briefing sources
-# (.b) for drevolt, briefing files (.brf in any case) for the others, and both for briefplay. Installed once under
-# each program's name, as bash-completion loads a completion by the command's name.
+# (.b) for drevolt, briefing files (.brf in any case) for the others but drevolt-lsp, which
+# takes none, and both for briefplay. Installed once under each program's name, as
+# bash-completion loads a completion by the command's name.
 
 # Adds the folders and the files matching the glob that begin with the word.
 _briefing_tools_files() {
@@ -59,6 +60,10 @@ _briefing_tools() {
                 --at | --rate | --port) return ;;  # a moment or a number
             esac
             ;;
+        drevolt-lsp)  # an editor starts it: options only
+            COMPREPLY=($(compgen -W "--stdio --help --version" -- "$word"))
+            return
+            ;;
         *) options="--help --version --" ;;
     esac
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -72,4 +77,4 @@ _briefing_tools() {
     compopt -o filenames 2>/dev/null
 }
 
-complete -F _briefing_tools drevolt briefview debrief briefplay
+complete -F _briefing_tools drevolt briefview debrief briefplay drevolt-lsp

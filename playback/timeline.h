@@ -18,9 +18,8 @@ namespace playback {
 using format::page_kind;
 using format::word;
 
-// The game counts briefing time in clock ticks; playing turns them into seconds at this rate,
-// the PC timer's 18.2 ticks a second (an option changes it).
-constexpr double default_ticks_per_second = 18.2;
+// Playing turns clock ticks into seconds at the game's rate unless an option changes it.
+constexpr double default_ticks_per_second = format::ticks_per_second;
 
 constexpr int box_slots = 4;  // a to d
 constexpr int tag_slots = 5;  // a to d, and op 31's own slot

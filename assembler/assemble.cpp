@@ -17,7 +17,7 @@ checked_mission read(std::string_view raw, std::ostream& messages, const reading
                      after_reading&& check) {
     source in(raw, options.consumed);
     checked_mission result;
-    source_map where;
+    source_map& where = result.where;
     reading r{messages, result.diagnostics, where};
     r.texts_in_source = options.texts_in_source;
     const texts_in_source kept{in.text, where};

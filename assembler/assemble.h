@@ -11,6 +11,7 @@
 #include "assembler/diagnostics.h"
 #include "assembler/read_ahead.h"
 #include "assembler/source.h"
+#include "assembler/source_map.h"
 #include "assembler/texts_in_source.h"
 #include "format/mission.h"
 
@@ -47,10 +48,12 @@ struct reading_options {
 // go to `messages` in the order they arise; an error throws assembly_error.
 format::mission read_source(std::string_view source, std::ostream& messages, const reading_options& options = {});
 
-// A mission read and checked, with every warning located in its source.
+// A mission read and checked, with every warning located in its source, and where each of its
+// parts stands there.
 struct checked_mission {
     format::mission mission;
     std::vector<diagnostic> diagnostics;
+    source_map where{};
 };
 
 // The same, with every check run after reading.

@@ -238,8 +238,16 @@ write_result new_file::finish() {
 
 // Looked at again right before the move, which replaces a file in one step; then the move
 // itself is synced to the disk.
-bool new_file::move_over() const {
+bool new_file::move_over() {
     if (!replaceable(path_)) return false;
+    if (expected_) {
+        const auto now = read_whole_file(path_, true);
+        if (!now || now->text() != *expected_) {
+            found_changed_ = true;
+            errno = ESTALE;
+            return false;
+        }
+    }
     if (rename(temporary_.c_str(), path_.c_str()) != 0) return false;
     const int folder = open(directory_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -300,6 +308,16 @@ write_result write_replacing_file(const std::string& path, std::string_view byte
     new_file file(path, replacing::a_regular_file);
     file.write(bytes);
     return file.finish();
+}
+
+std::optional<write_result> write_replacing_file_holding(const std::string& path, std::string_view bytes,
+                                                         std::string_view expected) {
+    new_file file(path, replacing::a_regular_file);
+    file.replace_only_holding(expected);
+    file.write(bytes);
+    const write_result result = file.finish();
+    if (file.found_changed()) return std::nullopt;
+    return result;
 }
 
 }  // namespace files

@@ -158,7 +158,9 @@ std::variant<command_place, refusal> place_of(const context& c, long page, long 
     const auto k = static_cast<std::size_t>(index);
     const auto& places = c.old.where.pages[p];
     if (k >= places.commands.size()) return refused("page " + std::to_string(page) + ": command " + std::to_string(index) + " has no place in the source");
-    const std::size_t keyword = places.command(k);
+    // Reading stood where the line begins; the keyword begins at its first letter.
+    std::size_t keyword = places.command(k);
+    while (keyword < c.text.size() && !assembler::is_keyword_char(c.text[keyword])) ++keyword;
     const auto& command = c.old.mission.pages[p].commands[k];
     auto numbers = numbers_of(c, keyword, 1 + format::arguments_of(command.op));
     if (!numbers) return refused("page " + std::to_string(page) + ": command " + std::to_string(index) + " lacks its numbers");
@@ -351,7 +353,9 @@ plan plan_of(const context& c, const retag& e) {
         return refused("the tag is " + std::to_string(e.words.size()) + " characters; at most " +
                        std::to_string(format::tag_line_limit) + " fit on its line");
     const std::size_t at = c.old.where.tags[static_cast<std::size_t>(e.tag)];
-    change result{{{at, line_end(c.text, at), e.words}}, c.old.mission};
+    // What the tag took of its line: a line too long for a tag leaves the rest to the next key.
+    const std::size_t taken = c.old.mission.tags[static_cast<std::size_t>(e.tag)].size();
+    change result{{{at, std::min(at + taken, line_end(c.text, at)), e.words}}, c.old.mission};
     result.expected.tags[static_cast<std::size_t>(e.tag)] = e.words;
     return result;
 }
@@ -381,6 +385,9 @@ plan plan_of(const context& c, const reword& e) {
     const std::string end = line_end_at(c, at);
     std::string lines;
     for (const char ch : e.words) lines += ch == '\n' ? end : std::string(1, ch);
+    // An empty text ended at the line end where it would begin: that line end now ends its
+    // words, and one more keeps the blank line after them.
+    if (old_raw.empty() && at < c.text.size()) lines += end;
     change result{{{at, to, std::move(lines)}}, c.old.mission};
     result.expected.texts[k] = std::move(words);
     return result;

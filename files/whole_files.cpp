@@ -219,6 +219,14 @@ write_result new_file::finish() {
         abandon();
         return {write_status::cannot_write, error_};
     }
+    if (expected_) {
+        const auto now = read_whole_file(path_, true);
+        if (!now || now->text() != *expected_) {
+            found_changed_ = true;
+            abandon();
+            return {write_status::cannot_create, ESTALE};
+        }
+    }
     // A file that replaces gets a temporary name only now, so a kill while it was written
     // left nothing behind; it then moves over the old one.
     if (mode_ == replacing::a_regular_file && temporary_.empty() && !name_temporarily()) {
@@ -238,16 +246,8 @@ write_result new_file::finish() {
 
 // Looked at again right before the move, which replaces a file in one step; then the move
 // itself is synced to the disk.
-bool new_file::move_over() {
+bool new_file::move_over() const {
     if (!replaceable(path_)) return false;
-    if (expected_) {
-        const auto now = read_whole_file(path_, true);
-        if (!now || now->text() != *expected_) {
-            found_changed_ = true;
-            errno = ESTALE;
-            return false;
-        }
-    }
     if (rename(temporary_.c_str(), path_.c_str()) != 0) return false;
     const int folder = open(directory_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -84,8 +84,8 @@ public:
     // Appends the bytes; after a failure nothing more is written and finish() reports it.
     void write(std::string_view bytes);
     // Replaces the file at the path only while it still holds `bytes` (which must outlive
-    // finish()), looked at right before the move; when it holds anything else, finish() leaves
-    // it and the new file goes.
+    // finish()), looked at once the new file is whole, right before it is named and moved over;
+    // when the file holds anything else, finish() leaves it and the new file goes.
     void replace_only_holding(std::string_view bytes) { expected_ = bytes; }
     // Syncs the bytes and gives the file its name.
     write_result finish();
@@ -96,7 +96,7 @@ private:
     void abandon();
     bool name_unnamed(const std::string& name) const;
     bool name_temporarily();
-    bool move_over();
+    bool move_over() const;
 
     std::string path_;
     replacing mode_;

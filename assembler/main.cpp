@@ -16,6 +16,7 @@
 
 #include "assembler/assemble.h"
 #include "assembler/writer.h"
+#include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "project_info.h"
 
@@ -57,6 +58,7 @@ struct options {
 std::ostream nowhere(nullptr);
 
 int stdout_error = 0;  // why standard output failed, taken when the failure is first seen
+bool quiet = false;    // -q: nothing goes to standard output, whatever happens
 
 // Standard output goes out ahead of what follows on standard error; a failure is remembered
 // and told at the end.
@@ -64,15 +66,17 @@ void flush_stdout() {
     if (std::cout.good() && !std::cout.flush()) stdout_error = errno;
 }
 
+// Every file name in a message is shown as files::shown_name shows it.
 void tell(const std::vector<assembler::diagnostic>& diagnostics, const std::string& file) {
     flush_stdout();
-    for (const auto& d : diagnostics) std::cerr << assembler::render(d, file);
+    const std::string shown = files::shown_name(file);
+    for (const auto& d : diagnostics) std::cerr << assembler::render(d, shown);
 }
 
 // A one-line error on standard error about a file as a whole.
 void file_error(const std::string& file, const std::string& message) {
     flush_stdout();
-    std::cerr << file << ": error: " << message << '\n';
+    std::cerr << files::shown_name(file) << ": error: " << message << '\n';
 }
 
 std::size_t warnings_among(const std::vector<assembler::diagnostic>& diagnostics) {
@@ -115,7 +119,7 @@ int check_sources(const options& o) {
         else if (warnings > 0 && status == clean)
             status = warned;
         if (o.quiet) continue;
-        std::cout << path << ": ";
+        std::cout << files::shown_name(path) << ": ";
         if (error) std::cout << "error" << (warnings > 0 ? ", " : "");
         if (warnings > 0) std::cout << warnings << (warnings == 1 ? " warning" : " warnings");
         if (!error && warnings == 0) std::cout << "no problems found";
@@ -132,12 +136,12 @@ int assemble_source(const options& o) {
     const auto source = files::read_whole_file(source_path, true);
     if (!source) {
         const int error = errno;
-        out << "Cannot open file " << source_path << '\n';
+        out << "Cannot open file " << files::shown_name(source_path) << '\n';
         file_error(source_path, std::string("cannot open: ") + std::strerror(error));
         return failed;
     }
     if (files::entry_exists(output_path) && !(o.force && files::replaceable(output_path))) {
-        out << "File " << output_path << " already exists\n";
+        out << "File " << files::shown_name(output_path) << " already exists\n";
         file_error(output_path, o.force ? not_regular : "already exists; -f replaces a regular file");
         return failed;
     }
@@ -170,27 +174,20 @@ int assemble_source(const options& o) {
     switch (written.status) {
         case files::write_status::done: break;
         case files::write_status::exists:
-            out << "File " << output_path << " already exists\n";
+            out << "File " << files::shown_name(output_path) << " already exists\n";
             file_error(output_path, o.force ? not_regular : "already exists");
             return failed;
         case files::write_status::cannot_create:
-            out << "Could not create file " << output_path << '\n';
+            out << "Could not create file " << files::shown_name(output_path) << '\n';
             file_error(output_path, std::string("cannot create: ") + std::strerror(written.error));
             return failed;
         case files::write_status::cannot_write:
-            out << "Could not write file " << output_path << '\n';
+            out << "Could not write file " << files::shown_name(output_path) << '\n';
             file_error(output_path, std::string("cannot write: ") + std::strerror(written.error));
             return failed;
     }
     out << "\n\nAssembly finished!";
     return clean;
-}
-
-// The option getopt stopped at: a long one as written, a short one by its letter.
-std::string named(int short_option, const char* written) {
-    const std::string_view as_written(written);
-    if (as_written.starts_with("--") || short_option == 0) return std::string(as_written);
-    return {'-', static_cast<char>(short_option)};
 }
 
 int bad_arguments(const std::string& message) {
@@ -218,18 +215,21 @@ int run(int argc, char** argv) {
         switch (c) {
             case 'f': o.force = true; break;
             case 'c': o.check = true; break;
-            case 'q': o.quiet = true; break;
+            case 'q': o.quiet = quiet = true; break;
             case 'o': o.output = optarg; break;
             case strict_option: o.strict = true; break;
             case help_option: std::cout << usage << help; return clean;
             case version_option: std::cout << "drevolt " << project::version << '\n'; return clean;
-            case ':': return bad_arguments("option '" + named(optopt, argv[optind - 1]) + "' needs a file name");
+            case ':':
+                return bad_arguments("option " + files::quoted_name(files::option_as_written(optopt, argv[optind - 1])) +
+                                     " needs a file name");
             default: {
-                const std::string option = named(optopt, argv[optind - 1]);
+                const std::string option = files::option_as_written(optopt, argv[optind - 1]);
                 const std::string name = option.substr(0, option.find('='));
                 const bool known = std::any_of(std::begin(long_options), std::end(long_options),
                                                [&](const struct option& l) { return l.name && "--" + std::string(l.name) == name; });
-                return bad_arguments(known ? "option '" + name + "' takes no value" : "unknown option '" + option + "'");
+                return bad_arguments(known ? "option " + files::quoted_name(name) + " takes no value"
+                                           : "unknown option " + files::quoted_name(option));
             }
         }
     }
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     try {
         status = run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cout << "Out of memory.\n";
+        if (!quiet) std::cout << "Out of memory.\n";
         std::cerr << "drevolt: error: out of memory\n";
     }
     flush_stdout();

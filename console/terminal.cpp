@@ -10,6 +10,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <initializer_list>
@@ -216,6 +217,10 @@ void put_cell(int column, int row, const cell& c) {
     mvadd_wch(row - 1, column - 1, &drawn);
 }
 
+// Why the terminal that TERM names cannot show the screen, or nothing when it can (at the end
+// of the file).
+std::optional<std::string> cannot_draw();
+
 }  // namespace
 
 std::optional<key_code> key_for_function_key(int curses_key) {
@@ -240,6 +245,7 @@ terminal::terminal(bool colour) {
     if (alive) throw std::logic_error("only one terminal can be open");
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("standard input and output must be a terminal");
+    if (const auto reason = cannot_draw()) throw std::runtime_error(*reason);
     std::setlocale(LC_ALL, "");
     unicode_glyphs = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
     if (tcgetattr(STDIN_FILENO, &saved.modes) != 0)
@@ -372,4 +378,29 @@ key_code terminal::read_key(const screen& s) {
     }
 }
 
+}  // namespace console
+
+// Last, as its capability macros (key_up, cursor_visible, ...) would stand for names above.
+#include <term.h>
+
+namespace console {
+namespace {
+
+// Terminfo is asked before curses takes the screen: newterm on a terminal it does not know
+// prints its own complaint and ends the program.
+std::optional<std::string> cannot_draw() {
+    const char* name = std::getenv("TERM");
+    if (name == nullptr || *name == '\0') return "cannot draw the screen: TERM is not set";
+    int found = 0;
+    TERMINAL* const before = cur_term;
+    if (setupterm(nullptr, STDOUT_FILENO, &found) != OK)
+        return "cannot draw the screen: the terminal type in TERM is not known here";
+    const char* move = tigetstr("cup");
+    const bool moves = move != nullptr && move != reinterpret_cast<char*>(-1);
+    del_curterm(set_curterm(before));
+    if (!moves) return "cannot draw the screen: this terminal (TERM) cannot move the cursor";
+    return std::nullopt;
+}
+
+}  // namespace
 }  // namespace console

@@ -30,7 +30,8 @@ class terminal : public key_source {
 public:
     // Without colour, reverse video shows what a background colour marks and bold what a text
     // colour marks. Throws std::runtime_error when standard input and output are not a usable
-    // terminal.
+    // terminal, or TERM names no terminal that can move the cursor (then before anything is
+    // sent to it).
     explicit terminal(bool colour = true);
     ~terminal() override;
     terminal(const terminal&) = delete;

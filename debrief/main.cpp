@@ -1,4 +1,5 @@
 // debrief: turns a briefing file back into the briefing source that assembles to it.
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "debrief/debrief.h"
 #include "files/find_briefing.h"
+#include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "project_info.h"
 
@@ -30,19 +32,6 @@ struct arguments {
     std::string input, output;
     bool to_file = false;
 };
-
-// An error text for a failed write of `path`, or nothing.
-std::optional<std::string> error_of(const files::write_result& result, const std::string& path) {
-    switch (result.status) {
-        case files::write_status::done: return std::nullopt;
-        case files::write_status::exists: return path + " already exists";
-        case files::write_status::cannot_create:
-            return "cannot create a file beside " + path + ": " + std::strerror(result.error);
-        case files::write_status::cannot_write:
-            return "cannot write " + path + ": " + std::strerror(result.error);
-    }
-    return std::nullopt;
-}
 
 // Standard error through a buffer: a file may have millions of losses to report.
 struct loss_lines {
@@ -67,36 +56,42 @@ int fail(const std::string& message) {
 
 int run(int argc, char** argv) {
     arguments args;
-    std::vector<std::string> inputs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help") {
-            std::cout << usage;
-            return std::cout.flush() ? exact : failed;
-        }
-        if (a == "--version") {
-            std::cout << "debrief " << project::version << "\n";
-            return std::cout.flush() ? exact : failed;
-        }
-        if (a == "-o") {
-            if (i + 1 == argc) return fail("-o needs a file name\n" + std::string(usage));
-            if (args.to_file) return fail("-o given twice");
-            args.to_file = true;
-            args.output = argv[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            return fail("unknown option " + a + "\n" + usage);
-        } else {
-            inputs.push_back(a);
+    enum { help_option = 256, version_option };
+    constexpr option long_options[] = {
+        {"help", no_argument, nullptr, help_option},
+        {"version", no_argument, nullptr, version_option},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;  // the messages below say it in one line
+    for (int c; (c = getopt_long(argc, argv, ":o:", long_options, nullptr)) != -1;) {
+        switch (c) {
+            case help_option:
+                std::cout << usage;
+                return std::cout.flush() ? exact : failed;
+            case version_option:
+                std::cout << "debrief " << project::version << "\n";
+                return std::cout.flush() ? exact : failed;
+            case 'o':
+                if (args.to_file) return fail("-o given twice");
+                args.to_file = true;
+                args.output = optarg;
+                break;
+            case ':': return fail("-o needs a file name\n" + std::string(usage));
+            default:
+                return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) +
+                            "\n" + usage);
         }
     }
+    const std::vector<std::string> inputs(argv + optind, argv + argc);
     if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
     args.input = inputs.front();
-    if (args.to_file && files::entry_exists(args.output)) return fail(args.output + " already exists");
+    const std::string shown_input = files::shown_name(args.input);
+    if (args.to_file && files::entry_exists(args.output)) return fail(files::shown_name(args.output) + " already exists");
 
     const auto file = files::read_whole_file(files::find_briefing_file(args.input));
-    if (!file) return fail("cannot read " + args.input + ": " + std::strerror(errno));
+    if (!file) return fail("cannot read " + shown_input + ": " + std::strerror(errno));
     loss_lines losses;
-    const format::loss_sink lost = [&](const format::loss& l) { losses.add(args.input, l); };
+    const format::loss_sink lost = [&](const format::loss& l) { losses.add(shown_input, l); };
     // The source streams out as it is written: into the new file, or to standard output.
     std::optional<files::new_file> output;
     if (args.to_file) output.emplace(args.output);
@@ -112,11 +107,11 @@ int run(int argc, char** argv) {
         lossy_source = debrief::decompile(file->bytes(), lost, out,
                                           [&](std::size_t read) { file->release_before(read); });
     } catch (const format::unreadable_file& error) {
-        return fail(args.input + ": " + error.what());
+        return fail(shown_input + ": " + error.what());
     }
     losses.flush();
     if (output) {
-        if (const auto error = error_of(output->finish(), args.output)) return fail(*error);
+        if (const auto error = files::write_failure(output->finish(), args.output)) return fail(*error);
     } else if (stdout_error != 0) {
         return fail(std::string("cannot write standard output: ") + std::strerror(stdout_error));
     }

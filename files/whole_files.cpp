@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "files/shown_names.h"
+
 namespace files {
 namespace {
 
@@ -283,6 +285,17 @@ write_result write_new_file(const std::string& path, std::string_view bytes) {
     new_file file(path);
     file.write(bytes);
     return file.finish();
+}
+
+std::optional<std::string> write_failure(const write_result& result, const std::string& path) {
+    switch (result.status) {
+        case write_status::done: return std::nullopt;
+        case write_status::exists: return shown_name(path) + " already exists";
+        case write_status::cannot_create:
+            return "cannot create a file beside " + shown_name(path) + ": " + std::strerror(result.error);
+        case write_status::cannot_write: return "cannot write " + shown_name(path) + ": " + std::strerror(result.error);
+    }
+    return std::nullopt;
 }
 
 namespace {

@@ -113,6 +113,10 @@ private:
 // A new file of these bytes at `path`, as new_file writes it.
 write_result write_new_file(const std::string& path, std::string_view bytes);
 
+// What went wrong with a write of `path`, in one line that shows the name as shown_name does
+// ("cannot write NAME: No space left on device"); nothing when it was done.
+std::optional<std::string> write_failure(const write_result& result, const std::string& path);
+
 // Nothing, or a regular file (not a link to one) stands at `path`: what may be replaced. Sets
 // errno to EEXIST when something else stands there, or to why it could not be looked at.
 bool replaceable(const std::string& path);

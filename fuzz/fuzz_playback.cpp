@@ -1,12 +1,15 @@
 // Arbitrary bytes as a briefing file played: the timeline, the JSON, every page at its start, at
 // each moment and past its end on the console (80 × 25 and larger), as SVG and in the web page,
 // and the player driven by every key, must end without a crash, a hang or a read outside the
-// file.
+// file; every picture and the web page must hold only characters XML takes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "files/shown_names.h"
 #include "playback/html.h"
 #include "playback/json.h"
 #include "playback/player.h"
@@ -21,6 +24,17 @@ struct still_clock : playback::play_clock {
     double seconds() override { return now; }
     void wait(double s) override { now += s; }
 };
+
+// Printable UTF-8, tabs and line ends only; anything else ends the run as a finding.
+void demand_xml_characters(const std::string& markup) {
+    for (std::size_t k = 0; k < markup.size();) {
+        const char c = markup[k];
+        const std::size_t length =
+            c == '\t' || c == '\n' || c == '\r' ? 1 : files::printable_length(std::string_view(markup).substr(k));
+        if (length == 0) __builtin_trap();
+        k += length;
+    }
+}
 
 }  // namespace
 
@@ -40,12 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         times.insert(times.end(), {0, t.pages[k].end, t.pages[k].end + 1});
         for (const int time : times) {
             const auto s = playback::compose(file.mission, t, k, time);
-            (void)playback::scene_svg(s);
+            demand_xml_characters(playback::scene_svg(s));
             playback::draw_frame(screen, s, {true, "x1", 0, false});
             playback::draw_frame(larger, s, {false, "x1", 0, true});
         }
     }
-    if (t.pages.size() <= 64) (void)playback::briefing_page(file.mission, t, "fuzz", playback::default_ticks_per_second);
+    if (t.pages.size() <= 64)
+        demand_xml_characters(
+            playback::briefing_page(file.mission, t, "fuzz \x1b\x07\xff", playback::default_ticks_per_second));
 
     playback::player far;
     far.playing = true;

@@ -30,10 +30,19 @@ json page_data(const format::mission& m, const timeline& t, std::size_t k, std::
     return {{"end", std::max(p.end, 0)}, {"kind", p.kind == page_kind::map ? "map" : "text"}, {"frames", frames}};
 }
 
-// Inside a script element only "</script" could end the data early; JSON allows "<" escaped.
+// Inside a script element only "</script" could end the data early, and an XML reader of the
+// page would take "<" and "&" as markup: JSON allows all three escaped.
 std::string script_safe(const std::string& text) {
     std::string out;
-    for (const char c : text) out += c == '<' ? std::string("\\u003c") : std::string(1, c);
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '<': out += "\\u003c"; break;
+            case '>': out += "\\u003e"; break;
+            case '&': out += "\\u0026"; break;
+            default: out += c;
+        }
+    }
     return out;
 }
 
@@ -145,10 +154,12 @@ std::string briefing_page(const format::mission& m, const timeline& t, const std
     for (std::size_t k = 0; k < t.pages.size(); ++k) pages.push_back(page_data(m, t, k, size));
     const json data{{"ticks_per_second", ticks_per_second}, {"pages", pages}};
 
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    // Markup that reads the same as HTML and as XML, so that any XML reader can check the page.
+    std::string out = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+                      "<meta charset=\"utf-8\"/>\n";
     // Nothing is fetched: the page holds everything it shows.
     out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
-           "script-src 'unsafe-inline'\">\n";
+           "script-src 'unsafe-inline'\"/>\n";
     out += "<title>Briefing: " + escaped(title) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
     out += "<h1>Briefing: " + escaped(title) + "</h1>\n<nav>";
     for (std::size_t k = 0; k < t.pages.size(); ++k)
@@ -157,7 +168,7 @@ std::string briefing_page(const format::mission& m, const timeline& t, const std
            "<button type=\"button\" id=\"previous\">Previous</button>"
            "<button type=\"button\" id=\"play\">Play</button>"
            "<button type=\"button\" id=\"next\">Next</button>"
-           "<input type=\"range\" id=\"slider\" min=\"0\" max=\"0\" step=\"1\" value=\"0\" aria-label=\"time\">"
+           "<input type=\"range\" id=\"slider\" min=\"0\" max=\"0\" step=\"1\" value=\"0\" aria-label=\"time\"/>"
            "<span id=\"clock\"></span></div>\n<p>Done last: <span id=\"command\"></span></p>\n";
     out += "<h2>Notices</h2>\n<ul id=\"notices\">\n";
     for (const notice& n : t.notices) {
@@ -172,7 +183,8 @@ std::string briefing_page(const format::mission& m, const timeline& t, const std
     if (t.notices.empty()) out += "<li class=\"none\">none</li>\n";
     out += "</ul>\n<script type=\"application/json\" id=\"briefing\">" +
            script_safe(data.dump(-1, ' ', false, json::error_handler_t::replace)) + "</script>\n";
-    out += std::string("<script>") + script + "</script>\n</body>\n</html>\n";
+    // The script's "<" and "&" are character data to an XML reader, a comment to the browser.
+    out += std::string("<script>//<![CDATA[") + script + "//]]></script>\n</body>\n</html>\n";
     return out;
 }
 

@@ -1,5 +1,6 @@
 // briefplay: plays a briefing file as the pilot sees it, in the terminal, as SVG pictures, as a
 // web page or as JSON. The only place that touches the command line, files and the process.
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "files/file_set.h"
 #include "files/find_briefing.h"
+#include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "playback/html.h"
 #include "playback/json.h"
@@ -68,15 +71,7 @@ std::optional<int> whole_number(std::string_view text) {
 }
 
 std::optional<std::string> write_new_file(const std::string& path, std::string_view bytes) {
-    const auto result = files::write_new_file(path, bytes);
-    switch (result.status) {
-        case files::write_status::done: return std::nullopt;
-        case files::write_status::exists: return path + " already exists";
-        case files::write_status::cannot_create:
-            return "cannot create a file beside " + path + ": " + std::strerror(result.error);
-        case files::write_status::cannot_write: return "cannot write " + path + ": " + std::strerror(result.error);
-    }
-    return std::nullopt;
+    return files::write_failure(files::write_new_file(path, bytes), path);
 }
 
 // To -o's file, or to standard output.
@@ -112,100 +107,99 @@ int play_in_terminal(const playback::played_file& file, double rate) {
     return message.empty() ? done : fail(message);
 }
 
+// Every page at its end, or nothing at all.
 int write_pictures(const playback::played_file& file, const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directory(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error)) return fail("cannot make the folder " + folder);
-    std::vector<std::string> paths;
-    for (std::size_t k = 0; k < file.timeline.pages.size(); ++k) {
-        paths.push_back((std::filesystem::path(folder) / ("page-" + std::to_string(k + 1) + ".svg")).string());
-        if (files::entry_exists(paths.back())) return fail(paths.back() + " already exists");
-    }
-    for (std::size_t k = 0; k < paths.size(); ++k) {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < file.timeline.pages.size(); ++k)
+        names.push_back("page-" + std::to_string(k + 1) + ".svg");
+    const auto written = files::write_new_files(folder, names, [&](std::size_t k) {
         const int end = std::max(file.timeline.pages[k].end, 0);
-        if (const auto failure = write_new_file(paths[k], playback::scene_svg(playback::compose(file.mission, file.timeline, k, end))))
-            return fail(*failure);
-    }
-    return done;
+        return playback::scene_svg(playback::compose(file.mission, file.timeline, k, end));
+    });
+    if (written.result.status == files::write_status::done) return done;
+    if (written.path == folder) return fail("cannot make the folder " + files::shown_name(folder));
+    return fail(*files::write_failure(written.result, written.path));
 }
 
 int run(int argc, char** argv) {
     arguments args;
-    std::vector<std::string> inputs;
     int modes = 0;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (options_ended || a == "--") {
-            if (options_ended) inputs.push_back(a);
-            options_ended = true;
-            continue;
-        }
-        const auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 == argc) return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        if (a == "--help") {
-            std::cout << usage;
-            return std::cout.flush() ? done : failed;
-        }
-        if (a == "--version") {
-            std::cout << "briefplay " << project::version << "\n";
-            return std::cout.flush() ? done : failed;
-        }
-        if (a == "--json") {
-            args.chosen = mode::json, ++modes;
-        } else if (a == "--svg" || a == "--html" || a == "--at" || a == "-o" || a == "--rate") {
-            const auto v = value();
-            if (!v) return fail(a + " needs a value\n" + usage);
-            if (a == "-o") {
+    enum { help_option = 256, version_option, json_option, svg_option, html_option, at_option, rate_option };
+    constexpr option long_options[] = {
+        {"help", no_argument, nullptr, help_option},       {"version", no_argument, nullptr, version_option},
+        {"json", no_argument, nullptr, json_option},       {"svg", required_argument, nullptr, svg_option},
+        {"html", required_argument, nullptr, html_option}, {"at", required_argument, nullptr, at_option},
+        {"rate", required_argument, nullptr, rate_option}, {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;  // the messages below say it in one line
+    for (int c; (c = getopt_long(argc, argv, ":o:", long_options, nullptr)) != -1;) {
+        const std::string value = optarg ? optarg : "";
+        switch (c) {
+            case help_option:
+                std::cout << usage;
+                return std::cout.flush() ? done : failed;
+            case version_option:
+                std::cout << "briefplay " << project::version << "\n";
+                return std::cout.flush() ? done : failed;
+            case json_option: args.chosen = mode::json, ++modes; break;
+            case svg_option:
+            case html_option:
+                args.target = value;
+                args.chosen = c == svg_option ? mode::svg : mode::html, ++modes;
+                break;
+            case 'o':
                 if (args.output) return fail("-o given twice");
-                args.output = *v;
-            } else if (a == "--rate") {
+                args.output = value;
+                break;
+            case rate_option: {
                 char* end = nullptr;
-                args.rate = std::strtod(v->c_str(), &end);
-                if (v->empty() || *end != '\0' || !std::isfinite(args.rate) || args.rate <= 0)
-                    return fail("--rate needs a number of ticks a second above 0, not " + *v);
-            } else if (a == "--at") {
-                const auto colon = v->find(':');
-                const auto page = whole_number(std::string_view(*v).substr(0, colon));
-                const auto time = colon == std::string::npos ? std::nullopt : whole_number(std::string_view(*v).substr(colon + 1));
+                args.rate = std::strtod(value.c_str(), &end);
+                if (value.empty() || *end != '\0' || !std::isfinite(args.rate) || args.rate <= 0)
+                    return fail("--rate needs a number of ticks a second above 0, not " + files::shown_name(value));
+                break;
+            }
+            case at_option: {
+                const auto colon = value.find(':');
+                const auto page = whole_number(std::string_view(value).substr(0, colon));
+                const auto time =
+                    colon == std::string::npos ? std::nullopt : whole_number(std::string_view(value).substr(colon + 1));
                 if (!page || !time || *page < 1 || *time < 0)
-                    return fail("--at needs PAGE:TIME, a page from 1 and a time from 0, not " + *v);
+                    return fail("--at needs PAGE:TIME, a page from 1 and a time from 0, not " +
+                                files::shown_name(value));
                 args.page = *page, args.time = *time;
                 args.chosen = mode::at, ++modes;
-            } else {
-                args.target = *v;
-                args.chosen = a == "--svg" ? mode::svg : mode::html, ++modes;
+                break;
             }
-        } else if (a.size() > 1 && a[0] == '-') {
-            return fail("unknown option " + a + "\n" + usage);
-        } else {
-            inputs.push_back(a);
+            case ':': return fail(files::option_as_written(optopt, argv[optind - 1]) + " needs a value\n" + usage);
+            default:
+                return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) +
+                            "\n" + usage);
         }
     }
+    const std::vector<std::string> inputs(argv + optind, argv + argc);
     if (modes > 1) return fail("give one of --svg, --at, --html and --json\n" + std::string(usage));
     if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
     if (args.output && args.chosen != mode::at && args.chosen != mode::json) return fail("-o goes with --at or --json");
     args.input = inputs.front();
+    const std::string input = files::shown_name(args.input);
     for (const auto& out : {args.output, args.chosen == mode::html ? std::optional(args.target) : std::nullopt})
-        if (out && files::entry_exists(*out)) return fail(*out + " already exists");
+        if (out && files::entry_exists(*out)) return fail(files::shown_name(*out) + " already exists");
 
     // The extension's case does not matter, as for the game's own file system.
     const std::string path = files::find_briefing_file(args.input);
     std::error_code error;
     if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
-        return fail("cannot read " + args.input + ": not a file");
+        return fail("cannot read " + input + ": not a file");
     const auto bytes = files::read_whole_file(path);
-    if (!bytes) return fail("cannot read " + args.input + ": " + std::strerror(errno));
+    if (!bytes) return fail("cannot read " + input + ": " + std::strerror(errno));
     playback::played_file file;
     try {
         file = playback::read_for_playing(bytes->bytes());
     } catch (const format::unreadable_file& e) {
-        return fail(args.input + ": " + e.what());
+        return fail(input + ": " + e.what());
     }
     if (args.chosen == mode::json) return put_out(args, playback::timeline_json(file.timeline));
-    if (file.timeline.pages.empty()) return fail(args.input + ": the briefing has no pages");
+    if (file.timeline.pages.empty()) return fail(input + ": the briefing has no pages");
     switch (args.chosen) {
         case mode::terminal: return play_in_terminal(file, args.rate);
         case mode::svg: return write_pictures(file, args.target);
@@ -221,7 +215,7 @@ int run(int argc, char** argv) {
             try {
                 page = playback::briefing_page(file.mission, file.timeline, title, args.rate);
             } catch (const playback::page_too_large& e) {
-                return fail(args.input + ": " + e.what() + "; --svg and --at draw single moments");
+                return fail(input + ": " + e.what() + "; --svg and --at draw single moments");
             }
             if (const auto failure = write_new_file(args.target, page)) return fail(*failure);
             return done;

@@ -1,7 +1,10 @@
 #include "playback/svg.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 
+#include "files/shown_names.h"
 #include "format/cp437.h"
 
 namespace playback {
@@ -15,30 +18,41 @@ constexpr int box_size = 12;
 constexpr int baseline = 6;                   // from a text cell's top
 constexpr std::string_view font_size = "6.6";  // a monospace cell 4 pixels wide
 
-void append_escaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
+// A glyph as XML text: the characters of markup as their entities.
+void append_glyph(std::string& out, char32_t glyph) {
+    switch (glyph) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: format::append_utf8(out, glyph);
     }
 }
 
-// The game's characters as their code page 437 glyphs; the ASCII ones may be markup.
-void append_game_text(std::string& out, std::string_view bytes) {
-    for (const char c : bytes) {
-        const char32_t glyph = format::cp437[static_cast<std::uint8_t>(c)];
-        if (glyph == 0)
-            out += ' ';
-        else if (glyph < 0x80)
-            append_escaped(out, std::string_view(&c, 1));
+// XML takes tab and line ends beside the printable characters.
+std::size_t xml_character_length(std::string_view text) {
+    return text[0] == '\t' || text[0] == '\n' || text[0] == '\r' ? 1 : files::printable_length(text);
+}
+
+// UTF-8 text as XML text. What XML does not take (a control byte, a byte that is not UTF-8)
+// is shown as the game shows that byte: its code page 437 glyph.
+void append_escaped(std::string& out, std::string_view text) {
+    for (std::size_t k = 0; k < text.size();) {
+        const std::size_t length = xml_character_length(text.substr(k));
+        if (length == 1)
+            append_glyph(out, static_cast<char32_t>(text[k]));
+        else if (length > 1)
+            out.append(text.substr(k, length));
         else
-            format::append_utf8(out, glyph);
+            append_glyph(out, format::cp437[static_cast<std::uint8_t>(text[k])]);
+        k += std::max<std::size_t>(length, 1);
     }
+}
+
+// The game's characters as their code page 437 glyphs, each one XML takes.
+void append_game_text(std::string& out, std::string_view bytes) {
+    for (const char c : bytes) append_glyph(out, format::cp437[static_cast<std::uint8_t>(c)]);
 }
 
 // Writes elements straight into the picture: a frame of a large map holds many thousands.
@@ -92,12 +106,6 @@ void placed_text_svg(std::string& out, std::string_view part, const std::optiona
 std::string markup_escaped(std::string_view text) {
     std::string out;
     append_escaped(out, text);
-    return out;
-}
-
-std::string xml_text(std::string_view bytes) {
-    std::string out;
-    append_game_text(out, bytes);
     return out;
 }
 

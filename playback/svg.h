@@ -10,9 +10,8 @@ namespace playback {
 
 std::string scene_svg(const scene& s);
 
-// Characters of the game's code page as XML text, with &, <, > and quotes escaped.
-std::string xml_text(std::string_view bytes);
-// UTF-8 text with &, <, > and quotes escaped.
+// UTF-8 text as XML text, with &, <, > and quotes escaped; whatever XML does not take (a
+// control byte, bytes that are not UTF-8) as the code page 437 glyphs of its bytes.
 std::string markup_escaped(std::string_view text);
 
 }  // namespace playback

@@ -180,8 +180,38 @@ TEST_F(Drevolt, RunningOutOfMemoryIsOneLine) {
     write("big.b", source);
     const result r = run({"big.b"}, process_test::address_space(24L << 20));
     EXPECT_EQ(r.out, banner + "Out of memory.\n");
+    EXPECT_EQ(r.err, "drevolt: error: out of memory\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(entries(), std::set<std::string>{"big.b"});
+    // -q keeps standard output empty even then: the line on standard error says it.
+    const result quiet = run({"-q", "big.b"}, process_test::address_space(24L << 20));
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, r.err);
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(entries(), std::set<std::string>{"big.b"});
+}
+
+// A name holding control bytes reaches no terminal raw, in any message of either stream.
+TEST_F(Drevolt, NamesWithControlBytesAreShownQuoted) {
+    using process_test::hostile_name, process_test::hostile_shown;
+    const result missing = run({hostile_name + ".b"});
+    EXPECT_EQ(missing.out, "Cannot open file " + hostile_shown(".b") + "\n");
+    EXPECT_EQ(missing.err, hostile_shown(".b") + ": error: cannot open: No such file or directory\n");
+
+    write(hostile_name + ".b", ":page_data\n:page\n:commands\n:ecommands\n:epage\n:epage_data\n");
+    const result warned = run({hostile_name + ".b"});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err.rfind(hostile_shown(".b") + ":4:1: warning: page 1 has no end_cmds", 0), 0u) << warned.err;
+    const result again = run({hostile_name + ".b"});
+    EXPECT_EQ(again.out, "File " + hostile_shown(".bRF") + " already exists\n");
+    const result checked = run({"--check", hostile_name + ".b"});
+    EXPECT_NE(checked.out.find(hostile_shown(".b") + ": "), std::string::npos);
+    const result option = run({"-\x1b"});
+    EXPECT_EQ(option.err.substr(0, option.err.find('\n')), "drevolt: unknown option '-'$'\\033'");
+    for (const result& r : {missing, warned, again, checked, option}) {
+        EXPECT_FALSE(process_test::holds_terminal_controls(r.out)) << r.out;
+        EXPECT_FALSE(process_test::holds_terminal_controls(r.err)) << r.err;
+    }
 }
 
 TEST_F(Drevolt, ALongPathGetsItsFileToo) {

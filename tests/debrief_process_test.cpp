@@ -133,6 +133,25 @@ TEST_F(debrief_program, a_failed_write_to_standard_output_is_an_error) {
     EXPECT_EQ(r.err, "debrief: cannot write standard output: No space left on device\n");
 }
 
+// A name holding control bytes reaches no terminal raw, in any message.
+TEST_F(debrief_program, names_with_control_bytes_are_shown_quoted) {
+    using process_test::hostile_name, process_test::hostile_shown;
+    std::string file = assemble("m.b", mission);
+    file += "xyz";  // a loss, told with the file's name
+    write(hostile_name + ".brf", file);
+    const result lossy = debrief({hostile_name + ".brf", "-o", hostile_name + ".b"});
+    EXPECT_EQ(lossy.status, 2);
+    EXPECT_EQ(lossy.err.rfind(hostile_shown(".brf") + ": lost 3 bytes from byte ", 0), 0u) << lossy.err;
+    const result taken = debrief({hostile_name + ".brf", "-o", hostile_name + ".b"});
+    EXPECT_EQ(taken.err, "debrief: " + hostile_shown(".b") + " already exists\n");
+    const result missing = debrief({hostile_name});
+    EXPECT_EQ(missing.err, "debrief: cannot read " + hostile_shown() + ": No such file or directory\n");
+    for (const result& r : {lossy, taken, missing}) {
+        EXPECT_FALSE(process_test::holds_terminal_controls(r.out)) << r.out;
+        EXPECT_FALSE(process_test::holds_terminal_controls(r.err)) << r.err;
+    }
+}
+
 TEST_F(debrief_program, help_and_version) {
     const result help = debrief({"--help"});
     EXPECT_EQ(help.status, 0);

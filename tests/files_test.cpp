@@ -13,7 +13,10 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "files/file_set.h"
+#include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "tests/process_fixture.h"
 
@@ -247,6 +250,65 @@ TEST_F(files_test, AKillWhileWritingLeavesNothingBehind) {
         EXPECT_EQ(fs::file_size(dir / "killed"), 64u * piece.size());
         fs::remove(dir / "killed");
     }
+}
+
+struct shown_case {
+    std::string name, shown;
+};
+
+TEST(shown_names, PrintableNamesAsTheyAreAndTheOthersQuotedForAShell) {
+    const std::vector<shown_case> cases{
+        {"mission.b", "mission.b"},
+        {"my mission's ~file!.b", "my mission's ~file!.b"},  // printable ASCII, spaces and quotes too
+        {"caf\xc3\xa9 \xe2\x86\x90.b", "caf\xc3\xa9 \xe2\x86\x90.b"},  // printable UTF-8
+        {"", ""},
+        {"mission\x1bx.b", "'mission'$'\\033''x.b'"},
+        {"\x1b]0;pwned\a.brf", "$'\\033'']0;pwned'$'\\a''.brf'"},
+        {"a\tb\nc\rd\be\vf\fg", "'a'$'\\t''b'$'\\n''c'$'\\r''d'$'\\b''e'$'\\v''f'$'\\f''g'"},
+        {"it's\x01", "'it'\\''s'$'\\001'"},
+        {"\x7f\x01", "$'\\177\\001'"},
+        {"lat\xe9", "'lat'$'\\351'"},               // Latin-1, not UTF-8
+        {"c1\xc2\x9b", "'c1'$'\\302\\233'"},        // a C1 control, as UTF-8
+        {"\xc0\xaf", "$'\\300\\257'"},              // an overlong form
+        {"\xed\xa0\x80", "$'\\355\\240\\200'"},     // a surrogate
+        {"\xef\xbf\xbe", "$'\\357\\277\\276'"},     // U+FFFE
+        {"\xe2\x86", "$'\\342\\206'"},              // cut short
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files::shown_name(c.name), c.shown) << c.name;
+        const bool plain = c.name == c.shown;
+        EXPECT_EQ(files::quoted_name(c.name), plain ? "'" + c.name + "'" : c.shown) << c.name;
+    }
+}
+
+// A set of pages is written whole or not at all: a failure on any file takes back the files
+// written before it, and the folder when it was made for them.
+TEST_F(files_test, ASetOfFilesAppearsWholeOrNotAtAll) {
+    const std::vector<std::string> names{"a", "b", "c"};
+    const auto contents = [](std::size_t k) { return std::string(k + 1, 'x'); };
+    const auto refused = [&](std::size_t k) -> std::string {
+        if (k == 2) throw std::runtime_error("refused");
+        return contents(k);
+    };
+    EXPECT_THROW(files::write_new_files(path("set"), names, refused), std::runtime_error);
+    EXPECT_TRUE(entries().empty());
+    fs::create_directory(dir / "mine");
+    write("mine/keep", "k");
+    EXPECT_THROW(files::write_new_files(path("mine"), names, refused), std::runtime_error);
+    EXPECT_EQ(read("mine/keep"), "k");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "mine"), fs::directory_iterator()), 1);
+
+    write("mine/c", "in the way");
+    const auto blocked = files::write_new_files(path("mine"), names, contents);
+    EXPECT_EQ(blocked.result.status, files::write_status::exists);
+    EXPECT_EQ(blocked.path, path("mine") + "/c");
+    EXPECT_FALSE(fs::exists(dir / "mine/a"));
+
+    const auto written = files::write_new_files(path("set"), names, contents);
+    ASSERT_EQ(written.result.status, files::write_status::done);
+    EXPECT_EQ(read("set/a") + read("set/b") + read("set/c"), "xxxxxx");
+    write("file", "");
+    EXPECT_EQ(files::write_new_files(path("file"), names, contents).path, path("file"));  // no folder
 }
 
 }  // namespace

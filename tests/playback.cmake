@@ -18,7 +18,8 @@ file(GLOB playback_pictures ${CMAKE_CURRENT_SOURCE_DIR}/cases/playback/*.svg)
 add_test(NAME playback.golden_pictures_are_well_formed_xml COMMAND ${XMLLINT_PROGRAM} --noout ${playback_pictures})
 
 add_executable(playback_process_tests playback_process_test.cpp)
-target_compile_definitions(playback_process_tests PRIVATE BRIEFPLAY_BINARY="$<TARGET_FILE:briefplay>")
+target_compile_definitions(playback_process_tests PRIVATE BRIEFPLAY_BINARY="$<TARGET_FILE:briefplay>"
+  XMLLINT_BINARY="${XMLLINT_PROGRAM}")
 target_link_libraries(playback_process_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest_main)
 add_dependencies(playback_process_tests briefplay)
 gtest_discover_tests(playback_process_tests TEST_PREFIX "playback." PROPERTIES TIMEOUT 60)

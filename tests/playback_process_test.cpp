@@ -61,6 +61,69 @@ TEST_F(briefplay_process, pictures_of_every_page_and_of_one_moment) {
     EXPECT_FALSE(fs::exists(dir / "pictures/page-2.svg"));
 }
 
+// Every byte value in names, cargo, tags and texts, and odd bytes in the file's own name (the
+// web page's title): every picture and the web page stay well-formed XML.
+TEST_F(briefplay_process, pictures_and_the_web_page_are_well_formed_for_any_bytes) {
+    test_brf::briefing b;
+    for (int k = 0; k < 16; ++k) {
+        std::string chunk;
+        for (int c = 0; c < 16; ++c) chunk += static_cast<char>(16 * k + c);
+        b.objects.push_back({1, 1, 1, chunk, chunk, 0, {0, 0, 0, 0, 0, 0}});
+        b.tags.push_back(chunk);
+        b.texts.push_back({chunk, std::string(16, k % 2 ? '1' : '0')});
+        const auto n = static_cast<test_brf::word>(k);
+        b.pages.push_back({0, {0, 11, static_cast<test_brf::word>(n + 1), 0, 12, static_cast<test_brf::word>(16 - n), 0,
+                               27, n, 0, 0, 0, 22, n, 5, 41}});
+    }
+    b.pages.push_back({0, {0, 11, 99, 5, 41}});  // a notice in every picture of it
+    const auto bytes = test_brf::build(b);
+    const std::string odd_name = "odd \x01\x1b]0;x\x07 \xc2\x85 \xed\xa0\x80 \xef\xbf\xbe \xff&<.brf";
+    write(odd_name, std::string(bytes.begin(), bytes.end()));
+
+    ASSERT_EQ(run(briefplay, {"--svg", "pictures", odd_name}).status, 0);
+    ASSERT_EQ(run(briefplay, {"--at", "2:0", "-o", "at.svg", odd_name}).status, 0);
+    ASSERT_EQ(run(briefplay, {"--html", "page.html", odd_name}).status, 0);
+    std::vector<std::string> checked{"at.svg", "page.html"};
+    for (int k = 1; k <= 17; ++k) checked.push_back("pictures/page-" + std::to_string(k) + ".svg");
+    const auto lint = run(XMLLINT_BINARY, [&] {
+        auto args = checked;
+        args.insert(args.begin(), "--noout");
+        return args;
+    }());
+    EXPECT_EQ(lint.status, 0) << lint.err;
+    EXPECT_EQ(lint.err, "");
+    // The game's glyphs stand for the control bytes: Escape's arrow, in the title too.
+    EXPECT_NE(read("pictures/page-2.svg").find("\u2190"), std::string::npos);
+    EXPECT_NE(read("page.html").find("<title>Briefing: odd \u263a\u2190]0;x\u2022 "), std::string::npos);
+}
+
+// A write that fails part way (each file may hold fewer bytes than the map page's picture
+// needs) leaves no page of the set, nor the folder made for them; a run again starts cleanly.
+TEST_F(briefplay_process, pictures_are_written_all_or_none) {
+    test_brf::briefing b;
+    b.objects.resize(200);
+    b.texts = {{"Title", ""}};
+    b.pages = {{0, {0, 11, 1, 5, 41}}, {0, {0, 11, 1, 5, 41}}, {0, {0, 16, 1, 1, 0, 22, 3, 5, 41}}};
+    const auto bytes = test_brf::build(b);
+    write("big.brf", std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(run(briefplay, {"--svg", "probe", "big.brf"}).status, 0);
+    const auto small = fs::file_size(dir / "probe/page-2.svg"), large = fs::file_size(dir / "probe/page-3.svg");
+    ASSERT_LT(small, large);
+    const auto limit = process_test::file_size_limit(static_cast<long>((small + large) / 2));
+
+    const auto failed = run(briefplay, {"--svg", "pictures", "big.brf"}, limit);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "briefplay: cannot write pictures/page-3.svg: File too large\n");
+    EXPECT_FALSE(fs::exists(dir / "pictures"));
+    fs::create_directory(dir / "mine");
+    write("mine/notes", "mine");
+    EXPECT_EQ(run(briefplay, {"--svg", "mine", "big.brf"}, limit).status, 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "mine"), fs::directory_iterator()), 1);
+
+    ASSERT_EQ(run(briefplay, {"--svg", "pictures", "big.brf"}).status, 0);
+    EXPECT_EQ(read("pictures/page-3.svg"), read("probe/page-3.svg"));
+}
+
 TEST_F(briefplay_process, a_web_page_never_over_a_file) {
     ASSERT_EQ(run(briefplay, {"--html", "m.html", "m.brf"}).status, 0);
     const auto page = read("m.html");
@@ -115,6 +178,47 @@ TEST_F(briefplay_process, errors_are_one_line_and_status_1) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(entries(), (std::set<std::string>{"m.brf", "short.brf"}));
+}
+
+// A name holding control bytes reaches no terminal raw, in any message.
+TEST_F(briefplay_process, names_with_control_bytes_are_shown_quoted) {
+    using process_test::hostile_name, process_test::hostile_shown;
+    write(hostile_name + ".brf", read("m.brf"));
+    write("taken", "");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{hostile_name + ".x"}, "cannot read " + hostile_shown(".x") + ": No such file or directory"},
+        {{"--json", hostile_name}, "cannot read " + hostile_shown() + ": No such file or directory"},
+        {{"--json", "-o", "taken", hostile_name + ".brf"}, "taken already exists"},
+        {{"--html", hostile_name, "-o", "x", "m.brf"}, "-o goes with --at or --json"},
+        {{"--at", hostile_name, "m.brf"}, "--at needs PAGE:TIME, a page from 1 and a time from 0, not " + hostile_shown()},
+        {{"--" + hostile_name, "m.brf"}, "unknown option '--m'$'\\033'']0;pwned'$'\\a\\n''q'"},
+    };
+    for (const auto& [args, message] : cases) {
+        const auto r = run(briefplay, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "briefplay: " + message);
+        EXPECT_FALSE(process_test::holds_terminal_controls(r.out)) << r.out;
+        EXPECT_FALSE(process_test::holds_terminal_controls(r.err)) << r.err;
+    }
+}
+
+// Only playing in the terminal needs one that can draw: the other outputs go on without.
+TEST_F(briefplay_process, outputs_but_the_terminal_need_no_terminal_type) {
+    const auto json = run(briefplay, {"--json", "m.brf"});
+    for (const std::vector<std::string>& term : {std::vector<std::string>{"TERM=dumb"}, {"-u", "TERM"}}) {
+        const auto with_term = [&](const std::vector<std::string>& rest) {
+            auto args = term;
+            args.push_back(briefplay);
+            args.insert(args.end(), rest.begin(), rest.end());
+            return run("/usr/bin/env", args);
+        };
+        const auto r = with_term({"--json", "m.brf"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, json.out);
+        const std::string folder = "pictures-" + term.back();
+        EXPECT_EQ(with_term({"--svg", folder, "m.brf"}).status, 0);
+        EXPECT_TRUE(fs::exists(dir / folder / "page-2.svg"));
+    }
 }
 
 TEST_F(briefplay_process, help_and_version) {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,17 @@ inline run_options file_size_limit(long bytes) { run_options o; o.file_size_limi
 inline run_options descriptor_3(std::string name) { run_options o; o.descriptor_3 = std::move(name); return o; }
 inline run_options address_space(long bytes) { run_options o; o.address_space = bytes; return o; }
 inline run_options stdout_to(std::string path) { run_options o; o.stdout_path = std::move(path); return o; }
+
+// Whether a program's output holds a byte a terminal would act on: a control byte but the line
+// end, or DEL.
+inline bool holds_terminal_controls(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7f; });
+}
+
+// A name with Escape (a title sequence), a bell and a line end, and how every message shows it
+// with `ending` (an extension, say) appended.
+inline const std::string hostile_name = "m\x1b]0;pwned\a\nq";
+inline std::string hostile_shown(const std::string& ending = "") { return "'m'$'\\033'']0;pwned'$'\\a\\n''q" + ending + "'"; }
 
 class fixture : public testing::Test {
 protected:

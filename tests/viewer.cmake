@@ -6,9 +6,10 @@ target_link_libraries(viewer_tests PRIVATE viewer_core scripted_keys GTest::gtes
 gtest_discover_tests(viewer_tests TEST_PREFIX "viewer.")
 
 add_executable(viewer_tmux_tests viewer_tmux_test.cpp)
-target_compile_definitions(viewer_tmux_tests PRIVATE BRIEFVIEW_BINARY="$<TARGET_FILE:briefview>")
+target_compile_definitions(viewer_tmux_tests PRIVATE BRIEFVIEW_BINARY="$<TARGET_FILE:briefview>"
+  BRIEFPLAY_BINARY="$<TARGET_FILE:briefplay>")
 target_link_libraries(viewer_tmux_tests PRIVATE briefing_format GTest::gtest_main)
-add_dependencies(viewer_tmux_tests briefview)
+add_dependencies(viewer_tmux_tests briefview briefplay)
 gtest_discover_tests(viewer_tmux_tests TEST_PREFIX "viewer." PROPERTIES TIMEOUT 60)
 
 # Which file a name opens, on real temporary folders, by the viewer and by the other programs.

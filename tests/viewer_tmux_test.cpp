@@ -221,6 +221,65 @@ TEST(viewer_terminal, every_key_counts_after_suspend_and_resume) {
 
 // Each drawn frame reaches the terminal in one write: between two reads of a key, the
 // terminal gets at most one write. strace names the file behind each descriptor.
+// A terminal that cannot move the cursor, one this system does not know, or none named: each
+// program says so on standard error with status 1, and the terminal shows what it showed.
+TEST(viewer_terminal, terminals_that_cannot_draw_are_left_as_found) {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    const briefing_folder dir("briefview-no-cursor");
+    std::string script = "echo before-marker\n";
+    for (const char* program : {BRIEFVIEW_BINARY, BRIEFPLAY_BINARY})
+        for (const char* term : {"TERM=dumb", "TERM=no-such-terminal", "-u TERM"})
+            script += std::string("env ") + term + " " + program + " mission.brf 2>>err; echo status=$?\n";
+    std::ofstream(dir.path() / "run.sh") << script << "echo done-marker\n";
+    const terminal_session t(dir.path());
+    t.wait_for("$");
+    t.type("clear; sh run.sh");
+    t.press("Enter");
+    auto shown = t.wait_for("done-marker");
+    EXPECT_EQ(shown.substr(0, shown.find("\n$")), "before-marker\n" + [] {
+        std::string statuses;
+        for (int k = 0; k < 6; ++k) statuses += "status=1\n";
+        return statuses;
+    }() + "done-marker");
+    std::ifstream in(dir.path() / "err");
+    const std::string err{std::istreambuf_iterator<char>(in), {}};
+    std::string expected;
+    for (const char* program : {"briefview", "briefplay"})
+        for (const char* reason : {"this terminal (TERM) cannot move the cursor",
+                                   "the terminal type in TERM is not known here", "TERM is not set"})
+            expected += std::string(program) + ": cannot draw the screen: " + reason + "\n";
+    EXPECT_EQ(err, expected);
+    EXPECT_EQ(t.pane("#{alternate_on}"), "0\n");
+}
+
+// A name holding a title sequence, a bell and a line end, given or typed: the prompt and the
+// file bar show Escape as its glyph (the bell rings and the line end moves down, as the
+// console's rules have them) and nothing reaches the terminal raw: the pane keeps its title.
+TEST(viewer_terminal, a_name_with_control_bytes_shows_as_glyphs) {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    const briefing_folder dir("briefview-odd-name");
+    const terminal_session t(dir.path());
+    t.wait_for("$");
+    const std::string title = t.pane("#{pane_title}");
+    t.type(std::string(BRIEFVIEW_BINARY) + " \"$(printf 'm\\033]0;pwned\\007\\nq')\"; echo status=$?");
+    t.press("Enter");
+    const auto shown = t.wait_for("Cannot open file.");
+    EXPECT_NE(shown.find("File: m\u2190]0;pwned"), std::string::npos) << shown;
+    // Typed at the prompt, Escape is echoed as its glyph too.
+    t.press("Escape");
+    t.type("]0;typed");
+    t.press("C-g");
+    t.press("Enter");
+    t.wait_for("File: \u2190]0;typed");
+    t.type("mission");
+    t.press("Enter");
+    t.wait_for("Another briefing");
+    for (int k = 0; k < 3; ++k) t.press("Down");
+    t.press("Enter");
+    t.wait_for("status=1");
+    EXPECT_EQ(t.pane("#{pane_title}"), title);
+}
+
 TEST(viewer_terminal, one_write_per_frame) {
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     const briefing_folder dir("briefview-frames");
@@ -304,6 +363,7 @@ TEST(viewer_options, help_version_and_bad_command_lines) {
         {"mission --version", version_line, "", 0},
         {"-x", "", "briefview: unknown option -x\n" + try_help, 1},
         {"--colour mission", "", "briefview: unknown option --colour\n" + try_help, 1},
+        {"\"$(printf -- '-\\033]0;x\\007\\nq')\"", "", "briefview: unknown option '-'$'\\033'']0;x'$'\\a\\n''q'\n" + try_help, 1},
         {"one two", "", "briefview: more than one briefing file given\n" + try_help, 1},
         {"-- --help", "", "briefview: standard input and output must be a terminal\n", 1},
         {"-", "", "briefview: standard input and output must be a terminal\n", 1},

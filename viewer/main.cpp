@@ -8,6 +8,7 @@
 
 #include "console/terminal.h"
 #include "files/find_briefing.h"
+#include "files/shown_names.h"
 #include "project_info.h"
 #include "viewer/file_loop.h"
 
@@ -53,7 +54,7 @@ arguments read_arguments(int argc, char** argv) {
         } else if (!options_ended && a == "--version") {
             args.version = true;
         } else if (!options_ended && a.size() > 1 && a[0] == '-') {
-            if (args.error.empty()) args.error = "unknown option " + a;
+            if (args.error.empty()) args.error = "unknown option " + files::shown_name(a);
         } else if (args.file) {
             if (args.error.empty()) args.error = "more than one briefing file given";
         } else {

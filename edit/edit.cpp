@@ -199,13 +199,13 @@ std::variant<format::command, refusal> command_of(std::string_view text) {
         const auto first = std::find_if(found.begin(), found.end(), [](const diagnostic& d) {
             return d.level == assembler::severity::error;
         });
-        refusal why = refused("the command '" + std::string(text) + "' does not read: " +
+        refusal why = refused("the command does not read: " +
                               (first != found.end() ? first->message : std::string(error.what())));
         why.reading = refusal::failed::command;
         why.diagnostics = found;
         return why;
     }
-    return refused("'" + std::string(text) + "' is not one command");
+    return refused("the command given is not one command");
 }
 
 // ---- the edits ---------------------------------------------------------------------------------

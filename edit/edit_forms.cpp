@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "files/shown_names.h"
+
 namespace edit {
 namespace {
 
@@ -39,7 +41,7 @@ std::variant<any_edit, std::string> edit_of(std::span<const std::string_view> wo
     for (const auto& form : forms) names += (names.empty() ? "" : ", ") + std::string(form.name);
     if (words.empty()) return "no edit given; the edits are " + names;
     const auto form = std::find_if(forms.begin(), forms.end(), [&](const edit_form& f) { return f.name == words[0]; });
-    if (form == forms.end()) return "unknown edit '" + std::string(words[0]) + "'; the edits are " + names;
+    if (form == forms.end()) return "unknown edit " + files::quoted_name(words[0]) + "; the edits are " + names;
     const std::size_t count = numbers_taken(*form);
     const std::size_t wanted = count + (form->words.empty() ? 0 : 1);
     if (words.size() - 1 != wanted)
@@ -48,7 +50,8 @@ std::variant<any_edit, std::string> edit_of(std::span<const std::string_view> wo
     numbers values{};
     for (std::size_t k = 0; k < count; ++k) {
         const auto value = whole_number(words[k + 1]);
-        if (!value) return usage_of(*form) + ": " + upper(form->fields[k]) + " '" + std::string(words[k + 1]) + "' is not a whole number";
+        if (!value) return usage_of(*form) + ": " + upper(form->fields[k]) + " " + files::quoted_name(words[k + 1]) +
+                   " is not a whole number";
         values[k] = *value;
     }
     std::string text = form->words.empty() ? std::string() : std::string(words[wanted]);

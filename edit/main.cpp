@@ -12,6 +12,7 @@
 #include "edit/edit.h"
 #include "edit/edit_forms.h"
 #include "edit/unified_diff.h"
+#include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "project_info.h"
 
@@ -40,8 +41,9 @@ std::string help() {
            "Exit status: 0 the edit was made (or shown); 1 it was refused or failed.\n";
 }
 
+// Every file name in a message is shown as files::shown_name shows it.
 int fail(const std::string& path, const std::string& message) {
-    std::cerr << path << ": error: " << message << '\n';
+    std::cerr << files::shown_name(path) << ": error: " << message << '\n';
     return failed;
 }
 
@@ -50,12 +52,17 @@ int bad_arguments(const std::string& message) {
     return failed;
 }
 
+int fail_at(const std::string& path, const assembler::diagnostic& d) {
+    std::cerr << files::shown_name(path) << ':' << d.line << ':' << d.column << ": error: " << d.message << '\n';
+    return failed;
+}
+
 // One line for a refusal: a source or edited source that does not read is told at its error.
 int refused(const std::string& path, const edit::refusal& why) {
     if (why.reading == edit::refusal::failed::source) {
         for (const auto& d : why.diagnostics)
             if (d.level == assembler::severity::error)
-                return fail(path + ":" + std::to_string(d.line) + ":" + std::to_string(d.column), d.message);
+                return fail_at(path, d);
     }
     return fail(path, why.reason);
 }
@@ -69,7 +76,7 @@ int edit_file(const std::string& path, const edit::any_edit& change, bool dry_ru
     if (const auto* why = std::get_if<edit::refusal>(&result)) return refused(path, *why);
     const std::string& after = std::get<edit::edited>(result).source;
     if (dry_run) {
-        std::cout << edit::unified_diff(before, after, path) << std::flush;
+        std::cout << edit::unified_diff(before, after, files::shown_name(path)) << std::flush;
         return std::cout ? done : fail(path, "cannot write standard output");
     }
     const auto written = files::write_replacing_file_holding(path, after, before);
@@ -100,7 +107,7 @@ int run(int argc, char** argv) {
             case 'n': dry_run = true; break;
             case help_option: std::cout << usage << help(); return done;
             case version_option: std::cout << "briefedit " << project::version << '\n'; return done;
-            default: return bad_arguments("unknown option '" + std::string(argv[optind - 1]) + "'");
+            default: return bad_arguments("unknown option " + files::quoted_name(files::option_as_written(optopt, argv[optind - 1])));
         }
     }
     if (optind >= argc) return bad_arguments("no source given");

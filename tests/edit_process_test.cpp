@@ -95,7 +95,7 @@ TEST_F(briefedit_test, ARefusalLeavesTheFileUntouched) {
         {source, {"mission.b", "delete", "2", "0"},
          "mission.b: error: page 2 does not exist: the mission has 1 page (pages count from 1)\n"},
         {source, {"mission.b", "set", "1", "0", "header=0 1 2"},
-         "mission.b: error: the command 'header=0 1 2' does not read: header takes a time and a text number; "
+         "mission.b: error: the command does not read: header takes a time and a text number; "
          "this line gives 3 numbers; the rest of the line was then read as the command '2'\n"},
         {broken, {"mission.b", "tag", "0", "x"},
          "mission.b:3:5: error: unknown key 'nonsense' in a page block; expected view_coord_set, :commands and :epage\n"},

@@ -1,6 +1,6 @@
 # Short names for the usual commands; CMake presets do the work. `make deps` installs what the
 # build needs; every other target only builds and runs. CI builds with warnings as errors.
-.PHONY: deps build example test sanitize fuzz bench clean
+.PHONY: deps build example test sanitize tsan fuzz bench clean
 
 EXAMPLE_DIR := build/example
 WERROR ?= $(if $(CI),ON,OFF)
@@ -27,6 +27,13 @@ sanitize:
 	cmake --preset sanitize -DBRIEFING_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+
+# The threaded code's tests (reading ahead, shared work, the background writer, both programs as
+# processes) under ThreadSanitizer.
+tsan:
+	cmake --preset tsan -DBRIEFING_WERROR=$(WERROR) >/dev/null
+	cmake --build --preset tsan
+	ctest --preset tsan
 
 fuzz:
 	cmake --preset fuzz -DBRIEFING_WERROR=$(WERROR) >/dev/null

@@ -1,11 +1,15 @@
 #include "assembler/assemble.h"
 
-#include <future>
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <streambuf>
 
 #include "assembler/checks.h"
 #include "assembler/dump.h"
 #include "assembler/sections.h"
 #include "assembler/writer.h"
+#include "files/process_threads.h"
 
 namespace assembler {
 namespace {
@@ -13,8 +17,8 @@ namespace {
 // Reads the source; `check` runs the checks over what was read, while `meanwhile` has the
 // mission. Diagnostics come out located.
 template <typename after_reading>
-checked_mission read(std::string_view raw, std::ostream& messages, const reading_options& options,
-                     after_reading&& check) {
+checked_mission read_once(std::string_view raw, std::ostream& messages, const reading_options& options,
+                          after_reading&& check) {
     source in(raw, options.consumed);
     checked_mission result;
     source_map& where = result.where;
@@ -33,18 +37,26 @@ checked_mission read(std::string_view raw, std::ostream& messages, const reading
         if (dump_requested) dump(result.mission, messages, texts);
         const checks::subject subject{result.mission, where, in.text, texts};
         std::vector<diagnostic> found;
-        std::future<void> checking;
+        std::exception_ptr checks_failed;
+        files::small_thread checking;
         const auto& meanwhile = options.meanwhile;
         if (meanwhile && raw.size() >= options.beside_from) {
             try {
-                checking = std::async(std::launch::async, [&] { check(subject, found); });
+                checking = files::small_thread([&] {
+                    try {
+                        check(subject, found);
+                    } catch (...) {
+                        checks_failed = std::current_exception();
+                    }
+                });
             } catch (...) {
                 // No thread to be had: the checks run first.
             }
         }
-        if (!checking.valid()) check(subject, found);
+        if (!checking.joinable()) check(subject, found);
         if (meanwhile) meanwhile(result.mission, texts);
-        if (checking.valid()) checking.get();
+        checking.join();
+        if (checks_failed) std::rethrow_exception(checks_failed);
         std::move(found.begin(), found.end(), std::back_inserter(result.diagnostics));
     } catch (assembly_error& error) {
         locate(result.diagnostics, in.text);
@@ -54,6 +66,69 @@ checked_mission read(std::string_view raw, std::ostream& messages, const reading
     sort_by_place(result.diagnostics);
     locate(result.diagnostics, in.text);
     return result;
+}
+
+// Passes what is written on to `to` (nowhere when null) but for the first `skip` characters,
+// and counts it all.
+class passing_on : public std::streambuf {
+public:
+    passing_on(std::streambuf* to, std::streamsize skip) : to_(to), skip_(skip) {}
+    std::streamsize count() const { return count_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char one = traits_type::to_char_type(c);
+        return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const std::streamsize dropped = std::min(skip_, n);
+        skip_ -= dropped;
+        count_ += n;
+        if (!to_ || dropped == n) return n;
+        return to_->sputn(s + dropped, n - dropped) == n - dropped ? n : 0;
+    }
+    int sync() override { return to_ ? to_->pubsync() : 0; }
+
+private:
+    std::streambuf* to_;
+    std::streamsize skip_, count_ = 0;
+};
+
+// The threads take memory of their own. When memory runs out while they work, the source is
+// read again on this thread alone, as a machine with one processor reads it: what the first
+// reading printed is what the second prints first, so it is not printed twice.
+template <typename after_reading>
+checked_mission read(std::string_view raw, std::ostream& messages, const reading_options& options,
+                     after_reading&& check) {
+    const bool reads_ahead = raw.size() >= options.ahead.smallest_source && options.ahead.threads >= 2;
+    const bool checks_beside = options.meanwhile && raw.size() >= options.beside_from;
+    if (!reads_ahead && !checks_beside) return read_once(raw, messages, options, check);
+    const auto through = [&](passing_on& buffer, const reading_options& with) {
+        std::ostream out(&buffer);
+        const auto done = [&] {
+            if (!out) messages.setstate(std::ios::badbit);
+        };
+        try {
+            auto result = read_once(raw, out, with, check);
+            done();
+            return result;
+        } catch (...) {
+            done();
+            throw;
+        }
+    };
+    std::streambuf* const to = messages ? messages.rdbuf() : nullptr;
+    passing_on first(to, 0);
+    try {
+        return through(first, options);
+    } catch (const std::bad_alloc&) {
+    }
+    reading_options alone = options;
+    alone.ahead.threads = 1;
+    alone.beside_from = no_limit;
+    passing_on again(to, first.count());
+    return through(again, alone);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct reading_options {
     std::size_t beside_from = 1 << 20;
     read_ahead_plan ahead = plan_for_this_machine();
     // The texts stay in the source, each made when `meanwhile` asks for it: a large mission then
-    // never holds them all. The mission read has an empty text for each, then.
+    // never holds them all. The mission read then holds no text, and counts them in texts_left.
     bool texts_in_source = false;
 };
 

@@ -92,7 +92,7 @@ constexpr kind_names kinds[] = {
     {counted::tags, "tags", "tag section", &format::declared_counts::tags,
      [](const format::mission& m) { return m.tags.size(); }},
     {counted::texts, "texts", "text section", &format::declared_counts::texts,
-     [](const format::mission& m) { return m.texts.size(); }},
+     [](const format::mission& m) { return format::text_count(m); }},
 };
 
 // Why a count differs from its list: a :setup after the section, the section given again, or
@@ -155,7 +155,8 @@ std::string_view keyword_of(const format::command& c) {
 
 // The commands whose first argument names a record: header and main a text, a_id to d_id an
 // object, a_tag to d_tag a tag.
-constexpr word header_op = 11, main_op = 12, a_id_op = 22, d_id_op = 25, a_tag_op = 27, d_tag_op = 30;
+constexpr word header_op = format::op_of("header"), main_op = format::op_of("main"), a_id_op = format::op_of("a_id"),
+               d_id_op = format::op_of("d_id"), a_tag_op = format::op_of("a_tag"), d_tag_op = format::op_of("d_tag");
 
 // A command whose first argument must name one of `count` records numbered from `first`.
 void missing_reference(const subject& s, std::vector<diagnostic>& out, id which, word low_op, word high_op,
@@ -205,7 +206,7 @@ void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
     };
     std::vector<std::array<int, 4>> lines;  // by text and panel, once a command shows it
     format::text scratch;
-    const auto texts = static_cast<long>(std::min(s.mission.texts.size(), s.where.texts.size()));
+    const auto texts = static_cast<long>(std::min(format::text_count(s.mission), s.where.texts.size()));
     const auto& pages = s.mission.pages;
     for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p) {
         const auto& commands = pages[p].commands;
@@ -239,7 +240,7 @@ void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
 const std::vector<check> table{
     {id::text_missing, "page {}: {} shows text {}, but the mission has {} (texts count from 1)",
      [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::text_missing, header_op, main_op, s.mission.texts.size(), 1, "text", "texts");
+         missing_reference(s, out, id::text_missing, header_op, main_op, format::text_count(s.mission), 1, "text", "texts");
      }},
     {id::text_past_panel, "page {}: {} shows text {} in {} lines, but its panel, placed by {}, holds {}", texts_past_panels},
     {id::tag_missing, "page {}: {} places tag {}, but the mission has {} (tags count from 0)",
@@ -272,7 +273,7 @@ const std::vector<check> table{
     {id::no_pages, "the mission has no pages: the file holds one page of no commands, without end_cmds",
      [](const subject& s, std::vector<diagnostic>& out) {
          const auto& m = s.mission;
-         const bool empty = m.objects.empty() && m.tags.empty() && m.texts.empty();  // told as an empty mission
+         const bool empty = m.objects.empty() && m.tags.empty() && format::text_count(m) == 0;  // told as an empty mission
          if (m.pages.empty() && !empty) add(out, 0, id::no_pages, {});
      }},
     {id::after_end, "page {}: {} comes after end_cmds, which ends the page; the game never reads it",
@@ -330,7 +331,7 @@ const std::vector<check> table{
     {id::text_character, "text {}: {} shows as '{}' in the game",
      [](const subject& s, std::vector<diagnostic>& out) {
          format::text scratch;
-         for (std::size_t k = 0; k < s.mission.texts.size() && k < s.where.texts.size(); ++k)
+         for (std::size_t k = 0; k < format::text_count(s.mission) && k < s.where.texts.size(); ++k)
              unusual_character(out, id::text_character, k + 1, text_of(s.mission, s.kept, k, scratch).chars,
                                s.where.texts[k], s.text);
      }},
@@ -345,7 +346,8 @@ const std::vector<check> table{
     {id::empty_mission, "the mission is empty: no objects, pages, tags or texts",
      [](const subject& s, std::vector<diagnostic>& out) {
          const auto& m = s.mission;
-         if (m.objects.empty() && m.pages.empty() && m.tags.empty() && m.texts.empty()) add(out, 0, id::empty_mission, {});
+         if (m.objects.empty() && m.pages.empty() && m.tags.empty() && format::text_count(m) == 0)
+             add(out, 0, id::empty_mission, {});
      }},
     {id::tag_too_long, "tag is {} characters; at most {} fit on its line", nullptr},
     {id::text_too_long,

@@ -30,7 +30,7 @@ void dump(const format::mission& m, std::ostream& out, const texts_in_source* ke
     for (const auto& tag : m.tags) out << "Tag: " << tag << '\n';
     out << "\ntx_data:\n";
     format::text scratch;
-    for (std::size_t k = 0; k < m.texts.size(); ++k) out << "Text: " << text_of(m, kept, k, scratch).chars << '\n';
+    for (std::size_t k = 0; k < format::text_count(m); ++k) out << "Text: " << text_of(m, kept, k, scratch).chars << '\n';
     out << "\np_data:\n";
     for (const auto& page : m.pages) {
         out << "\nLength: " << n(format::page_length(page)) << " \n"

@@ -4,8 +4,11 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <string_view>
+
+#include "files/process_threads.h"
 
 namespace assembler {
 
@@ -48,12 +51,19 @@ void move_records(format::mission& from, source_map& from_places, format::missio
     (append(to_places.*places, from_places.*places), ...);
 }
 
+// Texts held or left in the source alike.
+void move_texts(format::mission& from, source_map& from_places, format::mission& to, source_map& to_places) {
+    move_records<&format::declared_counts::texts, &format::mission::texts, &source_map::texts, &source_map::paragraphs>(
+        from, from_places, to, to_places);
+    to.texts_left.count += from.texts_left.count;
+}
+
 using records_mover = void (*)(format::mission& from, source_map& from_places, format::mission& to, source_map& to_places);
 constexpr std::array<records_mover, 4> movers{  // by `counted`
     move_records<&format::declared_counts::objects, &format::mission::objects, &source_map::objects, &source_map::coords1>,
     move_records<&format::declared_counts::pages, &format::mission::pages, &source_map::pages>,
     move_records<&format::declared_counts::tags, &format::mission::tags, &source_map::tags>,
-    move_records<&format::declared_counts::texts, &format::mission::texts, &source_map::texts, &source_map::paragraphs>,
+    move_texts,
 };
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
@@ -114,10 +124,10 @@ std::vector<opening_line> opening_lines(std::string_view text, std::size_t step,
         }
     };
     {
-        std::vector<std::jthread> searchers;
+        std::vector<files::small_thread> searchers;
         for (std::size_t k = 1; k < parts; ++k) {
             try {
-                searchers.emplace_back(search, k);
+                searchers.emplace_back([&search, k] { search(k); });
             } catch (...) {
                 search(k);  // no thread to be had: searched here
             }
@@ -180,31 +190,40 @@ std::vector<guess> guesses(std::string_view text, std::size_t step, unsigned thr
 
 read_ahead_plan plan_for_this_machine() {
     read_ahead_plan plan;
-    plan.threads = std::clamp(std::thread::hardware_concurrency(), 1u, plan.threads);
+    plan.threads = std::min(files::usable_processors(), plan.threads);
     return plan;
 }
 
 read_ahead::read_ahead(const source& in, const read_ahead_plan& plan, bool texts_in_source)
     : in_(in), texts_in_source_(texts_in_source) {
     if (in.text.size() < plan.smallest_source || plan.threads < 2) return;
-    const auto found = guesses(in.text, std::max<std::size_t>(plan.piece_size, 1), plan.threads);
+    std::size_t readers = 0;
+    try {
+        const auto found = guesses(in.text, std::max<std::size_t>(plan.piece_size, 1), plan.threads);
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            auto p = std::make_unique<piece>();
+            p->kind = found[k].kind;
+            p->start = found[k].start;
+            p->limit = k + 1 < found.size() ? found[k + 1].start : no_limit;
+            pieces_.push_back(std::move(p));
+        }
+        readers_.reserve(readers = std::min<std::size_t>(plan.threads - 1, pieces_.size()));
+    } catch (const std::bad_alloc&) {
+        pieces_.clear();  // no memory to read ahead with: everything is read in turn
+        return;
+    }
     // The search went over every byte: each is read again only when a reader gets to it.
     if (in.consumed) in.consumed(0, in.text.size());
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        auto p = std::make_unique<piece>();
-        p->kind = found[k].kind;
-        p->start = found[k].start;
-        p->limit = k + 1 < found.size() ? found[k + 1].start : no_limit;
-        pieces_.push_back(std::move(p));
-    }
-    const std::size_t readers = std::min<std::size_t>(plan.threads - 1, pieces_.size());
-    for (std::size_t k = 0; k < readers; ++k) {
+    while (readers_.size() < readers) {
         try {
             readers_.emplace_back([this] { read_pieces(); });
         } catch (...) {
             break;  // no more threads to be had: the reader in turn reads what is left
         }
     }
+    if (plan.readers_first && !readers_.empty())
+        for (const auto& p : pieces_)
+            for (int now = p->state.load(); now != piece::done; now = p->state.load()) p->state.wait(now);
 }
 
 read_ahead::~read_ahead() {

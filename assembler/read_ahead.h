@@ -15,10 +15,10 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "assembler/sections.h"
+#include "files/process_threads.h"
 
 namespace assembler {
 
@@ -26,9 +26,12 @@ struct read_ahead_plan {
     std::size_t smallest_source = 1 << 20;  // below it everything is read in turn
     std::size_t piece_size = 512 << 10;     // about this many bytes a piece
     unsigned threads = 8;                   // readers at once, the reader in turn included
+    // For tests: every piece is read ahead before the reader in turn takes any, so that whether
+    // a piece is taken never depends on who gets there first.
+    bool readers_first = false;
 };
 
-// The plan for this machine: no more readers than it runs at once.
+// The plan for this machine: no more readers than the processors this process may run on.
 read_ahead_plan plan_for_this_machine();
 
 class read_ahead {
@@ -67,7 +70,7 @@ private:
     std::size_t passed_ = 0;                      // the pieces the reader in turn is past
     tally tally_;
     std::atomic<bool> stop_{false};
-    std::vector<std::thread> readers_;
+    std::vector<files::small_thread> readers_;
 };
 
 }  // namespace assembler

@@ -746,13 +746,17 @@ constexpr block<text_section, 1> text_data_block{
            format::count_one(section.target.counts.texts);
            ++r.where.sections[static_cast<int>(counted::texts)].back().records;
            r.where.texts.push_back(r.value_at);
-           const std::size_t number = section.target.texts.size() + 1;
+           const std::size_t number = format::text_count(section.target) + 1;
            const bool was_highlighted = section.highlighted;
            const std::string_view raw = gather_paragraph(in, r, number);
            r.where.paragraphs.push_back({static_cast<std::uint32_t>(raw.size()), section.highlighted});
-           format::text& text = section.target.texts.emplace_back();
            std::size_t last_flip = 0;
-           format::caret_pass(raw, section.highlighted, r.texts_in_source ? section.scratch : text, &last_flip);
+           if (r.texts_in_source) {
+               ++section.target.texts_left.count;
+               format::caret_pass(raw, section.highlighted, section.scratch, &last_flip);
+           } else {
+               format::caret_pass(raw, section.highlighted, section.target.texts.emplace_back(), &last_flip);
+           }
            if (section.highlighted != was_highlighted)
                r.warn(r.value_at + last_flip, checks::message(checks::id::odd_carets, {std::to_string(number)}));
        }}}},
@@ -881,6 +885,7 @@ void read_tags(source& in, mission& m, reading& r) {
 void read_texts(source& in, mission& m, reading& r) {
     given(r, counted::texts);
     m.texts.clear();
+    m.texts_left = {};
     r.where.texts.clear();
     r.where.paragraphs.clear();
     bool highlighted = false;

@@ -40,7 +40,7 @@ struct reading {
         std::size_t warning = nowhere;           // the entry's own warning, if it made one
     } unfinished{};
     read_ahead* ahead = nullptr;  // pieces read ahead of the reading in turn, if any
-    // Texts stay in the source (each an empty text in the mission, its paragraph in `where`)
+    // Texts stay in the source (counted in the mission's texts_left, each paragraph in `where`)
     // until they are asked for.
     bool texts_in_source = false;
 

@@ -141,7 +141,7 @@ void write_briefing(const mission& m, const byte_sink& sink, const texts_in_sour
 
     out.chars({reinterpret_cast<const char*>(format::text_mark.data()), format::text_mark.size()});
     format::text scratch;
-    for (std::size_t k = 0; k < m.texts.size(); ++k) {
+    for (std::size_t k = 0; k < format::text_count(m); ++k) {
         const format::text& text = text_of(m, kept, k, scratch);
         out.put(static_cast<word>(text.chars.size()));
         out.chars(text.chars);

@@ -12,6 +12,7 @@
 
 #include "debrief/debrief.h"
 #include "files/find_briefing.h"
+#include "files/process_threads.h"
 #include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "project_info.h"
@@ -121,6 +122,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    files::share_one_heap();
     files::end_when_a_mapped_file_shrinks("debrief: the briefing file was cut short while it was read\n");
     try {
         return run(argc, argv);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files/process_threads.h"
+
 namespace debrief {
 
 work_sharing sharing_for(std::size_t bytes) {
@@ -11,7 +13,7 @@ work_sharing sharing_for(std::size_t bytes) {
     constexpr std::size_t bytes_per_thread = 1 << 19;
     constexpr unsigned most_threads = 8;
     if (bytes < smallest_shared) return {};
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = files::usable_processors();
     const auto threads =
         static_cast<unsigned>(std::min<std::size_t>(bytes / bytes_per_thread, std::min(cores, most_threads)));
     if (threads < 2) return {};

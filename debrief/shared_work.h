@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <vector>
+
+#include "files/process_threads.h"
 
 namespace debrief {
 
@@ -20,17 +22,20 @@ struct work_sharing {
 };
 
 // Threads for an input of `bytes`: none for a small one, where starting threads costs more than
-// they save, else as many as the machine has, up to a few.
+// they save, else as many as the processors this process may run on, up to a few.
 work_sharing sharing_for(std::size_t bytes);
 
 // Makes items 0 to count - 1 with `make(i)` and hands each to `take` on the calling thread, in
 // order, with at most `ahead` items (1 when 0) made and not yet taken. Whatever `make` or
-// `take` throws stops the work and comes out of here once every thread has ended.
+// `take` throws stops the work and comes out of here once every thread has ended, but for
+// memory that runs out in `make` on a thread: the threads and what they made go, and the items
+// not yet taken are made here, as without threads.
 template <typename make_fn, typename take_fn>
 void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_fn&& make, take_fn&& take) {
     using item = std::invoke_result_t<make_fn&, std::size_t>;
+    std::size_t taken = 0;
     const auto alone = [&] {
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = taken; i < count; ++i) {
             item made = make(i);
             take(made);
         }
@@ -40,11 +45,12 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
     std::mutex guard;
     std::condition_variable made_one, taken_one;
     std::vector<std::optional<item>> ring(ahead);  // item i waits in slot i % ahead
-    std::size_t next = 0, taken = 0;
+    std::size_t next = 0;
     // Who sleeps, so that a thread wakes only the one that waits for what it did.
     std::size_t waiting_makers = 0;
     bool taker_waits = false;
-    std::exception_ptr failure;
+    std::exception_ptr failure, taking_failed;
+    bool out_of_memory_making = false;
     const auto fail = [&](std::exception_ptr error) {
         if (!failure) failure = error;
         made_one.notify_all();
@@ -63,28 +69,32 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
             lock.unlock();
             std::optional<item> made;
             std::exception_ptr error;
+            bool memory = false;
             try {
                 made.emplace(make(i));
+            } catch (const std::bad_alloc&) {
+                error = std::current_exception();
+                memory = true;
             } catch (...) {
                 error = std::current_exception();
             }
             lock.lock();
-            if (error) return fail(error);
+            if (error) {
+                if (!failure) out_of_memory_making = memory;
+                return fail(error);
+            }
             ring[i % ahead] = std::move(made);
             if (taker_waits && i == taken) made_one.notify_one();
         }
     };
     {
-        std::vector<std::jthread> pool;
-        pool.reserve(threads);
+        std::vector<files::small_thread> pool;
         // Threads the system does not give (or memory does not allow) leave the work to those it
         // gave, or to this one.
-        for (unsigned k = 0; k < threads; ++k) {
-            try {
-                pool.emplace_back(work);
-            } catch (...) {
-                break;
-            }
+        try {
+            pool.reserve(threads);
+            while (pool.size() < threads) pool.emplace_back(work);
+        } catch (...) {
         }
         if (pool.empty()) return alone();
         try {
@@ -109,10 +119,16 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
             const std::lock_guard lock(guard);
             taken_one.notify_all();
         } catch (...) {
+            taking_failed = std::current_exception();
             const std::lock_guard lock(guard);
-            fail(std::current_exception());
+            fail(taking_failed);
         }
     }  // every thread joins here
+    if (taking_failed) std::rethrow_exception(taking_failed);
+    if (out_of_memory_making) {
+        ring = {};
+        return alone();
+    }
     if (failure) std::rethrow_exception(failure);
 }
 

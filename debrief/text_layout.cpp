@@ -223,22 +223,6 @@ std::optional<layout> compact_breaks(const grouping& g, bool clean) {
     return compact_breaks(raw, group_at, clean);
 }
 
-// Every highlight byte 0 or 1, no character a source cannot hold, a flip before every caret
-// and newline character. One pass without branches: most texts are carriable.
-bool carriable(text_view t, bool state) {
-    if (t.chars.size() > paragraph_capacity || t.highlight.size() != t.chars.size()) return false;
-    const auto bit = [](bool b) { return static_cast<unsigned>(b); };
-    unsigned bad = 0;
-    auto previous = static_cast<unsigned char>(state);
-    for (std::size_t i = 0; i < t.chars.size(); ++i) {
-        const auto c = static_cast<unsigned char>(t.chars[i]);
-        const auto h = static_cast<unsigned char>(t.highlight[i]);
-        bad |= bit(h > 1) | bit(is_unwritable(c)) | (bit(needs_flip(static_cast<char>(c))) & bit(h == previous));
-        previous = h;
-    }
-    return bad == 0;
-}
-
 // Appends the paragraph's lines and the blank line that ends it: each character with a caret
 // in front where the highlight changes, and the layout's added newlines.
 void write_paragraph(text_view t, bool state, const layout& l, std::string& out) {
@@ -345,7 +329,7 @@ bool state_after(text_view t, bool state) {
 }
 
 std::optional<paragraph_layout> layout_of(text_view t, bool state) {
-    if (!carriable(t, state) || (t.flip_after && t.chars.empty())) return std::nullopt;
+    if (!format::carriable(t.chars, t.highlight, state) || (t.flip_after && t.chars.empty())) return std::nullopt;
     return layout_for(grouping(t, state));
 }
 
@@ -356,7 +340,7 @@ void append_paragraph(text_view t, bool state, const paragraph_layout& l, std::s
 }
 
 bool append_paragraph(text_view t, bool state, std::string& out) {
-    if (!carriable(t, state)) return false;
+    if (!format::carriable(t.chars, t.highlight, state)) return false;
     const auto l = layout_for(grouping(t, state));
     if (l) write_paragraph(t, state, *l, out);
     return l.has_value();

@@ -23,7 +23,7 @@ void background_writer::write(std::string_view bytes) {
 void background_writer::hand_over() {
     if (!thread_.joinable()) {
         try {
-            thread_ = std::thread([this] { run(); });
+            thread_ = small_thread([this] { run(); });
         } catch (...) {
             // No thread to be had: the block is written here and now.
             if (error_ == 0) error_ = put(filling_);
@@ -32,12 +32,11 @@ void background_writer::hand_over() {
         }
     }
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return full_.size() < blocks_waiting; });
-    full_.push_back(std::move(filling_));
+    changed_.wait(lock, [this] { return full_count_ < blocks_waiting; });
+    full_[(first_full_ + full_count_++) % blocks_waiting] = std::move(filling_);
     filling_.clear();
-    if (!spare_.empty()) {
-        filling_ = std::move(spare_.front());
-        spare_.pop_front();
+    if (spare_count_ > 0) {
+        filling_ = std::move(spare_[--spare_count_]);
         filling_.clear();
     }
     changed_.notify_all();
@@ -46,34 +45,31 @@ void background_writer::hand_over() {
 void background_writer::run() {
 #ifdef SYNC_FILE_RANGE_WRITE
     try {
-        flusher_ = std::thread([this] { tell_the_disk(); });
+        flusher_ = small_thread([this] { tell_the_disk(); });
     } catch (...) {
         // The sync at the end waits for it all, then.
     }
 #endif
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return !full_.empty() || closing_; });
-        if (full_.empty()) {
+        changed_.wait(lock, [this] { return full_count_ > 0 || closing_; });
+        if (full_count_ == 0) {
             written_all_ = true;
             changed_.notify_all();
             lock.unlock();
             if (flusher_.joinable()) flusher_.join();
             return;
         }
-        std::string block = std::move(full_.front());
-        full_.pop_front();
+        std::string block = std::move(full_[first_full_]);
+        first_full_ = (first_full_ + 1) % blocks_waiting;
+        --full_count_;
         const bool failed_before = error_ != 0;
         lock.unlock();
         const int error = failed_before ? 0 : put(block);
         lock.lock();
         if (error_ == 0) error_ = error;
         if (error == 0 && !failed_before) written_ += block.size();
-        try {
-            spare_.push_back(std::move(block));
-        } catch (...) {
-            // No room to keep it for another block: a new one is made then.
-        }
+        if (spare_count_ < spare_.size()) spare_[spare_count_++] = std::move(block);
         changed_.notify_all();
     }
 }

@@ -4,20 +4,22 @@
 // stays small, and bytes that never fill a block are written without a thread.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "files/process_threads.h"
 
 namespace files {
 
 class background_writer {
 public:
     explicit background_writer(int fd) : fd_(fd) {}
-    // Waits for what was handed over; finish() first, to hear how it went.
+    // Waits for what was handed over and writes the rest; finish() first, to hear how it went.
+    // Never throws.
     ~background_writer();
     background_writer(const background_writer&) = delete;
     background_writer& operator=(const background_writer&) = delete;
@@ -37,10 +39,15 @@ private:
 
     int fd_;
     std::string filling_;
-    std::thread thread_, flusher_;  // started when the first block is full
+    small_thread thread_, flusher_;  // started when the first block is full
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::string> full_, spare_;
+    // Fixed rings, so that handing a block over never asks for memory (nor fails for want of it,
+    // in the destructor least of all).
+    std::array<std::string, blocks_waiting> full_;
+    std::size_t first_full_ = 0, full_count_ = 0;
+    std::array<std::string, blocks_waiting + 1> spare_;  // each block written and not yet reused
+    std::size_t spare_count_ = 0;
     bool closing_ = false;
     int error_ = 0;
     std::size_t written_ = 0, sent_ = 0;  // bytes written, and those the disk was told of

@@ -53,6 +53,15 @@ bool move_without_replacing(const std::string& from, const std::string& to, nami
     return true;
 }
 
+// A fresh hidden name in the folder of `path`.
+std::string temporary_beside(const std::string& path) {
+    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::string name = path.substr(0, path.rfind('/') + 1) + ".new-";
+    for (int k = 0; k < 6; ++k) name += letters[random() % (sizeof letters - 1)];
+    return name;
+}
+
 std::string directory_of(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -168,20 +177,22 @@ new_file::new_file(const std::string& path, replacing mode, naming how) : path_(
     if (naming_ == naming::unnamed_first && entry_exists("/proc/self/fd"))
         fd_ = open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0) {
-        temporary_ = path.substr(0, path.rfind('/') + 1) + ".new-XXXXXX";
-        fd_ = mkstemp(temporary_.data());
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            temporary_ = temporary_beside(path);
+            fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
     }
     if (fd_ < 0) {
         error_ = errno;
         temporary_.clear();
         return;
     }
-    // The mode of the file replaced, or 0666 less the umask, as open gives a new file.
-    const mode_t mask = umask(0);
-    umask(mask);
+    // A new file has the mode open gives it (0666 less the umask, which is never changed here: it
+    // belongs to the whole process, and other threads create files too); a replacing one takes
+    // the mode of the file it replaces.
     struct stat old {};
-    const bool keeps_mode = mode_ == replacing::a_regular_file && lstat(path_.c_str(), &old) == 0;
-    if (fchmod(fd_, keeps_mode ? old.st_mode & 07777 : 0666 & ~mask) != 0) {
+    if (mode_ == replacing::a_regular_file && lstat(path_.c_str(), &old) == 0 && fchmod(fd_, old.st_mode & 07777) != 0) {
         error_ = errno;
         abandon();
         return;
@@ -267,11 +278,8 @@ bool new_file::name_unnamed(const std::string& name) const {
 
 // An unnamed file linked under a fresh hidden name beside the path.
 bool new_file::name_temporarily() {
-    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = path_.substr(0, path_.rfind('/') + 1) + ".new-";
-        for (int k = 0; k < 6; ++k) name += letters[random() % (sizeof letters - 1)];
+        std::string name = temporary_beside(path_);
         if (name_unnamed(name)) {
             temporary_ = std::move(name);
             return true;

@@ -272,6 +272,13 @@ constexpr const command_entry* command_by_op(word op) {
     return &commands[static_cast<std::size_t>(command_index[static_cast<std::size_t>(op)])];
 }
 
+// The op of a source keyword; the keyword must be in the table (a compile-time error else).
+consteval word op_of(std::string_view keyword) {
+    for (const auto& c : commands)
+        if (!keyword.empty() && c.keyword == keyword) return c.op;
+    throw "no command has this keyword";
+}
+
 // Argument words the writer puts after time and op: none for an op without an entry.
 constexpr int arguments_of(word op) {
     const auto* entry = command_by_op(op);

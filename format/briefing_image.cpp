@@ -18,9 +18,6 @@ int entry_length(word w) { return w > 0 ? w : 0; }
 
 std::uint8_t byte_at(const briefing_image& image, offset at) { return image.reader().byte(at); }
 word word_at(const briefing_image& image, offset at) { return image.reader().word_at(at); }
-std::string bytes_at(const briefing_image& image, offset at, int length) {
-    return image.reader().run(at, length);
-}
 
 word object_count(const briefing_image& image) { return word_at(image, head_object_count); }
 word coordinate_sets(const briefing_image& image) { return word_at(image, head_coordinate_sets); }

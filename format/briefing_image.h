@@ -34,8 +34,6 @@ private:
 
 std::uint8_t byte_at(const briefing_image& image, offset at);
 word word_at(const briefing_image& image, offset at);
-// Up to `length` bytes from `at`; the part outside the image reads as zero bytes.
-std::string bytes_at(const briefing_image& image, offset at, int length);
 
 word object_count(const briefing_image& image);     // N, word 2
 word coordinate_sets(const briefing_image& image);  // S, word 4

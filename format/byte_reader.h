@@ -16,9 +16,6 @@ struct byte_reader {
     std::span<const std::uint8_t> bytes;
 
     offset size() const { return static_cast<offset>(bytes.size()); }
-    // Whether [from, from + count) lies inside the bytes.
-    bool holds(offset from, offset count) const { return from >= 0 && count >= 0 && from <= size() - count; }
-
     std::uint8_t byte(offset at) const {
         return at >= 0 && at < size() ? bytes[static_cast<std::size_t>(at)] : 0;
     }

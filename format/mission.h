@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ struct declared_counts {
     bool operator==(const declared_counts&) const = default;
 };
 
+// Texts a mission was read without, left where they stand (in the source, in the file) until
+// they are asked for: only their number, so that none can be taken for an empty text. They
+// follow the texts the mission holds.
+struct texts_left_out {
+    std::size_t count = 0;
+    bool operator==(const texts_left_out&) const = default;
+};
+
 struct mission {
     word coords_sets = 1;
     word minutes = 0;
@@ -69,9 +78,13 @@ struct mission {
     std::vector<object> objects;
     std::vector<page> pages;  // none: the file holds a single first page of no commands
     std::vector<std::string> tags;
-    std::vector<text> texts;
+    std::vector<text> texts;  // the texts it holds
+    texts_left_out texts_left;
     bool operator==(const mission&) const = default;
 };
+
+// Every text of the mission, held or left out.
+inline std::size_t text_count(const mission& m) { return m.texts.size() + m.texts_left.count; }
 
 // L, the words of the page's command stream as the file declares it: time, op and the op's
 // arguments for every command, counted as a word.

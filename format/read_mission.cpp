@@ -205,27 +205,56 @@ offset read_pages(decoder& d, offset p, std::uint16_t declared) {
     return p;
 }
 
+// Whether a source can give these characters as a tag, or a text of these characters and
+// highlight bytes (as far as that can be told of one text alone).
+bool tag_expressible(std::string_view chars) {
+    return chars.size() <= tag_limit && std::none_of(chars.begin(), chars.end(), [](char c) {
+               return c == '\n' || dropped_from_source(static_cast<unsigned char>(c));
+           });
+}
+// The highlight before a text is known only for the first: the others are taken as the state
+// that asks nothing of their first character.
+bool text_expressible(std::string_view chars, std::string_view highlight) {
+    return carriable(chars, highlight, !highlight.empty() && highlight[0] == 0);
+}
+
 // Tags, then their zero fill, then the text section's mark; the text section closes with 16
 // zero words at the end of the file. Empty tags and texts are zero words too, so the tag list
-// ends at the first place where the fill and mark stand and the texts after them close exactly.
+// ends at a place where the fill and mark stand and the texts after them close exactly.
 struct tail_reader {
     decoder& d;
-    std::unordered_map<offset, bool> closes;  // memo: whether the texts from here close at the end
+    // Whether the texts from here close at the end, and whether a source can give them all.
+    struct closing {
+        bool closes, expressible;
+    };
+    std::unordered_map<offset, closing> memo;
     bool closing_zero;
 
     tail_reader(decoder& of)
         : d(of), closing_zero(d.size >= text_closing_size && d.file.zeros(d.size - text_closing_size, text_closing_size)) {}
 
-    bool texts_close(offset q) {
+    // For the texts that begin at `q`.
+    closing texts_close(offset q) {
+        closing result = texts_close_from(q);
+        // The first text starts with no highlighting.
+        if (result.expressible && q < d.size - text_closing_size) {
+            const auto first = text_at(d.file.bytes, q);
+            result.expressible = carriable(first.chars, first.highlight, false);
+        }
+        return result;
+    }
+
+    // For any text from `q` on, the texts before it left aside.
+    closing texts_close_from(offset q) {
         std::vector<offset> path;
-        bool result = false;
+        closing result{false, false};
         for (;;) {
             if (q == d.size - text_closing_size) {
-                result = closing_zero;
+                result = {closing_zero, true};
                 break;
             }
             if (q > d.size - text_closing_size) break;
-            if (const auto known = closes.find(q); known != closes.end()) {
+            if (const auto known = memo.find(q); known != memo.end()) {
                 result = known->second;
                 break;
             }
@@ -234,7 +263,12 @@ struct tail_reader {
             if (k < 0) break;
             q += 2 + 2 * offset{k};
         }
-        for (const offset o : path) closes[o] = result;
+        // Back from the end of the walk, each text joins what follows it.
+        for (auto o = path.rbegin(); o != path.rend(); ++o) {
+            const offset k = d.at(*o);
+            result.expressible = result.expressible && text_expressible(d.file.view(*o + 2, k), d.file.view(*o + 2 + k, k));
+            memo[*o] = result;
+        }
         return result;
     }
 
@@ -326,18 +360,24 @@ void read_tags_and_texts(decoder& d, offset p) {
     };
     std::optional<ending> exact, marked;
     std::optional<std::pair<offset, std::size_t>> first_empty;
+    // Where several endings close exactly (a tag past the 32 slots may hold the mark, and zero
+    // bytes after it read as texts), the first of them that a source can give is the one its
+    // source gave: debrief's source then comes back as it was.
+    bool tags_expressible = true;  // every tag walked so far
     for (;;) {
         if (const auto texts = tail.mark_after(count, p)) {
             if (!marked) marked = ending{*texts, count};
-            if (tail.texts_close(*texts)) {
-                exact = ending{*texts, count};
-                break;
+            if (const auto closing = tail.texts_close(*texts); closing.closes) {
+                if (!exact || (tags_expressible && closing.expressible)) exact = ending{*texts, count};
+                if (tags_expressible && closing.expressible) break;
             }
         }
+        if (exact && !tags_expressible) break;
         if (p + 2 > d.size) break;
         const word t = d.at(p);
         if (t < 0 || p + 2 + t > d.size) break;
         if (t == 0 && !first_empty) first_empty = {p, count};
+        tags_expressible = tags_expressible && tag_expressible(d.file.view(p + 2, t));
         ++count;
         p += 2 + t;
     }
@@ -439,7 +479,8 @@ mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_option
     }
     read_tags_and_texts(d, p + fill);
     m.counts.tags = static_cast<word>(m.tags.size());
-    m.counts.texts = static_cast<word>(m.texts.size() + d.out.text_places.size());
+    m.texts_left.count = d.out.text_places.size();
+    m.counts.texts = static_cast<word>(text_count(m));
     return std::move(d.out);
 }
 

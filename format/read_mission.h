@@ -45,9 +45,9 @@ struct reading_options {
     // and 31 with their arguments, and an unknown op (time and op only) as its page's last
     // command, since nothing after it can be read as commands.
     bool keep_every_command = false;
-    // The texts, most of a large file, stay in the file: `content.texts` is left empty and
-    // `text_places` says where each text stands (text_at gives its bytes). The counts still
-    // count them.
+    // The texts, most of a large file, stay in the file: `content.texts` is left empty,
+    // `content.texts_left` counts them and `text_places` says where each stands (text_at gives
+    // its bytes).
     bool texts_left_in_file = false;
 };
 

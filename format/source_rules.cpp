@@ -67,4 +67,19 @@ void caret_pass(std::string_view raw, bool& highlighted, text& out, std::size_t*
     out.highlight.resize(kept);
 }
 
+// One pass without branches: most texts are carriable.
+bool carriable(std::string_view chars, std::string_view highlight, bool before) {
+    if (chars.size() > text_raw_limit || highlight.size() != chars.size()) return false;
+    const auto bit = [](bool b) { return static_cast<unsigned>(b); };
+    unsigned bad = 0;
+    auto previous = static_cast<unsigned char>(before);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const auto c = static_cast<unsigned char>(chars[i]);
+        const auto h = static_cast<unsigned char>(highlight[i]);
+        bad |= bit(h > 1) | bit(dropped_from_source(c)) | (bit(kept_only_after_flip(static_cast<char>(c))) & bit(h == previous));
+        previous = h;
+    }
+    return bad == 0;
+}
+
 }  // namespace format

@@ -48,6 +48,12 @@ constexpr char carriage_return = 13;
 constexpr char end_of_input = 26;
 constexpr bool dropped_from_source(unsigned char c) { return c == carriage_return || c == end_of_input; }
 
+// Whether a paragraph can carry a text of these characters and highlight bytes, the highlight
+// `before` it (the state the texts before it leave): no more characters than a text's raw lines
+// hold, every highlight byte 0 or 1, no character a source cannot hold, and a flip before every
+// caret and newline character.
+bool carriable(std::string_view chars, std::string_view highlight, bool before);
+
 // A line with no character from 33 to 126 is blank: it ends a text.
 constexpr bool is_visible(unsigned char c) { return c >= 33 && c <= 126; }
 

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -167,13 +169,7 @@ TEST_F(Drevolt, AFolderThatTakesNoFilesGivesCouldNotCreate) {
 }
 
 TEST_F(Drevolt, RunningOutOfMemoryIsOneLine) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
-#endif
+    if (process_test::sanitizer_shadows_memory) GTEST_SKIP() << process_test::no_room_under_sanitizer;
     // About 45 MB of record and briefing file from a 5 MB source, with 24 MB to hold them.
     std::string source = ":object_data\n";
     for (int k = 0; k < 300000; ++k) source += ":object\n:eobject\n";
@@ -211,6 +207,67 @@ TEST_F(Drevolt, NamesWithControlBytesAreShownQuoted) {
     for (const result& r : {missing, warned, again, checked, option}) {
         EXPECT_FALSE(process_test::holds_terminal_controls(r.out)) << r.out;
         EXPECT_FALSE(process_test::holds_terminal_controls(r.err)) << r.err;
+    }
+}
+
+// Threads take address space of their own (stacks, heaps, what they read ahead): they must
+// never be what makes a run fail.
+TEST_F(Drevolt, ThreadsNeverFailARunThatOneProcessorPasses) {
+    if (process_test::sanitizer_shadows_memory) GTEST_SKIP() << process_test::no_room_under_sanitizer;
+    ASSERT_EQ(fixture::run(MAKE_MISSION, {"source", "16000000", "m.b"}).status, 0);
+    EXPECT_GT(passes_with_threads_wherever_one_processor_does(DREVOLT, {"m.b"}, "m.bRF"), 0);
+}
+
+// With no thread to be had, everything is done on the one there is.
+TEST_F(Drevolt, NoThreadToBeHadGivesTheSameBytes) {
+    if (!can_run_unprivileged()) GTEST_SKIP() << "running as root, and unable to become the user nobody";
+    ASSERT_EQ(fixture::run(MAKE_MISSION, {"source", "4000000", "m.b"}).status, 0);
+    const result threaded = run({"-o", "threads.brf", "m.b"});
+    ASSERT_EQ(threaded.status, 0);
+    open_to_unprivileged();
+    process_test::run_options o;
+    o.no_new_tasks = true;
+    const result alone = run({"-o", "alone.brf", "m.b"}, o);
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out, threaded.out);
+    EXPECT_TRUE(read("alone.brf") == read("threads.brf"));
+}
+
+// What the system is asked, in order: the briefing file reaches the disk before it gets its name
+// (whether it is new or replaces one), and the umask, which every thread's new files share, is
+// never changed once a thread runs.
+TEST_F(Drevolt, SyncsTheFileBeforeNamingItAndLeavesTheUmaskToOtherThreads) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    ASSERT_EQ(fixture::run(MAKE_MISSION, {"source", "2000000", "m.b"}).status, 0);
+    write("old.brf", "old");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"m.b"}, {"-f", "-o", "old.brf", "m.b"}}) {
+        SCOPED_TRACE(args.front());
+        // LeakSanitizer cannot run under a tracer.
+        std::vector<std::string> traced{"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "signal=none", "-e",
+                                        "trace=fsync,fdatasync,link,linkat,rename,renameat,renameat2,umask,clone,clone3",
+                                        "-o", "trace.txt", DREVOLT};
+        traced.insert(traced.end(), args.begin(), args.end());
+        ASSERT_EQ(fixture::run("/usr/bin/strace", traced).status, 0);
+        std::istringstream trace(read("trace.txt"));
+        std::vector<std::string> calls;  // each call's name, in order
+        for (std::string line; std::getline(trace, line);) {
+            std::istringstream words(line);
+            std::string pid, call;
+            words >> pid >> call;
+            if (call.find('(') != std::string::npos) calls.push_back(call.substr(0, call.find('(')));
+        }
+        const auto first = [&](std::initializer_list<std::string_view> names) {
+            return std::find_if(calls.begin(), calls.end(), [&](const std::string& c) {
+                return std::find(names.begin(), names.end(), c) != names.end();
+            });
+        };
+        const auto named = first({"link", "linkat", "rename", "renameat", "renameat2"});
+        ASSERT_NE(named, calls.end());
+        EXPECT_LT(first({"fsync", "fdatasync"}), named);
+        const auto threads = first({"clone", "clone3"});
+        ASSERT_NE(threads, calls.end());  // the source is large enough for threads
+        EXPECT_EQ(std::find(threads, calls.end(), "umask"), calls.end());
+        fs::remove(dir / "m.bRF");
     }
 }
 

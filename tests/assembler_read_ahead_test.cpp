@@ -2,6 +2,10 @@
 // and on sources shaped like real missions every guess is right.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 
@@ -62,6 +66,8 @@ read_ahead::tally pieces_of(const std::string& text, const read_ahead_plan& plan
 constexpr read_ahead_plan in_turn{0, 1, 1};
 constexpr read_ahead_plan every_record{0, 1, 8};
 constexpr read_ahead_plan by_the_kilobyte{0, 1024, 4};
+// Every piece read ahead before any is taken: what must not be taken never is, by luck.
+constexpr read_ahead_plan every_record_read_first{0, 1, 8, true};
 
 const std::string objects = ":object_data\n  :object\n    name=A\n  :eobject\n  :object\n    type=ywing\n  :eobject\n"
                             "  :object\n    coords0=1 2 3\n  :eobject\n:eobject_data\n";
@@ -81,6 +87,7 @@ TEST(AssemblerReadAhead, GivesWhatReadingInTurnGives) {
         {"a tag too long for its line", ":tag_data\ntag=a\ntag=" + std::string(300, 'x') + "\ntag=b\n:etag_data\n"},
         {"a blank line among the tags", tags + ":tag_data\ntag=a\n\ntag=b\n:etag_data\n"},
         {"a highlight carried into the next text", ":text_data\ntext=a ^b\n\ntext=c^ d\n\ntext=e\n\n:etext_data\n"},
+        {"a highlight carried into a text without carets", ":text_data\ntext=a ^b\n\ntext=c d\n\n:etext_data\n"},
         {"openings inside a text", ":text_data\ntext=x\n:page_data\n  :page\n:object_data\n\ntext=y\n\n:etext_data\n" + pages},
         {"a record opening inside a text", ":text_data\ntext=x\n:object\ntext=z\n\n:etext_data\n" + objects},
         {"a warning inside a piece", objects + ":object_data\n  :object\n    type=tie bomber\n  :eobject\n:eobject_data\n"},
@@ -92,11 +99,15 @@ TEST(AssemblerReadAhead, GivesWhatReadingInTurnGives) {
         {"carriage returns", ":object_data\r\n  :object\r\n  :eobject\r\n:eobject_data\r\n" + texts},
         {"cut short", objects + ":page_data\n  :page\n    :commands\n      header=0"},
         {"a dump asked for", ":dump_data\n" + objects + texts},
+        {"a text past its panel", ":briefing_setup\nfull_bot=16 184 120\n:ebriefing_setup\n"
+                                  ":page_data\n:page\n:commands\nmain=0 1\nend_cmds=400\n:ecommands\n:epage\n:epage_data\n"
+                                  ":text_data\ntext=" + std::string(400, 'w') + "\n\n:etext_data\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const outcome expected = read_with(c.source, in_turn);
         EXPECT_TRUE(read_with(c.source, every_record) == expected);
+        EXPECT_TRUE(read_with(c.source, every_record_read_first) == expected);
         EXPECT_TRUE(read_with(c.source, by_the_kilobyte) == expected);
         EXPECT_TRUE(read_with(c.source, every_record, true) == expected);
     }
@@ -116,6 +127,23 @@ TEST(AssemblerReadAhead, MissesNoPieceOfARealisticSource) {
     EXPECT_EQ(small.missed, 0u);
     const auto none = pieces_of(source, in_turn);
     EXPECT_EQ(none.taken + none.read_in_turn + none.missed, 0u);
+}
+
+// As many readers as the processors this process may run on: on one, as under `taskset -c 0`,
+// nothing is read ahead.
+TEST(AssemblerReadAhead, PlansNoMoreReadersThanProcessorsAllowed) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(plan_for_this_machine().threads, std::min(8u, static_cast<unsigned>(CPU_COUNT(&all))));
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned threads = plan_for_this_machine().threads;
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(threads, 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler/assemble.h"
 #include "assembler/dump.h"
 #include "assembler/writer.h"
 
@@ -69,6 +70,23 @@ TEST(AssemblerWriter, CommandsCarryTheArgumentsOfTheirOp) {
     const bytes file = write_briefing(m);
     const bytes page(file.begin() + empty_pages_start, file.begin() + empty_pages_start + 20);
     EXPECT_EQ(page, (bytes{6, 0, 0, 0, 0, 0, 3, 0, 21, 0, 4, 0, 16, 0, 0xfe, 0xff, 5, 0, 0, 0}));
+}
+
+// Read with its texts left in the source, a mission holds no text, not even an empty one, and
+// counts them; the writer makes each from the source, to the same bytes.
+TEST(AssemblerWriter, TextsLeftInTheSourceAreCountedAndWrittenFromIt) {
+    const std::string source = ":text_data\ntext=one ^two\n\ntext=three^\n\n:etext_data\n";
+    std::ostringstream messages;
+    reading_options options;
+    options.texts_in_source = true;
+    bytes written;
+    options.meanwhile = [&](const format::mission& m, const texts_in_source* kept) {
+        EXPECT_TRUE(m.texts.empty());
+        EXPECT_EQ(m.texts_left.count, 2u);
+        written = write_briefing(m, kept);
+    };
+    read_and_check(source, messages, options);
+    EXPECT_EQ(written, assemble(source, messages));
 }
 
 TEST(AssemblerDump, EmptyMission) {

@@ -8,7 +8,8 @@ gtest_discover_tests(debrief_tests TEST_PREFIX "debrief.")
 
 add_executable(debrief_process_tests debrief_process_test.cpp)
 target_compile_definitions(debrief_process_tests PRIVATE
-  DEBRIEF_BINARY="$<TARGET_FILE:debrief>" DREVOLT_BINARY="$<TARGET_FILE:drevolt>")
+  DEBRIEF_BINARY="$<TARGET_FILE:debrief>" DREVOLT_BINARY="$<TARGET_FILE:drevolt>"
+  MAKE_MISSION="$<TARGET_FILE:make_mission>")
 target_link_libraries(debrief_process_tests PRIVATE GTest::gtest_main)
-add_dependencies(debrief_process_tests debrief drevolt)
+add_dependencies(debrief_process_tests debrief drevolt make_mission)
 gtest_discover_tests(debrief_process_tests TEST_PREFIX "debrief." PROPERTIES TIMEOUT 60)

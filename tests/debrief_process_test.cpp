@@ -100,6 +100,27 @@ TEST_F(debrief_program, a_large_file_comes_back_whole_and_in_order) {
     EXPECT_EQ(read("lossy.b"), to_stdout.out);
 }
 
+// Threads take address space of their own (stacks, heaps, the parts they make ahead): they must
+// never be what makes a run fail.
+TEST_F(debrief_program, threads_never_fail_a_run_that_one_processor_passes) {
+    if (process_test::sanitizer_shadows_memory) GTEST_SKIP() << process_test::no_room_under_sanitizer;
+    ASSERT_EQ(run(MAKE_MISSION, {"briefing", "16000000", "m.brf"}).status, 0);
+    EXPECT_GT(passes_with_threads_wherever_one_processor_does(DEBRIEF_BINARY, {"m.brf", "-o", "m.b"}, "m.b"), 0);
+}
+
+// With no thread to be had, everything is done on the one there is.
+TEST_F(debrief_program, no_thread_to_be_had_gives_the_same_source) {
+    if (!can_run_unprivileged()) GTEST_SKIP() << "running as root, and unable to become the user nobody";
+    ASSERT_EQ(run(MAKE_MISSION, {"briefing", "4000000", "m.brf"}).status, 0);
+    ASSERT_EQ(debrief({"m.brf", "-o", "threads.b"}).status, 0);
+    open_to_unprivileged();
+    process_test::run_options o;
+    o.no_new_tasks = true;
+    const result alone = run(DEBRIEF_BINARY, {"m.brf", "-o", "alone.b"}, o);
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_TRUE(read("alone.b") == read("threads.b"));
+}
+
 TEST_F(debrief_program, reports_each_loss_and_exits_2) {
     std::string file = assemble("m.b", mission);
     file[6 + 12] = 60;            // object 0 type, after two coordinate sets of one object

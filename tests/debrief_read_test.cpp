@@ -121,7 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
         patch_case{"last_byte_cut", [](bytes& f) { f.pop_back(); },
                    {"everything from byte 826: the file ends inside the text section's closing words"}},
         patch_case{"cut_inside_an_object", [](bytes& f) { f.resize(100); },
-                   {"everything from byte 100: the file ends inside object 1"}}),
+                   {"everything from byte 100: the file ends inside object 1"}},
+        // Cut where a part ends: that part is whole, the next one is missing.
+        patch_case{"cut_after_the_objects", [](bytes& f) { f.resize(158); },
+                   {"everything from byte 158: the file ends inside the header block"}},
+        patch_case{"cut_after_the_header_block", [](bytes& f) { f.resize(264); },
+                   {"everything from byte 264: the file ends inside page 1"}},
+        patch_case{"cut_after_the_last_page", [](bytes& f) { f.resize(292); },
+                   {"everything from byte 292: the file ends inside the trailer"}},
+        patch_case{"cut_after_the_zero_fill", [](bytes& f) { f.resize(672); },
+                   {"everything from byte 672: the file ends inside the tag section"}},
+        patch_case{"cut_after_the_last_text", [](bytes& f) { f.resize(795); },
+                   {"everything from byte 795: the file ends inside the text section's closing words"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(debrief_unreadable_file, is_an_error) {
@@ -152,6 +163,31 @@ TEST(debrief_tag_list, ends_where_the_texts_close_exactly) {
     const auto back = debrief::decompile(file);
     EXPECT_TRUE(back.losses.empty());
     EXPECT_EQ(assembled(back.source), file);
+}
+
+// The same 32 empty tags and a 33rd that holds the mark, with zero bytes after the mark that
+// make the bytes behind it close exactly as texts too: of the two endings, the one whose tags
+// and texts a source can give is the one its source gave.
+TEST(debrief_tag_list, of_two_exact_endings_takes_the_one_a_source_gives) {
+    const std::string nul(1, '\0');
+    const struct {
+        const char* name;
+        std::string tag_32, texts;
+    } cases[] = {
+        {"highlight bytes other than 0 and 1", nul + nul + "\x10" + nul + "abcdefghijklmnopqrstuvwxyz01", "text=hello\n\n"},
+        {"carets whose highlight does not change", nul + nul + "\x0e" + nul + "a" + std::string(13, '^') + std::string(14, '\0'),
+         "text=abcdefghijklmnopqrstuvwxyzAB\x01\x01\n\ntext=two\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = ":setup\n:esetup\n:tag_data\n";
+        for (int k = 0; k < 32; ++k) source += "tag=\n";
+        source += "tag=" + c.tag_32 + "\n:etag_data\n:text_data\n" + c.texts + ":etext_data\n";
+        const bytes file = assembled(source);
+        const auto back = debrief::decompile(file);
+        EXPECT_TRUE(back.losses.empty()) << format::describe(back.losses.front());
+        EXPECT_EQ(assembled(back.source), file);
+    }
 }
 
 // Past 32767 tags the writer's tag count is negative and the zero fill after the tags grows

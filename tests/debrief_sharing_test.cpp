@@ -22,6 +22,7 @@ struct pool_case {
     unsigned threads;
     std::size_t ahead;
 };
+void PrintTo(const pool_case& c, std::ostream* os) { *os << c.label; }
 
 class debrief_shared_work : public testing::TestWithParam<pool_case> {};
 

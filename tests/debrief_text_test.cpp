@@ -30,7 +30,7 @@ text read_back(const std::string& paragraph, bool state) {
     EXPECT_EQ(messages.str(), "");
     format::offset at = format::texts_offset(image) + (state ? 4 : 0);
     const int length = format::word_at(image, at);
-    return {format::bytes_at(image, at + 2, length), format::bytes_at(image, at + 2 + length, length)};
+    return {image.reader().run(at + 2, length), image.reader().run(at + 2 + length, length)};
 }
 
 struct layout_case {

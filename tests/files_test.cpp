@@ -19,6 +19,7 @@
 #include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "tests/process_fixture.h"
+#include "tests/refused_memory.h"
 
 namespace {
 
@@ -86,11 +87,40 @@ TEST_F(files_test, ANewFileAppearsWholeAndNeverReplaces) {
     EXPECT_EQ(files::write_new_file(path("no/such/folder"), "x").status, files::write_status::cannot_create);
     EXPECT_EQ(entries(), (std::set<std::string>{"link", "out"}));  // nothing temporary left
 
+    // The mode open gives a new file, whichever way it is named.
     const mode_t mask = umask(022);
-    ASSERT_EQ(files::write_new_file(path("mode"), "m").status, files::write_status::done);
+    for (const auto how : {files::naming::unnamed_first, files::naming::temporary_name, files::naming::hard_link}) {
+        const std::string name = "mode" + std::to_string(static_cast<int>(how));
+        files::new_file out(path(name), files::replacing::nothing, how);
+        out.write("m");
+        ASSERT_EQ(out.finish().status, files::write_status::done);
+        EXPECT_EQ(fs::status(dir / name).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    }
     umask(mask);
-    EXPECT_EQ(fs::status(dir / "mode").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Destroyed unfinished with no memory to be had, the background writer still writes every byte
+// handed over, in order, and never throws (which would end the program): whatever the number
+// of blocks waiting when it goes.
+TEST_F(files_test, TheBackgroundWritersDestructorNeedsNoMemory) {
+    if (!test_memory::can_refuse) GTEST_SKIP() << "ThreadSanitizer's operator new cannot be replaced to refuse memory";
+    constexpr std::size_t block = 256 << 10;
+    for (std::size_t blocks = 1; blocks <= 20; ++blocks) {
+        SCOPED_TRACE(std::to_string(blocks) + " blocks");
+        std::string bytes(blocks * block + 99, '\0');
+        for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k * 13 + k / 1000);
+        const int fd = open(path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        {
+            files::background_writer out(fd);
+            out.write(bytes);
+            test_memory::refused = true;
+        }
+        test_memory::refused = false;
+        close(fd);
+        EXPECT_TRUE(read("out") == bytes);
+    }
 }
 
 // Every way of naming a new file: one that appears at the path while the new one is written

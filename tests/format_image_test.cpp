@@ -15,12 +15,12 @@ briefing_image image_of(const briefing& b) { return {test_brf::build(b)}; }
 
 std::vector<std::string> tag_texts(const briefing_image& image) {
     std::vector<std::string> out;
-    for (const auto& t : format::tags(image)) out.push_back(format::bytes_at(image, t.chars, t.length));
+    for (const auto& t : format::tags(image)) out.push_back(image.reader().run(t.chars, t.length));
     return out;
 }
 std::vector<std::string> text_texts(const briefing_image& image) {
     std::vector<std::string> out;
-    for (const auto& t : format::texts(image)) out.push_back(format::bytes_at(image, t.chars, t.length));
+    for (const auto& t : format::texts(image)) out.push_back(image.reader().run(t.chars, t.length));
     return out;
 }
 
@@ -130,7 +130,7 @@ TEST(format_image, reads_outside_the_image_are_zero) {
     EXPECT_EQ(format::byte_at(image, 3), 0);
     EXPECT_EQ(format::byte_at(image, -7), 0);
     EXPECT_EQ(format::word_at(image, 1LL << 40), 0);
-    EXPECT_EQ(format::bytes_at(image, 2, 3), std::string("\xff\0\0", 3));
+    EXPECT_EQ(image.reader().run(2, 3), std::string("\xff\0\0", 3));
 
     const briefing_image empty{};
     EXPECT_EQ(format::name_text(empty, 0), "(No Name)");
@@ -221,7 +221,7 @@ TEST(format_image, tag_characters_and_highlights) {
     const auto image = image_of(b);
     EXPECT_EQ(tag_texts(image), (std::vector<std::string>{"Red Leader", "Gold"}));
     const auto text = format::texts(image).at(0);
-    EXPECT_EQ(format::bytes_at(image, text.chars + text.length, text.length),
+    EXPECT_EQ(image.reader().run(text.chars + text.length, text.length),
               std::string("\0\0\0\0\1\1\1\1\1\2", 10));
 }
 

@@ -276,6 +276,7 @@ struct picture_case {
     std::size_t page;
     int time;
 };
+void PrintTo(const picture_case& c, std::ostream* os) { *os << c.name; }
 
 class playback_svg : public testing::TestWithParam<picture_case> {};
 

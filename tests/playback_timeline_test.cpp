@@ -47,6 +47,7 @@ struct state_case {
     int time;
     state expected;
 };
+void PrintTo(const state_case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<state_case> state_cases() {
     return {
@@ -101,6 +102,7 @@ struct notice_case {
     std::vector<playback::notice> expected;
     word view = 0;
 };
+void PrintTo(const notice_case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<notice_case> notice_cases() {
     return {

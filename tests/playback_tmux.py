@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """briefplay in a real terminal: tmux types the keys and reads the screen back. It plays the
-bundled example, steps, changes page, shows a larger map in a larger terminal, quits, and the
-shell's screen must be back as it was. With the map's bottom panel moved low, the notice row
+bundled example, steps, pauses, changes page, shows a larger map in a larger terminal, quits, and
+the shell's screen must be back as it was. With the map's bottom panel moved low, the notice row
 tells what --json tells.
 
 usage: playback_tmux.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
@@ -81,7 +81,10 @@ try:
             break
         time.sleep(0.025)
     check(moved and int(moved.group(1)) > 40, "playing did not move the time on:\n" + screen())
+    # A key pressed while playing is seen by the look for waiting keys and kept for the read
+    # that follows: this one Space pauses.
     tmux("send-keys", "-t", "t", "Space")
+    wait_for("|| page 1/3")
     tmux("send-keys", "-t", "t", "Down")
     shown = wait_for("page 2/3  0/350")
     check("THE CONVOY" in shown, "page 2's header is missing:\n" + shown)

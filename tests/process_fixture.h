@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,12 +31,27 @@ struct result {
     int status;  // the exit status, -1 when the process did not exit
 };
 
+// AddressSanitizer and ThreadSanitizer reserve terabytes of address space for their shadow
+// memory: under them no address-space limit leaves a process room to start.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitizer_shadows_memory = true;
+#elif defined(__has_feature)
+constexpr bool sanitizer_shadows_memory = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool sanitizer_shadows_memory = false;
+#endif
+constexpr const char* no_room_under_sanitizer = "the sanitizer's shadow memory takes more address space than the limit leaves";
+
 // How a run differs from a plain one.
 struct run_options {
     long file_size_limit = -1;  // every write past it fails
     std::string descriptor_3;   // a file of the folder opened for reading as descriptor 3
     long address_space = -1;    // bounds the process's memory
     std::string stdout_path;    // standard output goes there instead of being captured
+    bool one_processor = false;  // runs on one processor only, as under `taskset -c`
+    // No thread or process can be started (RLIMIT_NPROC of 0), as an unprivileged user: as root
+    // the process runs as `nobody`, which the folder must be open to (open_to_unprivileged).
+    bool no_new_tasks = false;
 };
 inline run_options file_size_limit(long bytes) { run_options o; o.file_size_limit = bytes; return o; }
 inline run_options descriptor_3(std::string name) { run_options o; o.descriptor_3 = std::move(name); return o; }
@@ -103,6 +121,23 @@ protected:
                 const rlimit limit{size, size};
                 setrlimit(RLIMIT_AS, &limit);
             }
+            if (o.one_processor) {
+                cpu_set_t set;
+                if (sched_getaffinity(0, sizeof set, &set) != 0) _exit(127);
+                int first = 0;
+                while (!CPU_ISSET(first, &set)) ++first;
+                CPU_ZERO(&set);
+                CPU_SET(first, &set);
+                if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(127);
+            }
+            if (o.no_new_tasks) {
+                // LeakSanitizer's check at the end starts a thread of its own.
+                const char* const sanitizer = getenv("ASAN_OPTIONS");
+                setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+                if (geteuid() == 0 && !become_unprivileged()) _exit(127);
+                const rlimit none{0, 0};
+                if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(127);
+            }
             if (!o.descriptor_3.empty()) {
                 const int fd = open(o.descriptor_3.c_str(), O_RDONLY);
                 if (fd < 0 || dup2(fd, 3) < 0) _exit(127);
@@ -139,7 +174,54 @@ protected:
         return r;
     }
 
+    // `program` with `args` under each address-space limit from 32 MB to 256 MB, on one processor
+    // and on all it may use: wherever one processor passes (status 0), all pass too, printing the
+    // same and writing the same `output`. Returns at how many limits one processor passed.
+    int passes_with_threads_wherever_one_processor_does(const std::string& program,
+                                                         const std::vector<std::string>& args,
+                                                         const std::string& output) {
+        int passed = 0;
+        for (const long megabytes : {32, 40, 48, 56, 64, 80, 96, 128, 160, 192, 256}) {
+            SCOPED_TRACE(std::to_string(megabytes) + " MB");
+            run_options o = address_space(megabytes << 20);
+            o.one_processor = true;
+            fs::remove(dir / output);
+            const result alone = run(program, args, o);
+            if (alone.status != 0) continue;
+            ++passed;
+            const std::string written = read(output);
+            fs::remove(dir / output);
+            o.one_processor = false;
+            const result all = run(program, args, o);
+            EXPECT_EQ(all.status, 0) << all.err;
+            EXPECT_TRUE(all.out == alone.out && all.err == alone.err);
+            EXPECT_TRUE(read(output) == written);
+        }
+        return passed;
+    }
+
+    // Whether a process of the tests can run as a user without privileges: as any user but root,
+    // and as root when it may become `nobody`.
+    static bool can_run_unprivileged() {
+        if (geteuid() != 0) return true;
+        const pid_t child = fork();
+        if (child == 0) _exit(become_unprivileged() ? 0 : 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    // The work folder and all in it given to `nobody`, when the tests run as root.
+    void open_to_unprivileged() {
+        if (geteuid() != 0) return;
+        ASSERT_EQ(chown(root.c_str(), nobody, nobody), 0);
+        for (const auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(lchown(e.path().c_str(), nobody, nobody), 0);
+    }
+
     fs::path root, dir;
+
+private:
+    static constexpr uid_t nobody = 65534;
+    static bool become_unprivileged() { return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0; }
 };
 
 }  // namespace process_test

@@ -80,6 +80,8 @@ const std::vector<opening_case> opening_cases{
 };
 
 enum class asked_at { prompt, command_line };
+void PrintTo(const opening_case& c, std::ostream* os) { *os << c.label; }
+void PrintTo(asked_at a, std::ostream* os) { *os << (a == asked_at::prompt ? "at the prompt" : "on the command line"); }
 
 class briefing_opening
     : public testing::TestWithParam<std::tuple<opening_case, asked_at>> {};

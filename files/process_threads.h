@@ -1,0 +1,46 @@
+// What the threads of this process may use: the processors its affinity mask allows (which
+// `taskset` and cgroup cpusets narrow), rather than how many the machine has, and little
+// address space.
+#pragma once
+
+#include <pthread.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace files {
+
+// At least 1.
+unsigned usable_processors();
+
+// From here on every thread allocates from the one heap: a heap of its own would reserve 64 MB
+// of address space for each thread, and a thread denied one maps every allocation on its own.
+// For a program's main, before it starts any thread.
+void share_one_heap();
+
+// A thread on a stack of 256 KB of its own, which goes when the thread is joined: the system
+// gives a thread 8 MB and keeps the stacks of ended threads for threads to come, which under a
+// limit on address space is what runs out. Joined when destroyed, as std::jthread is. Starting
+// one throws std::system_error when the system refuses a thread, std::bad_alloc when memory
+// runs out; what the thread runs must not throw.
+class small_thread {
+public:
+    small_thread() = default;
+    template <typename work_fn>
+    explicit small_thread(work_fn&& work) : small_thread(std::make_unique<std::function<void()>>(std::forward<work_fn>(work))) {}
+    small_thread(small_thread&& other) noexcept { *this = std::move(other); }
+    small_thread& operator=(small_thread&& other) noexcept;
+    ~small_thread() { join(); }
+
+    bool joinable() const { return stack_ != nullptr; }
+    void join() noexcept;
+
+private:
+    explicit small_thread(std::unique_ptr<std::function<void()>> work);
+
+    pthread_t id_{};
+    void* stack_ = nullptr;  // with its guard page below; null when no thread runs
+};
+
+}  // namespace files

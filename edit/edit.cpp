@@ -131,11 +131,11 @@ constexpr long highest_time = 65535;
 // A time as the file holds it: a word read from 0 to 65535.
 long time_of(word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); }
 
-// Where the numbers of a command stand, as the scanner reads them from its keyword on: the
-// first `count`; none when the input ends before one.
-std::optional<std::vector<replacement>> numbers_of(const context& c, std::size_t keyword_at, int count) {
+// Where the numbers of a command stand, as the scanner reads them from where reading its keyword
+// began: the first `count`; none when the input ends before one.
+std::optional<std::vector<replacement>> numbers_of(const context& c, std::size_t read_from, int count) {
     assembler::source probe(c.text);
-    probe.position = keyword_at;
+    probe.position = read_from;
     assembler::read_keyword(probe);
     std::vector<replacement> places;
     for (int k = 0; k < count; ++k) {
@@ -149,7 +149,7 @@ std::optional<std::vector<replacement>> numbers_of(const context& c, std::size_t
 }
 
 struct command_place {
-    std::size_t keyword;
+    std::size_t begins;
     std::vector<replacement> numbers;  // time first
 };
 
@@ -158,13 +158,13 @@ std::variant<command_place, refusal> place_of(const context& c, long page, long 
     const auto k = static_cast<std::size_t>(index);
     const auto& places = c.old.where.pages[p];
     if (k >= places.commands.size()) return refused("page " + std::to_string(page) + ": command " + std::to_string(index) + " has no place in the source");
-    // Reading stood where the line begins; the keyword begins at its first letter.
-    std::size_t keyword = places.command(k);
-    while (keyword < c.text.size() && !assembler::is_keyword_char(c.text[keyword])) ++keyword;
+    // Where reading stood as the command began, the line's start as a rule; the command begins
+    // past the indentation.
+    const std::size_t read_from = places.command(k);
     const auto& command = c.old.mission.pages[p].commands[k];
-    auto numbers = numbers_of(c, keyword, 1 + format::arguments_of(command.op));
+    auto numbers = numbers_of(c, read_from, 1 + format::arguments_of(command.op));
     if (!numbers) return refused("page " + std::to_string(page) + ": command " + std::to_string(index) + " lacks its numbers");
-    return command_place{keyword, std::move(*numbers)};
+    return command_place{std::min(c.text.find_first_not_of(" \t", read_from), c.text.size()), std::move(*numbers)};
 }
 
 // The numbers of command `index` of the page set to `values` (time first; nullopt keeps one).
@@ -276,7 +276,13 @@ plan plan_of(const context& c, const replace& e) {
     auto place = place_of(c, e.page, e.index);
     if (auto* why = std::get_if<refusal>(&place)) return std::move(*why);
     const auto& where = std::get<command_place>(place);
-    change result{{{where.keyword, where.numbers.back().to, e.command}}, c.old.mission};
+    // The rest of its line goes with it when nothing there is read (spaces, dashes): the new
+    // command ends the line as the old one did.
+    std::size_t to = where.numbers.back().to;
+    const std::string_view rest = c.text.substr(to, line_end(c.text, to) - to);
+    if (std::none_of(rest.begin(), rest.end(), [](char ch) { return ch == '=' || assembler::is_keyword_char(ch); }))
+        to += rest.size();
+    change result{{{where.begins, to, e.command}}, c.old.mission};
     result.expected.pages[static_cast<std::size_t>(e.page - 1)].commands[static_cast<std::size_t>(e.index)] =
         std::get<format::command>(given);
     return result;
@@ -304,7 +310,7 @@ plan plan_of(const context& c, const insert& e) {
         if (auto* why = std::get_if<refusal>(&last)) return std::move(*why);
         const auto& where = std::get<command_place>(last);
         at = std::min(line_end(c.text, where.numbers.back().to) + 1, c.text.size());
-        indent = assembler::indentation(c.text, where.keyword);
+        indent = assembler::indentation(c.text, where.begins);
     }
     const std::string end = line_end_at(c, std::min(at, c.text.size() - (c.text.empty() ? 0 : 1)));
     std::string line = std::string(indent) + e.command;
@@ -324,7 +330,7 @@ plan plan_of(const context& c, const remove& e) {
     auto place = place_of(c, e.page, e.index);
     if (auto* why = std::get_if<refusal>(&place)) return std::move(*why);
     const auto& where = std::get<command_place>(place);
-    std::size_t from = assembler::line_start(c.text, where.keyword);
+    std::size_t from = assembler::line_start(c.text, where.begins);
     const std::size_t end = line_end(c.text, where.numbers.back().to);
     const std::size_t to = std::min(end + 1, c.text.size());
     // A last line without a newline takes the line end before it along, so the file still ends

@@ -35,7 +35,7 @@ const std::string small_source =
     "\tcenter=0  0,0\n"
     "\tzoom=10 64 64\n"
     "\ta_tag=40 0 -120 52\n"
-    "\tend_cmds=400\n"
+    "\tend_cmds=400  --\n"
     "    :ecommands\n"
     "  :epage\n"
     "  :page\n"
@@ -76,9 +76,11 @@ const edit_case edit_cases[] = {
     {{"move", "1", "3", "40000", "8"}, {}, "X 40000 is outside -32768 to 32767"},
     {{"set", "1", "1", "center=0 -5 5"}, {{"\tcenter=0  0,0\n", "\tcenter=0 -5 5\n"}}},
     {{"set", "1", "2", "zoom=10 64"}, {}, "the edited source would not read"},
+    // The rest of the line that nothing reads goes with the command.
+    {{"set", "1", "4", "end_cmds=500"}, {{"\tend_cmds=400  --\n", "\tend_cmds=500\n"}}},
     {{"set", "1", "2", "zom=10 64 64"}, {}, "unknown command 'zom'"},
     {{"insert", "1", "1", "clear_tags=0"}, {{"\tcenter=0  0,0\n", "\tclear_tags=0\n\tcenter=0  0,0\n"}}},
-    {{"insert", "1", "5", "clear_text=400"}, {{"\tend_cmds=400\n", "\tend_cmds=400\n\tclear_text=400\n"}}},
+    {{"insert", "1", "5", "clear_text=400"}, {{"\tend_cmds=400  --\n", "\tend_cmds=400  --\n\tclear_text=400\n"}}},
     {{"insert", "2", "0", "end_cmds=0"}, {{"    :commands\n    :ecommands\n  :epage\n:epage_data", "    :commands\n    end_cmds=0\n    :ecommands\n  :epage\n:epage_data"}}},
     {{"insert", "1", "1", "header=0 1\nmain=0 2"}, {}, "a command is one line"},
     {{"delete", "1", "1"}, {{"\tcenter=0  0,0\n", ""}}},

@@ -28,8 +28,8 @@ sanitize:
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
-# The threaded code's tests (reading ahead, shared work, the background writer, both programs as
-# processes) under ThreadSanitizer.
+# The threaded code's tests (reading ahead, shared work, the background writer, the language
+# server's analyses, the programs as processes) under ThreadSanitizer.
 tsan:
 	cmake --preset tsan -DBRIEFING_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset tsan

@@ -153,16 +153,12 @@ std::string_view keyword_of(const format::command& c) {
     return entry ? entry->keyword : std::string_view("?");
 }
 
-// The commands whose first argument names a record: header and main a text, a_id to d_id an
-// object, a_tag to d_tag a tag.
-constexpr word header_op = format::op_of("header"), main_op = format::op_of("main"), a_id_op = format::op_of("a_id"),
-               d_id_op = format::op_of("d_id"), a_tag_op = format::op_of("a_tag"), d_tag_op = format::op_of("d_tag");
-
 // A command whose first argument must name one of `count` records numbered from `first`.
-void missing_reference(const subject& s, std::vector<diagnostic>& out, id which, word low_op, word high_op,
+void missing_reference(const subject& s, std::vector<diagnostic>& out, id which, format::record named_record,
                        std::size_t count, long first, std::string_view one, std::string_view many) {
     each_command(s, [&](std::size_t page, const format::command& c, std::size_t at) {
-        if (c.op < low_op || c.op > high_op) return;
+        const auto* entry = format::command_by_op(c.op);
+        if (!entry || entry->names != named_record) return;
         const long named = c.arguments[0];
         if (named >= first && named < first + static_cast<long>(count)) return;
         add(out, at, which, {number(static_cast<long>(page)), keyword_of(c), number(named), counted_as(count, one, many)});
@@ -240,16 +236,16 @@ void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
 const std::vector<check> table{
     {id::text_missing, "page {}: {} shows text {}, but the mission has {} (texts count from 1)",
      [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::text_missing, header_op, main_op, format::text_count(s.mission), 1, "text", "texts");
+         missing_reference(s, out, id::text_missing, format::record::text, format::text_count(s.mission), 1, "text", "texts");
      }},
     {id::text_past_panel, "page {}: {} shows text {} in {} lines, but its panel, placed by {}, holds {}", texts_past_panels},
     {id::tag_missing, "page {}: {} places tag {}, but the mission has {} (tags count from 0)",
      [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::tag_missing, a_tag_op, d_tag_op, s.mission.tags.size(), 0, "tag", "tags");
+         missing_reference(s, out, id::tag_missing, format::record::tag, s.mission.tags.size(), 0, "tag", "tags");
      }},
     {id::object_missing, "page {}: {} boxes object {}, but the mission has {} (objects count from 0)",
      [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::object_missing, a_id_op, d_id_op, s.mission.objects.size(), 0, "object", "objects");
+         missing_reference(s, out, id::object_missing, format::record::object, s.mission.objects.size(), 0, "object", "objects");
      }},
     {id::view_set_missing, "page {}: view_coord_set {} is not a coordinate set of the mission, which has {} (counted from 0)",
      [](const subject& s, std::vector<diagnostic>& out) {

@@ -121,30 +121,14 @@ word take_number(source& in, reading& r, const numbers_taken& shape, int k) {
     return n.value;
 }
 
-// The starts of the numbers read from `from` on, as read_number finds them, up to `count` of
-// them, `until` or the end of the input.
-std::vector<std::size_t> number_starts(std::string_view text, std::size_t from, int count,
-                                       std::size_t until = std::string_view::npos) {
-    source probe(text.substr(0, std::min(until, text.size())));
-    probe.position = from;
-    std::vector<std::size_t> starts;
-    for (int k = 0; k < count; ++k) {
-        const std::size_t start = probe.text.find_first_of("0123456789-", probe.position);
-        if (start == std::string_view::npos) break;
-        starts.push_back(start);
-        read_number(probe);
-    }
-    return starts;
-}
-
 std::size_t line_end(std::string_view text, std::size_t at) { return std::min(text.find('\n', at), text.size()); }
 
-std::size_t numbers_on_line(std::string_view text, std::size_t value_at, int count) {
-    return number_starts(text, value_at, count, line_end(text, value_at)).size();
+std::size_t numbers_on_line(const source& in, std::size_t value_at, int count) {
+    return number_starts(in, value_at, count, line_end(in.text, value_at)).size();
 }
 
-std::string gives(std::string_view text, std::size_t value_at, const numbers_taken& n) {
-    const std::size_t given = numbers_on_line(text, value_at, n.count + 8);  // a few past, to count them
+std::string gives(const source& in, std::size_t value_at, const numbers_taken& n) {
+    const std::size_t given = numbers_on_line(in, value_at, n.count + 8);  // a few past, to count them
     return fill("{} takes {}; this line gives {}",
                 {n.key, n.takes, given == 0 ? "none" : plural(given, "number", "numbers")});
 }
@@ -182,8 +166,9 @@ std::vector<std::size_t> splits(std::string_view text, const std::vector<std::si
 
 // Tells of each number split on an entry's line that gives too many, and mends the error `d`
 // about it by joining them.
-void explain_splits(std::string_view text, std::size_t value_at, const numbers_taken& n, diagnostic& d, reading& r) {
-    const auto starts = number_starts(text, value_at, n.count + 8, line_end(text, value_at));
+void explain_splits(const source& in, std::size_t value_at, const numbers_taken& n, diagnostic& d, reading& r) {
+    const std::string_view text = in.text;
+    const auto starts = number_starts(in, value_at, n.count + 8, line_end(text, value_at));
     if (starts.size() <= static_cast<std::size_t>(n.count)) return;
     std::vector<std::size_t> ends;
     for (const std::size_t at : starts) {
@@ -218,12 +203,12 @@ void after_numbers(source& in, reading& r, const numbers_taken& n) {
     const std::size_t searched = line_done && !in.at_end ? end - 1 : end;
     const bool borrowed =
         (searched > r.value_at && std::memchr(in.text.data() + r.value_at, '\n', searched - r.value_at) != nullptr) ||
-        (in.at_end && numbers_on_line(in.text, r.value_at, n.count) < static_cast<std::size_t>(n.count));
+        (in.at_end && numbers_on_line(in, r.value_at, n.count) < static_cast<std::size_t>(n.count));
     std::size_t warning = nowhere;
     if (borrowed) {
         warning = r.diagnostics.size();
-        r.warn(r.key_at, gives(in.text, r.value_at, n));
-        const auto starts = number_starts(in.text, r.value_at, n.count);
+        r.warn(r.key_at, gives(in, r.value_at, n));
+        const auto starts = number_starts(in, r.value_at, n.count);
         const std::size_t first_line_end = line_end(in.text, r.value_at);
         const auto lent = std::find_if(starts.begin(), starts.end(), [&](std::size_t s) { return s > first_line_end; });
         const bool several = starts.end() - lent > 1 || (lent == starts.end() && n.count - starts.size() > 1);
@@ -238,11 +223,13 @@ void after_numbers(source& in, reading& r, const numbers_taken& n) {
 
 // ---- blocks of keys ------------------------------------------------------------------------
 
-// A key of a block and what it does to the block's target.
+// A key of a block, what it does to the block's target, and what it takes, for an author.
 template <typename target>
 struct key_action {
     std::string_view key;
     void (*act)(source&, target&, reading&);
+    std::string_view takes;
+    const numbers_taken* numbers = nullptr;  // a key of numbers: what each holds
 };
 
 // A block of keys up to its closing keyword; any other key ends the run with `unknown`.
@@ -255,11 +242,21 @@ struct block {
     keyword_table<n> index{keys, &key_action<target>::key};
 };
 
+// What each number of an entry holds, for an author.
+std::vector<key_description::number> holds(const numbers_taken* shape) {
+    std::vector<key_description::number> numbers;
+    for (int k = 0; shape && k < shape->count; ++k) {
+        const number_field& field = shape->fields[static_cast<std::size_t>(k)];
+        numbers.push_back({field.name, ranges[static_cast<std::size_t>(field.range)].holds});
+    }
+    return numbers;
+}
+
 template <typename target, std::size_t n>
-std::vector<std::string_view> key_names(const block<target, n>& b) {
-    std::vector<std::string_view> names;
-    for (const auto& k : b.keys) names.push_back(k.key);
-    return names;
+std::vector<key_description> described(const block<target, n>& b) {
+    std::vector<key_description> keys;
+    for (const auto& k : b.keys) keys.push_back({k.key, k.takes, holds(k.numbers)});
+    return keys;
 }
 
 std::vector<std::string_view> keys_of(level l);
@@ -365,8 +362,8 @@ diagnostic explain_unknown(std::string_view text, level l, std::string_view key,
             r.diagnostics[u.warning].level = severity::error;
             r.diagnostics[u.warning].message += then;
         } else if (u.numbers) {
-            r.diagnostics.push_back({severity::error, u.key_at, gives(in.text, u.value_at, *u.numbers) + then});
-            explain_splits(in.text, u.value_at, *u.numbers, r.diagnostics.back(), r);
+            r.diagnostics.push_back({severity::error, u.key_at, gives(in, u.value_at, *u.numbers) + then});
+            explain_splits(in, u.value_at, *u.numbers, r.diagnostics.back(), r);
         }
         r.note(key_at, "the rest begins here");
     } else {
@@ -436,8 +433,10 @@ constexpr block<mission, 2> setup_block{
                                              {std::to_string(m.coords_sets)})});
                throw assembly_error("Incorrect number of coord sets.  Valid values are 1 or 2.\n");
            }
-       }},
-      {"minutes", [](source& in, mission& m, reading& r) { m.minutes = read_one(in, r, minutes_shape); }}}},
+       },
+       "a number, 1 or 2", &coordinate_sets_shape},
+      {"minutes", [](source& in, mission& m, reading& r) { m.minutes = read_one(in, r, minutes_shape); },
+       minutes_shape.takes, &minutes_shape}}},
 };
 
 constexpr std::array<number_field, 4> x_y_bot{
@@ -464,11 +463,11 @@ constexpr block<mission, 7> briefing_setup_block{
     level::briefing_setup,
     ":brf_setup command %s not recognized.\n",
     true,
-    {{{triple_key(format::triple::map_top), read_setting<format::triple::map_top>},
-      {triple_key(format::triple::map_bot), read_setting<format::triple::map_bot>},
-      {triple_key(format::triple::map_set), read_setting<format::triple::map_set>},
-      {triple_key(format::triple::full_top), read_setting<format::triple::full_top>},
-      {triple_key(format::triple::full_bot), read_setting<format::triple::full_bot>},
+    {{{triple_key(format::triple::map_top), read_setting<format::triple::map_top>, triple_shapes[0].takes, &triple_shapes[0]},
+      {triple_key(format::triple::map_bot), read_setting<format::triple::map_bot>, triple_shapes[0].takes, &triple_shapes[1]},
+      {triple_key(format::triple::map_set), read_setting<format::triple::map_set>, triple_shapes[0].takes, &triple_shapes[2]},
+      {triple_key(format::triple::full_top), read_setting<format::triple::full_top>, triple_shapes[0].takes, &triple_shapes[3]},
+      {triple_key(format::triple::full_bot), read_setting<format::triple::full_bot>, triple_shapes[0].takes, &triple_shapes[4]},
       {"map_style",
        [](source& in, mission& m, reading& r) {
            const std::string style = read_keyword(in);
@@ -478,8 +477,10 @@ constexpr block<mission, 7> briefing_setup_block{
                r.warn(r.value_at, checks::message(checks::id::map_style_unknown, {style, did_you_mean(format::map_styles, style)}));
            }
            m.map_style = code.value_or(0);
-       }},
-      {"clock_period", [](source& in, mission& m, reading& r) { m.clock_period = read_one(in, r, clock_period_shape); }}}},
+       },
+       "a map style: space or surface"},
+      {"clock_period", [](source& in, mission& m, reading& r) { m.clock_period = read_one(in, r, clock_period_shape); },
+       clock_period_shape.takes, &clock_period_shape}}},
 };
 
 // ---- objects --------------------------------------------------------------------------------
@@ -548,19 +549,24 @@ constexpr block<format::object, 9> object_block{
     level::object,
     ":object command %s not recognized.",  // the one message without a newline
     true,
-    {{{"id", [](source& in, format::object&, reading& r) { read_one(in, r, id_shape); }},
-      {"name", read_field<&format::object::name>},
-      {"cargo", read_field<&format::object::cargo>},
-      {"type", read_code<format::object_types, &format::object::type, type_key>},
-      {"coords0", [](source& in, format::object& o, reading& r) { read_triple(in, o.coords0, r, coords0_shape); }},
+    {{{"id", [](source& in, format::object&, reading& r) { read_one(in, r, id_shape); }, "a number, read and ignored", &id_shape},
+      {"name", read_field<&format::object::name>, "the rest of the line, of which 16 characters are kept"},
+      {"cargo", read_field<&format::object::cargo>, "the rest of the line, of which 16 characters are kept"},
+      {"type", read_code<format::object_types, &format::object::type, type_key>, "an object type: the rest of the line"},
+      {"coords0", [](source& in, format::object& o, reading& r) { read_triple(in, o.coords0, r, coords0_shape); },
+       coords0_shape.takes, &coords0_shape},
       {"coords1",
        [](source& in, format::object& o, reading& r) {
            r.where.coords1.push_back(r.key_at);
            read_triple(in, o.coords1, r, coords1_shape);
-       }},
-      {"reaction", read_code<format::reactions, &format::object::reaction, reaction_key>},
-      {"appearing", [](source& in, format::object& o, reading& r) { o.appearing = read_one(in, r, appearing_shape); }},
-      {"formation", [](source& in, format::object& o, reading& r) { o.formation = read_one(in, r, formation_shape); }}}},
+       },
+       coords1_shape.takes, &coords1_shape},
+      {"reaction", read_code<format::reactions, &format::object::reaction, reaction_key>,
+       "a reaction: default, friend or foe"},
+      {"appearing", [](source& in, format::object& o, reading& r) { o.appearing = read_one(in, r, appearing_shape); },
+       appearing_shape.takes, &appearing_shape},
+      {"formation", [](source& in, format::object& o, reading& r) { o.formation = read_one(in, r, formation_shape); },
+       formation_shape.takes, &formation_shape}}},
 };
 
 constexpr block<mission, 1> object_data_block{
@@ -573,7 +579,8 @@ constexpr block<mission, 1> object_data_block{
            ++r.where.sections[static_cast<int>(counted::objects)].back().records;
            r.where.objects.push_back(r.key_at);
            read_block(in, m.objects.emplace_back(), r, object_block);
-       }}}},
+       },
+       "opens an object block"}}},
 };
 
 // ---- pages ----------------------------------------------------------------------------------
@@ -599,7 +606,8 @@ constexpr auto command_shapes = [] {
     std::array<numbers_taken, format::commands.size()> shapes{};
     for (std::size_t k = 0; k < format::commands.size(); ++k) {
         const auto& c = format::commands[k];
-        const command_takes& takes = c.keyword.ends_with("_id") ? box_takes : takes_by_arguments[static_cast<std::size_t>(c.arguments)];
+        const command_takes& takes =
+            c.names == format::record::object ? box_takes : takes_by_arguments[static_cast<std::size_t>(c.arguments)];
         shapes[k] = {c.keyword, takes.phrase, 1 + c.arguments, takes.fields};
     }
     return shapes;
@@ -639,8 +647,9 @@ constexpr block<format::page, 2> page_block{
        [](source& in, format::page& p, reading& r) {
            r.where.pages.back().view_coord_set = r.key_at;
            p.view_coord_set = read_one(in, r, view_coord_set_shape);
-       }},
-      {":commands", read_commands}}},
+       },
+       "a coordinate set, 0 or 1", &view_coord_set_shape},
+      {":commands", read_commands, "opens the page's command block"}}},
 };
 
 constexpr block<mission, 1> page_data_block{
@@ -653,7 +662,8 @@ constexpr block<mission, 1> page_data_block{
            ++r.where.sections[static_cast<int>(counted::pages)].back().records;
            r.where.pages.push_back({r.key_at});
            read_block(in, m.pages.emplace_back(), r, page_block);
-       }}}},
+       },
+       "opens a page block"}}},
 };
 
 // ---- tags and texts -------------------------------------------------------------------------
@@ -679,7 +689,8 @@ constexpr block<mission, 1> tag_data_block{
                                                 {std::to_string(length), std::to_string(format::tag_line_limit)}));
            }
            m.tags.emplace_back(line);
-       }}}},
+       },
+       "the rest of the line, up to 254 characters"}}},
 };
 
 struct text_section {
@@ -759,7 +770,8 @@ constexpr block<text_section, 1> text_data_block{
            }
            if (section.highlighted != was_highlighted)
                r.warn(r.value_at + last_flip, checks::message(checks::id::odd_carets, {std::to_string(number)}));
-       }}}},
+       },
+       "a paragraph up to a blank line, under 1024 characters"}}},
 };
 
 // ---- the top level --------------------------------------------------------------------------
@@ -782,34 +794,42 @@ constexpr block<top_state, 7> top_block{
        [](source& in, top_state& top, reading& r) {
            r.where.setups.push_back(r.key_at);
            read_setup(in, top.target, r);
-       }},
-      {":dump_data", [](source&, top_state& top, reading&) { top.dump_requested = true; }},
-      {counted_openings[0], read_section<read_objects>},
-      {":briefing_setup", read_section<read_briefing_setup>},
-      {counted_openings[1], read_section<read_pages>},
-      {counted_openings[2], read_section<read_tags>},
-      {counted_openings[3], read_section<read_texts>}}},
+       },
+       "opens the setup section; the counts start afresh"},
+      {":dump_data", [](source&, top_state& top, reading&) { top.dump_requested = true; }, "asks for the dump"},
+      {counted_openings[0], read_section<read_objects>, "opens the object section"},
+      {":briefing_setup", read_section<read_briefing_setup>, "opens the briefing setup section"},
+      {counted_openings[1], read_section<read_pages>, "opens the page section"},
+      {counted_openings[2], read_section<read_tags>, "opens the tag section"},
+      {counted_openings[3], read_section<read_texts>, "opens the text section"}}},
 };
 
-std::vector<std::string_view> keys_of(level l) {
-    constexpr std::array<std::vector<std::string_view> (*)(), 10> lists{{
-        [] { return key_names(top_block); },
-        [] { return key_names(setup_block); },
-        [] { return key_names(briefing_setup_block); },
-        [] { return key_names(object_data_block); },
-        [] { return key_names(object_block); },
-        [] { return key_names(page_data_block); },
-        [] { return key_names(page_block); },
+std::vector<key_description> described_keys(level l) {
+    constexpr std::array<std::vector<key_description> (*)(), 10> lists{{
+        [] { return described(top_block); },
+        [] { return described(setup_block); },
+        [] { return described(briefing_setup_block); },
+        [] { return described(object_data_block); },
+        [] { return described(object_block); },
+        [] { return described(page_data_block); },
+        [] { return described(page_block); },
         [] {
-            std::vector<std::string_view> names;
-            for (const auto& c : format::commands)
-                if (!c.keyword.empty()) names.push_back(c.keyword);
-            return names;
+            std::vector<key_description> keys;
+            for (std::size_t k = 0; k < format::commands.size(); ++k)
+                if (!format::commands[k].keyword.empty())
+                    keys.push_back({format::commands[k].keyword, command_shapes[k].takes, holds(&command_shapes[k])});
+            return keys;
         },
-        [] { return key_names(tag_data_block); },
-        [] { return key_names(text_data_block); },
+        [] { return described(tag_data_block); },
+        [] { return described(text_data_block); },
     }};
     return lists[static_cast<std::size_t>(l)]();
+}
+
+std::vector<std::string_view> keys_of(level l) {
+    std::vector<std::string_view> names;
+    for (const auto& k : described_keys(l)) names.push_back(k.key);
+    return names;
 }
 
 // A counted section begins: its list starts afresh while its count goes on.
@@ -906,6 +926,15 @@ bool read_piece(source& in, mission& m, bool& highlighted, reading& r, counted k
         case counted::tags: end = read_block(in, m, r, tag_data_block); break;
     }
     return end != block_end::piece_end;
+}
+
+std::vector<block_description> blocks() {
+    std::vector<block_description> all;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const level_info& l = levels[k];
+        all.push_back({l.opening, l.closing, info(l.parent).opening, described_keys(static_cast<level>(k))});
+    }
+    return all;
 }
 
 bool read_sections(source& in, mission& m, reading& r) {

@@ -61,6 +61,28 @@ void read_texts(source& in, format::mission& m, reading& r);
 // leaves the state after its last text in it.
 bool read_piece(source& in, format::mission& m, bool& highlighted, reading& r, counted kind);
 
+// A key as an author meets it: what it takes ("a time and a text number"), or what it opens,
+// and for a key of numbers, what each holds.
+struct key_description {
+    struct number {
+        std::string_view name;   // "X", "time"; empty for the one number of a key
+        std::string_view holds;  // "0 to 65535, a 16-bit word"; empty: any number
+    };
+    std::string_view key;
+    std::string_view takes;
+    std::vector<number> numbers{};
+};
+
+// A block of the source: its opening keyword (empty for the top level), its closing one, the
+// opening of the block it stands in, and its keys, commands or keywords.
+struct block_description {
+    std::string_view opening, closing, parent;
+    std::vector<key_description> keys;
+};
+
+// Every block, the top level first.
+std::vector<block_description> blocks();
+
 // The whole source, section by section, up to ":efile" or its end; true when it asks for the
 // dump.
 bool read_sections(source& in, format::mission& m, reading& r);

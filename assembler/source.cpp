@@ -128,6 +128,19 @@ written_number read_written_number(source& in) {
             static_cast<std::uint32_t>(magnitude)};
 }
 
+std::vector<std::size_t> number_starts(const source& cleaned, std::size_t from, int count, std::size_t until) {
+    source probe(cleaned, from, nullptr);
+    probe.consumed = {};  // a probe frees nothing
+    std::vector<std::size_t> starts;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t start = probe.text.find_first_of("0123456789-", probe.position);
+        if (start == std::string_view::npos || start >= until) break;
+        starts.push_back(start);
+        read_number(probe);
+    }
+    return starts;
+}
+
 std::string read_value(source& in) {
     note_progress(in);
     return read_until(in, ends_line, printable);

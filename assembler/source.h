@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/briefing_format.h"
 
@@ -52,7 +53,10 @@ std::string read_keyword(source& in);
 // first non-digit. The digits count modulo 65536, read as a signed 16-bit value; a lone '-' is
 // 0 and the end of the input gives -1.
 format::word read_number(source& in);
-
+// Where the numbers that reads from `from` on take stand, as read_number finds them: up to
+// `count` of them, those starting before `until`, none past the end of the input.
+std::vector<std::size_t> number_starts(const source& cleaned, std::size_t from, int count,
+                                       std::size_t until = no_limit);
 // A number as read_number reads it, with what the source wrote: where it begins (its '-' or
 // first digit; the input's size at its end) and how large it was before it was cut to 16 bits.
 struct written_number {

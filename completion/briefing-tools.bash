@@ -1,7 +1,7 @@
 # bash completion for the briefing tools: their options, and file names: briefing sources
 # (.b) for drevolt and briefedit (then briefedit's edits), briefing files (.brf in any case) for
-# the others. Installed once under each program's name, as bash-completion loads a completion
-# by the command's name.
+# the others but drevolt-lsp, which takes none. Installed once under each program's name, as
+# bash-completion loads a completion by the command's name.
 
 # Adds the folders and the files matching the glob that begin with the word.
 _briefing_tools_files() {
@@ -59,6 +59,10 @@ _briefing_tools() {
                 --at | --rate) return ;;  # a moment or a number
             esac
             ;;
+        drevolt-lsp)  # an editor starts it: options only
+            COMPREPLY=($(compgen -W "--stdio --help --version" -- "$word"))
+            return
+            ;;
         briefedit)
             glob='*.b'
             options="-n --dry-run --help --version"
@@ -86,4 +90,4 @@ _briefing_tools() {
     compopt -o filenames 2>/dev/null
 }
 
-complete -F _briefing_tools drevolt briefview debrief briefplay briefedit
+complete -F _briefing_tools drevolt briefview debrief briefplay drevolt-lsp briefedit

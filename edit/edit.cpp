@@ -134,16 +134,16 @@ long time_of(word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); 
 // Where the numbers of a command stand, as the scanner reads them from where reading its keyword
 // began: the first `count`; none when the input ends before one.
 std::optional<std::vector<replacement>> numbers_of(const context& c, std::size_t read_from, int count) {
-    assembler::source probe(c.text);
-    probe.position = read_from;
-    assembler::read_keyword(probe);
+    assembler::source in(c.text);
+    in.position = read_from;
+    assembler::read_keyword(in);
+    const auto starts = assembler::number_starts(in, in.position, count);
+    if (starts.size() < static_cast<std::size_t>(count)) return std::nullopt;
     std::vector<replacement> places;
-    for (int k = 0; k < count; ++k) {
-        const auto n = assembler::read_written_number(probe);
-        if (n.at >= c.text.size()) return std::nullopt;
-        std::size_t end = n.at + 1;
+    for (const std::size_t at : starts) {
+        std::size_t end = at + 1;
         while (end < c.text.size() && c.text[end] >= '0' && c.text[end] <= '9') ++end;
-        places.push_back({n.at, end, {}});
+        places.push_back({at, end, {}});
     }
     return places;
 }
@@ -261,9 +261,8 @@ plan plan_of(const context& c, const move& e) {
     if (auto bad = outside("X", e.x, -32768, 32767)) return std::move(*bad);
     if (auto bad = outside("Y", e.y, -32768, 32767)) return std::move(*bad);
     const auto& command = c.old.mission.pages[static_cast<std::size_t>(e.page - 1)].commands[static_cast<std::size_t>(e.index)];
-    // The commands that take a tag and where it stands on the map.
     const auto* entry = format::command_by_op(command.op);
-    if (!entry || !entry->map || entry->arguments != 3)
+    if (!entry || entry->names != format::record::tag)
         return refused("page " + std::to_string(e.page) + ": command " + std::to_string(e.index) + " (" +
                        std::string(entry ? entry->keyword : "") + ") places no tag");
     return renumber(c, e.page, e.index, {std::nullopt, std::nullopt, e.x, e.y}, {{}, c.old.mission});

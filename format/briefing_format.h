@@ -225,6 +225,12 @@ constexpr std::string_view map_style_label(word code) {
 
 constexpr word end_op = 41;  // closes every page's command stream
 
+// The game counts a page's time in clock ticks, the PC timer's 18.2 a second.
+constexpr double ticks_per_second = 18.2;
+
+// The record a command's first argument names, if any.
+enum class record { none, text, object, tag };
+
 struct command_entry {
     word op;
     std::string_view keyword;  // empty: no source keyword; the assembler never writes the op
@@ -232,27 +238,28 @@ struct command_entry {
     int shown;                 // how many of them the viewer's line shows
     std::string_view line;     // the viewer's line after the time, printf-style
     bool map = false;          // it acts on the map: a page holding it is a map page
+    record names = record::none;
 };
 
 constexpr std::array<command_entry, 19> commands{{
     {1, "", 0, 0, "** UNKNOWN COMMAND 01 ENCOUNTERED! **"},
     {10, "clear_text", 0, 0, "Clear Heading & Text Boxes."},
-    {11, "header", 1, 1, "Display Text ID#%02d as Header/Title"},
-    {12, "main", 1, 1, "Display Text ID#%02d as Main Body"},
+    {11, "header", 1, 1, "Display Text ID#%02d as Header/Title", false, record::text},
+    {12, "main", 1, 1, "Display Text ID#%02d as Main Body", false, record::text},
     {14, "", 1, 0, "** UNKNOWN COMMAND 14 ENCOUNTERED! **"},
     {15, "center", 2, 2, "Move center of map coords: X: %d  Y: %d", true},
     {16, "zoom", 2, 2, "Zoom factor: X: %d  Y: %d", true},
     {21, "clear_ids", 0, 0, "Clear object box ids"},
-    {22, "a_id", 1, 1, "Place object box id on object #%02d", true},
-    {23, "b_id", 1, 1, "Place object box id on object #%02d", true},
-    {24, "c_id", 1, 1, "Place object box id on object #%02d", true},
-    {25, "d_id", 1, 1, "Place object box id on object #%02d", true},
+    {22, "a_id", 1, 1, "Place object box id on object #%02d", true, record::object},
+    {23, "b_id", 1, 1, "Place object box id on object #%02d", true, record::object},
+    {24, "c_id", 1, 1, "Place object box id on object #%02d", true, record::object},
+    {25, "d_id", 1, 1, "Place object box id on object #%02d", true, record::object},
     {26, "clear_tags", 0, 0, "Clear map text tags"},
-    {27, "a_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true},
-    {28, "b_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true},
-    {29, "c_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true},
-    {30, "d_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true},
-    {31, "", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true},
+    {27, "a_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true, record::tag},
+    {28, "b_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true, record::tag},
+    {29, "c_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true, record::tag},
+    {30, "d_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true, record::tag},
+    {31, "", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true, record::tag},
     {41, "end_cmds", 0, 0, "End of command section."},
 }};
 

@@ -12,9 +12,8 @@
 
 namespace playback {
 
-// The game counts briefing time in clock ticks; playing turns them into seconds at this rate,
-// the PC timer's 18.2 ticks a second (an option changes it).
-constexpr double default_ticks_per_second = 18.2;
+// Playing turns clock ticks into seconds at the game's rate unless an option changes it.
+constexpr double default_ticks_per_second = format::ticks_per_second;
 
 constexpr std::array<double, 7> speeds{0.25, 0.5, 1, 2, 4, 8, 16};
 constexpr std::size_t normal_speed = 2;

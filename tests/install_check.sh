@@ -17,13 +17,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pages="man1/drevolt.1 man1/briefview.1 man1/debrief.1 man1/briefplay.1 man1/briefedit.1 man5/briefing-source.5"
+pages="man1/drevolt.1 man1/briefview.1 man1/debrief.1 man1/briefplay.1 man1/drevolt-lsp.1 man1/briefedit.1 man5/briefing-source.5"
 docs=share/doc/briefing-tools
 
 # The programs of a tree run: the version, and the example mission assembled and read back.
 check_programs() {  # bin folder, doc folder, what is checked
     local bin=$1 doc=$2 what=$3 program
-    for program in drevolt briefview debrief briefplay briefedit; do
+    for program in drevolt briefview debrief briefplay drevolt-lsp briefedit; do
         [ "$("$bin/$program" --version 2>&1)" = "$program $version" ] ||
             fail "$what: $program --version does not say '$program $version'"
     done
@@ -44,8 +44,8 @@ echo "== cmake --install into a temporary prefix"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install"; }
-for f in bin/drevolt bin/briefview bin/debrief bin/briefplay bin/briefedit $(printf 'share/man/%s ' $pages) \
-         $docs/examples/mission.b $docs/copyright share/bash-completion/completions/{drevolt,briefview,debrief,briefplay,briefedit}; do
+for f in bin/drevolt bin/briefview bin/debrief bin/briefplay bin/drevolt-lsp bin/briefedit $(printf 'share/man/%s ' $pages) \
+         $docs/examples/mission.b $docs/copyright share/bash-completion/completions/{drevolt,briefview,debrief,briefplay,drevolt-lsp,briefedit}; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 check_programs "$prefix/bin" "$prefix/$docs" prefix
@@ -102,6 +102,8 @@ expect_offers "" briefview -- -
 expect_offers "--at --help --html --json --rate --svg --version -o " briefplay -
 expect_offers "folder.b old.BRF raid.bRF " briefplay --json ""
 expect_offers "folder.b " briefplay --svg ""
+expect_offers "--help --stdio --version " drevolt-lsp -
+expect_offers "--help --stdio --version " drevolt-lsp ""
 expect_offers "folder.b raid.b " briefedit ""
 expect_offers "--dry-run " briefedit --d
 expect_offers "set shift " briefedit -n raid.b s

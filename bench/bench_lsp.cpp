@@ -1,0 +1,89 @@
+// The language server in memory, as an editor keeps it busy: the diagnostics of a 1 MB source
+// after a change to one number (the aim: under 50 ms), and a hover on a small document while a
+// 16 MB one is analysed after its change (the aim: answered at once, not after the analysis).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "bench/realistic_source.h"
+#include "lsp/server.h"
+
+namespace {
+
+using lsp::json;
+
+lsp::frame message(const std::string& method, const json& params, int id = -1) {
+    json m = {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
+    if (id >= 0) m["id"] = id;
+    return {m.dump(), {}};
+}
+
+lsp::frame opening(const std::string& uri, const std::string& text) {
+    return message("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}});
+}
+
+// A change that puts a digit before, or takes it from, a number in the middle of the source.
+lsp::frame number_change(const std::string& uri, const std::string& text, int version) {
+    const lsp::document d(text);
+    const std::size_t at = text.find("zoom=", text.size() / 2) + 5;
+    const lsp::position p = d.position_of(at);
+    const lsp::position after{p.line, p.character + (version % 2 == 0 ? 0 : 1)};
+    const json range = {{"start", {{"line", p.line}, {"character", p.character}}},
+                        {"end", {{"line", after.line}, {"character", after.character}}}};
+    return message("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                              {"contentChanges", {{{"range", range}, {"text", version % 2 == 0 ? "1" : ""}}}}});
+}
+
+lsp::server started() {
+    lsp::server server;
+    server.handle({message("initialize", json::object(), 0)});
+    return server;
+}
+
+void BM_diagnostics_after_change_1mb(benchmark::State& state) {
+    const std::string source = bench::realistic_source(1'000'000);
+    const std::string uri = "file:///large.b";
+    lsp::server server = started();
+    server.handle({opening(uri, source)});
+    server.finish();
+    int version = 1;
+    for (auto _ : state) {
+        ++version;
+        server.handle({number_change(uri, source, version)});
+        benchmark::DoNotOptimize(server.finish());
+    }
+    state.counters["source_MB"] = static_cast<double>(source.size()) / 1e6;
+}
+
+void BM_hover_beside_16mb_analysis(benchmark::State& state) {
+    const std::string source = bench::realistic_source(16'000'000);
+    const std::string large = "file:///large.b", small = "file:///small.b";
+    lsp::server server = started();
+    server.handle({opening(large, source), opening(small, ":setup\nminutes=3\n:esetup\n")});
+    server.finish();
+    const auto hover = message("textDocument/hover",
+                               {{"textDocument", {{"uri", small}}}, {"position", {{"line", 1}, {"character", 2}}}}, 1);
+    int version = 1;
+    double analysis_ms = 0;
+    for (auto _ : state) {
+        ++version;
+        const auto changed = std::chrono::steady_clock::now();
+        server.handle({number_change(large, source, version)});
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(server.handle({hover}));
+        const auto answered = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(answered - start).count());
+        server.finish();
+        analysis_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - changed).count();
+    }
+    state.counters["large_analysed_ms"] = analysis_ms / static_cast<double>(state.iterations());
+    state.counters["source_MB"] = static_cast<double>(source.size()) / 1e6;
+}
+
+}  // namespace
+
+BENCHMARK(BM_diagnostics_after_change_1mb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_hover_beside_16mb_analysis)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+BENCHMARK_MAIN();

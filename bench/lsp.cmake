@@ -1,0 +1,2 @@
+add_executable(bench_lsp bench_lsp.cpp)
+target_link_libraries(bench_lsp PRIVATE lsp_core benchmark::benchmark)

@@ -1,0 +1,104 @@
+#include "lsp/analysis.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "assembler/source.h"
+#include "format/source_rules.h"
+
+namespace lsp {
+analysis::analysis(std::shared_ptr<const std::string> text_of)
+    : owned(std::move(text_of)), document(*owned), read(std::make_unique<assembler::source>(document)) {
+    const std::string_view text = document;
+    const std::size_t end = std::min(text.find(format::end_of_input), text.size());
+    for (std::size_t at = text.find(format::carriage_return); at < end; at = text.find(format::carriage_return, at + 1))
+        dropped_.push_back(at);
+    std::ostream nowhere(nullptr);  // the old tool's messages: the diagnostics say it all
+    try {
+        checked = assembler::read_and_check(text, nowhere);
+        whole = true;
+    } catch (assembler::assembly_error& error) {
+        checked.diagnostics = std::move(error.diagnostics);
+        return;
+    }
+    const auto& m = checked.mission;
+    const auto& pages = checked.where.pages;
+    for (std::size_t p = 0; p < pages.size() && p < m.pages.size(); ++p) {
+        const std::size_t n = std::min(pages[p].commands.size(), m.pages[p].commands.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            const format::command& c = m.pages[p].commands[k];
+            const auto* entry = format::command_by_op(c.op);
+            assembler::source keyword(*read, pages[p].command(k), nullptr);
+            assembler::read_keyword(keyword);
+            const auto starts = assembler::number_starts(*read, keyword.position, entry->arguments > 0 ? 2 : 1);
+            for (std::size_t i = 0; i < starts.size(); ++i) {
+                const format::record names = i == 0 ? format::record::none : entry->names;
+                if (i > 0 && names == format::record::none) continue;
+                references.push_back({names, starts[i], token_length(starts[i]), i == 0 ? c.time : c.arguments[0], p, k});
+            }
+        }
+    }
+}
+
+std::size_t analysis::to_document(std::size_t at) const {
+    // Each byte 13 dropped before it moves a byte on by one; the byte behind the j-th one
+    // stands at dropped_[j] - j in the source as read.
+    std::size_t lo = 0, hi = dropped_.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (dropped_[mid] - mid <= at)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return std::min(at + lo, document.size());
+}
+
+std::size_t analysis::to_document_after(std::size_t at) const { return at == 0 ? 0 : to_document(at - 1) + 1; }
+
+std::size_t analysis::from_document(std::size_t offset) const {
+    const auto before = std::lower_bound(dropped_.begin(), dropped_.end(), offset) - dropped_.begin();
+    return std::min(offset - static_cast<std::size_t>(before), read->text.size());
+}
+
+const reference* analysis::reference_at(std::size_t at) const {
+    const auto after = std::upper_bound(references.begin(), references.end(), at,
+                                        [](std::size_t a, const reference& r) { return a < r.at; });
+    if (after == references.begin()) return nullptr;
+    const reference& r = *std::prev(after);
+    return at <= r.at + r.length ? &r : nullptr;
+}
+
+std::size_t analysis::line_start(std::size_t at) const {
+    const std::string_view text = read->text;
+    at = std::min(at, text.size());
+    const std::size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    return newline == std::string_view::npos ? 0 : newline + 1;
+}
+
+std::size_t analysis::line_end(std::size_t at) const { return std::min(read->text.find('\n', at), read->text.size()); }
+
+analysis::key_place analysis::key_of_line(std::size_t at) const {
+    const std::size_t start = line_start(at);
+    assembler::source line(*read, start, nullptr);
+    std::string key = assembler::read_keyword(line);
+    const std::string_view text = read->text;
+    const std::size_t end = std::min({text.find('=', start), line_end(start), text.size()});
+    const std::size_t first = key.empty() ? start : text.find(key.front(), start);
+    return {std::move(key), std::min(first, end), end};
+}
+
+std::size_t analysis::token_length(std::size_t at) const {
+    const std::string_view text = read->text;
+    if (at >= text.size()) return 0;
+    if (text[at] == '-' || (text[at] >= '0' && text[at] <= '9')) {
+        assembler::source number(*read, at, nullptr);
+        assembler::read_number(number);
+        return number.position - at - (number.at_end ? 0 : 1);
+    }
+    std::size_t end = std::min({text.find('=', at), line_end(at)});
+    while (end > at && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    return end - at;
+}
+
+}  // namespace lsp

@@ -1,0 +1,74 @@
+// From a reference to the record it names, and from a record to every command naming it.
+#include <algorithm>
+
+#include "lsp/features.h"
+#include "lsp/records.h"
+
+namespace lsp {
+namespace {
+
+struct named_record {
+    format::record kind = format::record::none;
+    format::word value = 0;
+};
+
+// The record defined where `at` stands: an object block, a tag line, a text paragraph (from
+// its key's line on).
+named_record defined_at(const analysis& a, std::size_t at) {
+    const auto& where = a.checked.where;
+    const std::size_t line_last = a.line_end(at);
+    const auto last_on_or_before = [&](const std::vector<std::size_t>& places) {
+        const auto after = std::upper_bound(places.begin(), places.end(), line_last);
+        return after == places.begin() ? places.size() : static_cast<std::size_t>(after - places.begin()) - 1;
+    };
+    if (const std::size_t k = last_on_or_before(where.objects); k < where.objects.size()) {
+        const std::size_t end = a.read->text.find(":eobject", where.objects[k]);
+        if (at <= end && k < a.checked.mission.objects.size())
+            return {format::record::object, static_cast<format::word>(k)};
+    }
+    if (const std::size_t k = last_on_or_before(where.tags); k < where.tags.size() && a.line_end(where.tags[k]) == line_last)
+        return {format::record::tag, static_cast<format::word>(k)};
+    const std::size_t k = last_on_or_before(where.texts);
+    if (k < where.texts.size() && k < where.paragraphs.size() && at <= where.texts[k] + where.paragraphs[k].size)
+        return {format::record::text, static_cast<format::word>(k + 1)};
+    return {};
+}
+
+named_record named_at(const analysis& a, std::size_t at) {
+    if (const reference* r = a.reference_at(at); r && r->names != format::record::none) return {r->names, r->value};
+    return defined_at(a, at);
+}
+
+}  // namespace
+
+json definition(open_document& d, const json& params) {
+    const std::size_t at = d.source_offset(params.at("position"));
+    const analysis& a = d.current();
+    const reference* r = a.whole ? a.reference_at(at) : nullptr;
+    if (!r || r->names == format::record::none) return nullptr;
+    const std::size_t defined = definition_of(a, r->names, r->value);
+    if (defined == assembler::nowhere) return nullptr;
+    const std::size_t start = a.line_start(defined);
+    return d.location(start, a.line_end(defined) - start);
+}
+
+json references(open_document& d, const json& params) {
+    const std::size_t at = d.source_offset(params.at("position"));
+    const analysis& a = d.current();
+    json found = json::array();
+    if (!a.whole) return found;
+    const named_record named = named_at(a, at);
+    if (named.kind == format::record::none) return found;
+    if (params.value("/context/includeDeclaration"_json_pointer, false)) {
+        const std::size_t defined = definition_of(a, named.kind, named.value);
+        if (defined != assembler::nowhere) {
+            const std::size_t start = a.line_start(defined);
+            found.push_back(d.location(start, a.line_end(defined) - start));
+        }
+    }
+    for (const reference& r : a.references)
+        if (r.names == named.kind && r.value == named.value) found.push_back(d.location(r.at, r.length));
+    return found;
+}
+
+}  // namespace lsp

@@ -1,0 +1,69 @@
+#include "lsp/open_document.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace lsp {
+
+analysis_ptr analyse(std::shared_ptr<const std::string> text) { return std::make_shared<const analysis>(std::move(text)); }
+
+const analysis& open_document::current() {
+    if (!analysed.valid()) start(analyse, static_cast<std::size_t>(-1), {});
+    return *analysed.get();
+}
+
+void open_document::use(analysis_ptr made) {
+    std::promise<analysis_ptr> promise;
+    promise.set_value(std::move(made));
+    analysed = promise.get_future().share();
+}
+
+void open_document::start(const analyser& how, std::size_t background_from, const std::function<void()>& done) {
+    auto snapshot = std::make_shared<const std::string>(text.text());
+    if (snapshot->size() < background_from) {
+        use(how(std::move(snapshot)));
+        return;
+    }
+    auto promise = std::make_shared<std::promise<analysis_ptr>>();
+    analysed = promise->get_future().share();
+    const auto work = [promise, how, snapshot] {
+        try {
+            promise->set_value(how(snapshot));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    };
+    try {
+        // Detached: a document changed again leaves its old analysis to end unheard.
+        std::thread([work, done] {
+            work();
+            if (done) done();
+        }).detach();
+    } catch (const std::system_error&) {
+        work();  // no thread to be had: here, then
+    }
+}
+
+bool open_document::ready() const {
+    return analysed.valid() && analysed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+json open_document::range(std::size_t at, std::size_t length) {
+    const analysis& a = current();
+    const std::size_t from = a.to_document_after(at);
+    const std::size_t to = length == 0 ? from : a.to_document(at + length - 1) + 1;
+    return {{"start", to_json(text.position_of(from))}, {"end", to_json(text.position_of(to))}};
+}
+
+json open_document::location(std::size_t at, std::size_t length) { return {{"uri", uri}, {"range", range(at, length)}}; }
+
+std::size_t open_document::source_offset(const json& p) { return current().from_document(text.offset_of(position_from(p))); }
+
+json to_json(position p) { return {{"line", p.line}, {"character", p.character}}; }
+
+position position_from(const json& p) {
+    return {p.at("line").get<std::size_t>(), p.at("character").get<std::size_t>()};
+}
+
+}  // namespace lsp

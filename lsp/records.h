@@ -1,0 +1,28 @@
+// The records a number of a command names, in the few words the editor shows beside it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "format/mission.h"
+#include "lsp/analysis.h"
+
+namespace lsp {
+
+// Whether `value` names a record of the mission, and which (an index into its list).
+std::optional<std::size_t> record_index(const format::mission& m, format::record kind, format::word value);
+// "object 4", "tag 0", "text 2".
+std::string record_label(format::record kind, format::word value);
+// What the record is called: an object's name, a tag's words, a text's first characters;
+// "missing" when there is none.
+std::string record_name(const format::mission& m, format::record kind, format::word value);
+// How records of a kind count, for a message: "objects 0 to 3", "texts 1 to 9", "no tags".
+std::string record_range(const format::mission& m, format::record kind);
+// Where the record stands in the source as read, or assembler::nowhere.
+std::size_t definition_of(const analysis& a, format::record kind, format::word value);
+// "2.2 s": ticks as seconds at the game's rate.
+std::string seconds(long ticks);
+std::string rate();  // "18.2"
+
+}  // namespace lsp

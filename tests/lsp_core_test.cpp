@@ -1,0 +1,247 @@
+// The language server's core in memory: the framing, positions in UTF-16 code units, the way
+// from the source as read back to a CR LF document, and the quick fixes of the diagnostics.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "lsp/features.h"
+#include "lsp/message_reader.h"
+#include "lsp/server.h"
+
+namespace {
+
+using lsp::json;
+
+TEST(lsp_message_reader, GathersMessagesFromBytesInAnyPieces) {
+    const std::string stream = lsp::framed("{\"a\":1}") + "content-length:  3 \r\nContent-Type: x\r\n\r\n[1]" + lsp::framed("");
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, stream.size()}) {
+        lsp::message_reader reader;
+        std::vector<std::string> bodies;
+        for (std::size_t at = 0; at < stream.size(); at += piece)
+            for (const auto& f : reader.feed(std::string_view(stream).substr(at, piece))) {
+                EXPECT_EQ(f.broken, "");
+                bodies.push_back(f.body);
+            }
+        EXPECT_EQ(bodies, (std::vector<std::string>{"{\"a\":1}", "[1]", ""})) << "in pieces of " << piece;
+    }
+}
+
+TEST(lsp_message_reader, SkipsABrokenHeaderAndReadsOnFromTheNext) {
+    struct broken_case {
+        std::string bytes, told;
+    };
+    const broken_case cases[] = {
+        {"Content-Lenght: 5\r\n\r\nhello", "a header without Content-Length"},
+        {"Content-Length: 5x\r\n\r\n", "a Content-Length that is not a number"},
+        {"Content-Length: -1\r\n\r\n", "a Content-Length that is not a number"},
+        {"no colon here\r\n\r\n", "a header line without ':'"},
+        {"Content-Length: 99999999999\r\n\r\n", "a body of 99999999999 bytes, more than a message may hold"},
+        {std::string(lsp::header_limit + 10, 'x'), "a header longer than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        lsp::message_reader reader;
+        const auto frames = reader.feed(c.bytes);
+        ASSERT_EQ(frames.size(), 1u) << c.told;
+        EXPECT_EQ(frames[0].broken, c.told);
+        if (c.told.starts_with("a body of")) continue;  // its body is passed over, not searched
+        const auto next = reader.feed(lsp::framed("{}"));
+        ASSERT_EQ(next.size(), 1u) << c.told;
+        EXPECT_EQ(next[0].body, "{}");
+    }
+}
+
+TEST(lsp_document, CountsCharactersInUtf16UnitsOnLinesOfEveryEnding) {
+    // "é" is two bytes and one unit, "😀" four bytes and two units; lines end in LF, CR LF and CR.
+    const lsp::document d("a\xC3\xA9" "b\r\n\xF0\x9F\x98\x80x\rlast\n");
+    struct place {
+        std::size_t line, character, offset;
+    };
+    const place places[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 3}, {0, 3, 4}, {1, 0, 6}, {1, 2, 10}, {1, 3, 11},
+                            {2, 0, 12}, {2, 4, 16}, {3, 0, 17}};
+    for (const auto& p : places) {
+        EXPECT_EQ(d.offset_of({p.line, p.character}), p.offset) << p.line << ":" << p.character;
+        const auto back = d.position_of(p.offset);
+        EXPECT_EQ(back.line, p.line) << p.offset;
+        EXPECT_EQ(back.character, p.character) << p.offset;
+    }
+    EXPECT_EQ(d.offset_of({0, 99}), 4u);   // past the line's end: its end, before the CR LF
+    EXPECT_EQ(d.offset_of({9, 0}), d.text().size());
+}
+
+TEST(lsp_document, AppliesIncrementalChangesAcrossLines) {
+    lsp::document d("one\ntwo\nthree\n");
+    d.replace({{0, 1}, {2, 2}}, "X\nY");
+    EXPECT_EQ(d.text(), "oX\nYree\n");
+    EXPECT_EQ(d.position_of(d.text().size()).line, 2u);
+    d.replace({{5, 0}, {9, 9}}, "!");  // past the end: appended
+    EXPECT_EQ(d.text(), "oX\nYree\n!");
+}
+
+// A document open on the source, as the server keeps it.
+lsp::open_document opened(std::string text) { return {"file:///x.b", lsp::document(std::move(text)), 1}; }
+
+TEST(lsp_analysis, MapsTheSourceAsReadBackToACrLfDocument) {
+    auto d = opened(":object_data\r\n:object\r\nnam=x\r\n\x1A:efile\r\n");
+    const auto& a = d.current();
+    ASSERT_FALSE(a.whole);
+    ASSERT_FALSE(a.checked.diagnostics.empty());
+    // The error stands on the key of the third line, in the source as read and in the document.
+    EXPECT_EQ(a.checked.diagnostics[0].offset, 21u);
+    EXPECT_EQ(a.to_document(21), 23u);
+    EXPECT_EQ(a.from_document(23), 21u);
+    EXPECT_EQ(a.to_document_after(12), 12u);  // an insertion at a line's end goes before its CR
+    EXPECT_EQ(d.range(21, 3), json({{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 3}}}}));
+    // After byte 26 nothing is read: every place there is the end of the source as read.
+    EXPECT_EQ(a.from_document(d.text.text().size()), a.read->text.size());
+}
+
+TEST(lsp_code_actions, OfferEachFixOfADiagnosticInTheRangeWithTheDocumentsLineEnds) {
+    auto d = opened(":page_data\r\n:page\r\n:commands\r\nheader=0 1\r\n:ecommands\r\n");
+    auto found = std::make_shared<lsp::analysis>(std::make_shared<const std::string>(d.text.text()));
+    found->checked.diagnostics = {
+        {assembler::severity::warning, 27, "no end", 0, 0, "", assembler::source_fix{38, 0, "  end_cmds=400\n", "add 'end_cmds=400'"}},
+        {assembler::severity::warning, 0, "no fix", 0, 0, "", std::nullopt},
+    };
+    d.use(found);
+    const json asked = {{"textDocument", {{"uri", d.uri}}},
+                        {"range", {{"start", {{"line", 3}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 2}}}}}};
+    const json actions = lsp::code_actions(d, asked);
+    ASSERT_EQ(actions.size(), 1u) << actions.dump();
+    EXPECT_EQ(actions[0]["title"], "add 'end_cmds=400'");
+    EXPECT_EQ(actions[0]["kind"], "quickfix");
+    const json edit = actions[0]["edit"]["changes"][d.uri][0];
+    EXPECT_EQ(edit["newText"], "  end_cmds=400\r\n");
+    EXPECT_EQ(edit["range"]["start"], json({{"line", 4}, {"character", 0}}));
+    const json elsewhere = {{"textDocument", {{"uri", d.uri}}},
+                            {"range", {{"start", {{"line", 0}, {"character", 3}}}, {"end", {{"line", 0}, {"character", 4}}}}}};
+    EXPECT_TRUE(lsp::code_actions(d, elsewhere).empty());
+}
+
+lsp::frame message(const std::string& method, const json& params, int id = -1) {
+    json m = {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
+    if (id >= 0) m["id"] = id;
+    return {m.dump(), {}};
+}
+
+lsp::frame opening(const std::string& uri, const std::string& text) {
+    return message("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}});
+}
+
+// The URIs whose diagnostics the replies publish, and the ids they answer.
+std::vector<std::string> said(const lsp::replies& r) {
+    std::vector<std::string> what;
+    for (const auto& body : r.bodies) {
+        const json m = json::parse(body);
+        what.push_back(m.contains("id") ? "answer " + m["id"].dump() : "diagnostics " + m["params"]["uri"].get<std::string>());
+    }
+    return what;
+}
+
+TEST(lsp_hover, ShowsATextsLinesInThePanelItsCommandShowsItIn) {
+    auto d = opened(":briefing_setup\nmap_bot=120, 100, 0\n:ebriefing_setup\n:page_data\n:page\n:commands\n"
+                    "center=0 0 0\nmain=0 1\nend_cmds=10\n:ecommands\n:epage\n:epage_data\n:text_data\n"
+                    "text=The convoy ^refuels^ at dawn.\n\n:etext_data\n");
+    const json at = {{"textDocument", {{"uri", d.uri}}}, {"position", {{"line", 7}, {"character", 7}}}};
+    // map_bot's X of 120 leaves 80 pixels across: 20 columns.
+    EXPECT_EQ(lsp::hover(d, at)["contents"]["value"],
+              "text 1: \"The convoy ^refuels^ at dawn.\"\n27 characters\n"
+              "on page 1 (a map page), in the main panel of 20 columns and 12 lines:\n  The convoy refuels\n  at dawn.\n"
+              "defined at line 14");
+}
+
+// A server whose analyses of large documents wait at a gate the test opens and closes.
+class gated_server : public ::testing::Test {
+protected:
+    std::mutex lock;
+    std::condition_variable turned;
+    bool open = false;
+    std::atomic<int> woken{0};
+    lsp::server server{options()};
+    const std::string large_text = ":object_data\n" + std::string(2000, '\n') + ":object\nnam=x\n";
+
+    lsp::server_options options() {
+        lsp::server_options o;
+        o.background_from = 1000;
+        o.analyse = [this](std::shared_ptr<const std::string> text) {
+            if (text->size() >= 1000) {
+                std::unique_lock hold(lock);
+                turned.wait(hold, [this] { return open; });
+            }
+            return lsp::analyse(std::move(text));
+        };
+        o.wake = [this] { ++woken; };
+        return o;
+    }
+    void SetUp() override { server.handle({message("initialize", json::object(), 0)}); }
+    void TearDown() override {
+        open_gate();
+        server.finish();
+    }
+    // Lets the analyses through and waits until one more is ready.
+    void open_gate() {
+        const int before = woken;
+        {
+            const std::lock_guard hold(lock);
+            if (open) return;
+            open = true;
+        }
+        turned.notify_all();
+        for (int k = 0; k < 1000 && woken == before; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    void close_gate() {
+        const std::lock_guard hold(lock);
+        open = false;
+    }
+    // handle(), bounded: a server that waits for the gate fails instead of hanging.
+    lsp::replies handled(std::vector<lsp::frame> batch) {
+        auto h = std::async(std::launch::async, [&] { return server.handle(batch); });
+        if (h.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            open_gate();
+            ADD_FAILURE() << "the large document's analysis held up the server";
+        }
+        return h.get();
+    }
+    static lsp::frame hover(const std::string& uri, int id) {
+        return message("textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 0}, {"character", 0}}}}, id);
+    }
+};
+
+TEST_F(gated_server, AnswersOnOneDocumentWhileALargeOnesAnalysisRuns) {
+    EXPECT_EQ(said(handled({opening("file:///large.b", large_text)})), std::vector<std::string>{});
+    EXPECT_EQ(said(handled({opening("file:///small.b", ":setup\n"), hover("file:///small.b", 1)})),
+              (std::vector<std::string>{"answer 1", "diagnostics file:///small.b"}));
+    EXPECT_EQ(woken, 0);
+    open_gate();
+    ASSERT_EQ(woken, 1);
+    EXPECT_EQ(said(server.handle({})), std::vector<std::string>{"diagnostics file:///large.b"});
+}
+
+TEST_F(gated_server, RequestsOnADocumentUnderAnalysisWaitAndMayBeCancelledOrOutdated) {
+    const std::string large = "file:///large.b";
+    handled({opening(large, large_text)});
+    EXPECT_EQ(said(handled({hover(large, 1), hover(large, 2), hover(large, 3)})), std::vector<std::string>{});
+    // Cancelled while waiting: answered as cancelled at once.
+    const auto cancel = message("$/cancelRequest", {{"id", 2}});
+    const auto cancelled = handled({cancel});
+    ASSERT_EQ(said(cancelled), std::vector<std::string>{"answer 2"});
+    EXPECT_EQ(json::parse(cancelled.bodies[0])["error"]["code"], -32800);
+    open_gate();
+    EXPECT_EQ(said(server.handle({})), (std::vector<std::string>{"answer 1", "answer 3", "diagnostics file:///large.b"}));
+    // A change while a request waits answers it as outdated: it asked about the old text.
+    close_gate();
+    handled({message("textDocument/didChange", {{"textDocument", {{"uri", large}, {"version", 2}}},
+                                                {"contentChanges", {{{"text", large_text + "\n"}}}}})});
+    EXPECT_EQ(said(handled({hover(large, 4)})), std::vector<std::string>{});
+    const auto outdated = handled({message("textDocument/didChange", {{"textDocument", {{"uri", large}, {"version", 3}}},
+                                                                      {"contentChanges", {{{"text", large_text}}}}})});
+    ASSERT_EQ(said(outdated), std::vector<std::string>{"answer 4"});
+    EXPECT_EQ(json::parse(outdated.bodies[0])["error"]["code"], -32801);
+}
+
+}  // namespace

@@ -83,6 +83,7 @@ std::string counted(std::size_t n, std::string_view one, std::string_view many) 
 // What the edits look at: the raw bytes, the same as read, the mission and where it stands.
 struct context {
     std::string_view raw;
+    const assembler::source& as_read;
     std::string_view text;  // as read
     const assembler::checked_mission& old;
     const raw_places& places;
@@ -134,10 +135,9 @@ long time_of(word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); 
 // Where the numbers of a command stand, as the scanner reads them from where reading its keyword
 // began: the first `count`; none when the input ends before one.
 std::optional<std::vector<replacement>> numbers_of(const context& c, std::size_t read_from, int count) {
-    assembler::source in(c.text);
-    in.position = read_from;
+    assembler::source in(c.as_read, read_from, nullptr);
     assembler::read_keyword(in);
-    const auto starts = assembler::number_starts(in, in.position, count);
+    const auto starts = assembler::number_starts(c.as_read, in.position, count);
     if (starts.size() < static_cast<std::size_t>(count)) return std::nullopt;
     std::vector<replacement> places;
     for (const std::size_t at : starts) {
@@ -410,7 +410,7 @@ outcome apply(std::string_view source, const any_edit& edit) {
     }
     const assembler::source as_read(source);
     const raw_places places(source);
-    const context c{source, as_read.text, *old.checked, places};
+    const context c{source, as_read, as_read.text, *old.checked, places};
     plan planned = std::visit([&](const auto& e) { return plan_of(c, e); }, edit);
     if (auto* why = std::get_if<refusal>(&planned)) return std::move(*why);
     auto& done = std::get<change>(planned);

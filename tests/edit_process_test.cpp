@@ -71,12 +71,23 @@ TEST_F(briefedit_test, ADryRunPrintsTheDiffAndWritesNothing) {
               "     :ecommands\r\n   :epage\r\n :epage_data\r\n");
     EXPECT_EQ(read("mission.b"), source);
     EXPECT_EQ(stat_of("mission.b").st_ino, before.st_ino);
-    // The same edit made, then the text at the end: the last line keeps having no newline.
+    // patch makes of the diff what the edit makes.
+    if (fs::exists("/usr/bin/patch")) {
+        write("change.diff", r.out);
+        write("patched.b", source);
+        EXPECT_EQ(run("/usr/bin/patch", {"-s", "patched.b", "-i", "change.diff"}).status, 0);
+        fs::remove(dir / "change.diff");
+        EXPECT_EQ(run(program, {"mission.b", "shift", "1", "40", "-10"}).status, 0);
+        EXPECT_EQ(read("patched.b"), read("mission.b"));
+        fs::remove(dir / "patched.b");
+    }
+    // A text near the end, then a tag: the last line keeps having no newline.
     EXPECT_EQ(run(program, {"mission.b", "text", "1", "Hi"}).status, 0);
     const auto tail = run(program, {"--dry-run", "mission.b", "tag", "0", "Gold"});
     EXPECT_EQ(tail.out, "--- mission.b\n+++ mission.b\n@@ -8,7 +8,7 @@\n"
                         "   :epage\r\n :epage_data\r\n :tag_data\r\n-tag=Red Leader\r\n+tag=Gold\r\n"
                         " :etag_data\r\n :text_data\r\n text=Hi\r\n");
+    EXPECT_TRUE(read("mission.b").ends_with("text=Hi\r\n\r\n:etext_data\r\n:efile\r\nnotes"));
 }
 
 // Whatever is refused says why in one line, with status 1, and leaves the file as it was: its

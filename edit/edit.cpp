@@ -214,6 +214,7 @@ plan plan_of(const context& c, const shift& e) {
     if (auto none = no_page(c, e.page)) return std::move(*none);
     if (auto bad = outside("the time", e.from, 0, highest_time)) return std::move(*bad);
     if (auto bad = outside("a shift of", e.by, -highest_time, highest_time)) return std::move(*bad);
+    if (e.by == 0) return refused("a shift of 0 ticks changes nothing");
     const auto& commands = c.old.mission.pages[static_cast<std::size_t>(e.page - 1)].commands;
     change result{{}, c.old.mission};
     std::optional<long> before;  // the time of the command ahead, as it was and as it will be

@@ -68,6 +68,8 @@ const edit_case edit_cases[] = {
     {{"shift", "1", "40", "-40"}, {}, "command 3 would move to 0, before command 2 at 10"},
     {{"shift", "1", "0", "-1"}, {}, "command 0 at 0 would move to -1, outside 0 to 65535"},
     {{"shift", "3", "0", "1"}, {}, "page 3 does not exist: the mission has 2 pages (pages count from 1)"},
+    {{"shift", "1", "500", "10"}, {}, "page 1 has no command to move at or after 500"},
+    {{"shift", "1", "0", "0"}, {}, "a shift of 0 ticks changes nothing"},
     {{"time", "1", "2", "40"}, {{"\tzoom=10 64 64\n", "\tzoom=40 64 64\n"}}},
     {{"time", "1", "2", "41"}, {}, "command 2 at 41 would come after command 3 at 40"},
     {{"time", "1", "5", "0"}, {}, "page 1 has no command 5: it has 5 commands (commands count from 0)"},

@@ -1,6 +1,8 @@
 #include "edit/edit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -127,9 +129,10 @@ std::optional<refusal> outside(std::string_view what, long value, long low, long
                    std::to_string(high));
 }
 
-constexpr long highest_time = 65535;
+// A time is a word read from 0 to 65535, a position a signed word.
+constexpr long highest_time = std::numeric_limits<std::uint16_t>::max();
+constexpr long lowest_position = std::numeric_limits<word>::min(), highest_position = std::numeric_limits<word>::max();
 
-// A time as the file holds it: a word read from 0 to 65535.
 long time_of(word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); }
 
 // Where the numbers of a command stand, as the scanner reads them from where reading its keyword
@@ -259,8 +262,8 @@ plan plan_of(const context& c, const retime& e) {
 
 plan plan_of(const context& c, const move& e) {
     if (auto none = no_command(c, e.page, e.index)) return std::move(*none);
-    if (auto bad = outside("X", e.x, -32768, 32767)) return std::move(*bad);
-    if (auto bad = outside("Y", e.y, -32768, 32767)) return std::move(*bad);
+    if (auto bad = outside("X", e.x, lowest_position, highest_position)) return std::move(*bad);
+    if (auto bad = outside("Y", e.y, lowest_position, highest_position)) return std::move(*bad);
     const auto& command = c.old.mission.pages[static_cast<std::size_t>(e.page - 1)].commands[static_cast<std::size_t>(e.index)];
     const auto* entry = format::command_by_op(command.op);
     if (!entry || entry->names != format::record::tag)

@@ -361,14 +361,15 @@ TEST(edit_core, RandomEditsOnRandomSourcesChangeExactlyWhatTheyName) {
 
 TEST(edit_core, RandomEditsOnRealisticSourcesChangeExactlyWhatTheyName) {
     int made = 0;
-    for (const std::size_t size : {20000u, 120000u}) {
+    // The largest is read ahead in pieces where the machine has processors to spare.
+    for (const std::size_t size : {20000u, 120000u, 2000000u}) {
         for (const bool crlf : {false, true}) {
             SCOPED_TRACE(size);
             const std::string plain = bench::realistic_source(size);
-            check_random_edits(crlf ? with_crlf(plain) : plain, static_cast<std::uint32_t>(size + crlf), 20, made);
+            check_random_edits(crlf ? with_crlf(plain) : plain, static_cast<std::uint32_t>(size + crlf), size > 1000000 ? 6 : 20, made);
         }
     }
-    EXPECT_GT(made, 40);
+    EXPECT_GT(made, 50);
 }
 
 }  // namespace

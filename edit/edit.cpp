@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <sstream>
+#include <ostream>
 
 #include "assembler/assemble.h"
 #include "format/source_rules.h"
@@ -24,9 +24,9 @@ struct reading {
 };
 
 reading read(std::string_view source) {
-    std::ostringstream messages;  // the old tool's lines: the diagnostics say the same
+    std::ostream unheard(nullptr);  // the old tool's lines: the diagnostics say the same
     try {
-        return {assembler::read_and_check(source, messages), {}, {}};
+        return {assembler::read_and_check(source, unheard), {}, {}};
     } catch (const assembler::assembly_error& error) {
         const auto& found = error.diagnostics;
         const auto first = std::find_if(found.begin(), found.end(), [](const diagnostic& d) {
@@ -193,9 +193,9 @@ std::variant<format::command, refusal> command_of(std::string_view text) {
         }))
         return refused("a command is one line, without byte 13 or 26");
     const std::string alone = ":page_data\n:page\n:commands\n" + std::string(text) + "\n:ecommands\n:epage\n:epage_data\n";
-    std::ostringstream messages;
+    std::ostream unheard(nullptr);
     try {
-        const mission m = assembler::read_source(alone, messages);
+        const mission m = assembler::read_source(alone, unheard);
         if (m.pages.size() == 1 && m.pages[0].commands.size() == 1) return m.pages[0].commands[0];
     } catch (const assembler::assembly_error& error) {
         const auto& found = error.diagnostics;

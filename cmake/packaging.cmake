@@ -5,12 +5,12 @@ set(package_name briefing-tools)  # Debian names allow no underscore
 set(CMAKE_INSTALL_DOCDIR "share/doc/${package_name}" CACHE PATH "Documentation (DATAROOTDIR/doc/${package_name})")
 include(GNUInstallDirs)
 
-install(FILES man/drevolt.1 man/briefview.1 man/debrief.1 man/briefplay.1 man/drevolt-lsp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES man/drevolt.1 man/briefview.1 man/debrief.1 man/briefplay.1 man/drevolt-lsp.1 man/briefedit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES man/briefing-source.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES examples/mission.b DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES README.md cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY editors DESTINATION ${CMAKE_INSTALL_DOCDIR})
-foreach(program drevolt briefview debrief briefplay drevolt-lsp)
+foreach(program drevolt briefview debrief briefplay drevolt-lsp briefedit)
   install(FILES completion/briefing-tools.bash RENAME ${program}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endforeach()
@@ -24,9 +24,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Assembler, viewer, disassembler and playe
 set(CPACK_PACKAGE_DESCRIPTION "drevolt assembles a briefing source (.b) into the game's briefing
 file, briefview browses a briefing file on an 80 x 25 terminal screen,
 debrief turns a briefing file back into a source that assembles to the
-same bytes, and briefplay plays a briefing as the pilot sees it: in the
-terminal, as SVG pictures, as a web page or as JSON; drevolt-lsp gives
-editors drevolt's diagnostics and what each number of a source names.")
+same bytes, briefplay plays a briefing as the pilot sees it: in the
+terminal, as SVG pictures, as a web page or as JSON, drevolt-lsp gives
+editors drevolt's diagnostics and what each number of a source names, and
+briefedit makes one edit to a source, changing nothing else in it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

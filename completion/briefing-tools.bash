@@ -1,7 +1,7 @@
 # bash completion for the briefing tools: their options, and file names: briefing sources
-# (.b) for drevolt, briefing files (.brf in any case) for the others but drevolt-lsp, which
-# takes none, and both for briefplay. Installed once under each program's name, as
-# bash-completion loads a completion by the command's name.
+# (.b) for drevolt and briefedit (then briefedit's edits), briefing files (.brf in any case) for
+# the others but drevolt-lsp, which takes none, and both for briefplay. Installed once under
+# each program's name, as bash-completion loads a completion by the command's name.
 
 # Adds the folders and the files matching the glob that begin with the word.
 _briefing_tools_files() {
@@ -64,6 +64,20 @@ _briefing_tools() {
             COMPREPLY=($(compgen -W "--stdio --help --version" -- "$word"))
             return
             ;;
+        briefedit)
+            glob='*.b'
+            options="-n --dry-run --help --version"
+            # Options come before the source; after it, the edit's name, then its arguments.
+            local given=0
+            for ((i = 1; i < COMP_CWORD; i++)); do
+                [[ $given -eq 0 && ${COMP_WORDS[i]} == -* ]] || given=$((given + 1))
+            done
+            if ((given == 1)); then
+                COMPREPLY=($(compgen -W "shift time move set insert delete tag text" -- "$word"))
+                return
+            fi
+            ((given == 0)) || return
+            ;;
         *) options="--help --version --" ;;
     esac
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -77,4 +91,4 @@ _briefing_tools() {
     compopt -o filenames 2>/dev/null
 }
 
-complete -F _briefing_tools drevolt briefview debrief briefplay drevolt-lsp
+complete -F _briefing_tools drevolt briefview debrief briefplay drevolt-lsp briefedit

@@ -232,6 +232,14 @@ write_result new_file::finish() {
         abandon();
         return {write_status::cannot_write, error_};
     }
+    if (expected_) {
+        const auto now = read_whole_file(path_, true);
+        if (!now || now->text() != *expected_) {
+            found_changed_ = true;
+            abandon();
+            return {write_status::cannot_create, ESTALE};
+        }
+    }
     // A file that replaces gets a temporary name only now, so a kill while it was written
     // left nothing behind; it then moves over the old one.
     if (mode_ == replacing::a_regular_file && temporary_.empty() && !name_temporarily()) {
@@ -321,6 +329,16 @@ write_result write_replacing_file(const std::string& path, std::string_view byte
     new_file file(path, replacing::a_regular_file);
     file.write(bytes);
     return file.finish();
+}
+
+std::optional<write_result> write_replacing_file_holding(const std::string& path, std::string_view bytes,
+                                                         std::string_view expected) {
+    new_file file(path, replacing::a_regular_file);
+    file.replace_only_holding(expected);
+    file.write(bytes);
+    const write_result result = file.finish();
+    if (file.found_changed()) return std::nullopt;
+    return result;
 }
 
 }  // namespace files

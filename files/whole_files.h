@@ -83,8 +83,14 @@ public:
     bool created() const { return fd_ >= 0; }
     // Appends the bytes; after a failure nothing more is written and finish() reports it.
     void write(std::string_view bytes);
+    // Replaces the file at the path only while it still holds `bytes` (which must outlive
+    // finish()), looked at once the new file is whole, right before it is named and moved over;
+    // when the file holds anything else, finish() leaves it and the new file goes.
+    void replace_only_holding(std::string_view bytes) { expected_ = bytes; }
     // Syncs the bytes and gives the file its name.
     write_result finish();
+    // The file at the path held other bytes than replace_only_holding named: nothing was moved.
+    bool found_changed() const { return found_changed_; }
 
 private:
     void abandon();
@@ -99,6 +105,8 @@ private:
     int fd_ = -1;
     int error_ = 0;
     bool failed_ = false;
+    std::optional<std::string_view> expected_;
+    bool found_changed_ = false;
     std::optional<background_writer> out_;  // while the file is open
 };
 
@@ -121,5 +129,10 @@ void end_when_a_mapped_file_shrinks(const char* message);
 
 // A file of these bytes at `path`, replacing a regular file there, as new_file writes it.
 write_result write_replacing_file(const std::string& path, std::string_view bytes);
+
+// The same, only while the file at `path` still holds `expected`: nullopt, and nothing
+// written, when another program saved something else there meanwhile.
+std::optional<write_result> write_replacing_file_holding(const std::string& path, std::string_view bytes,
+                                                         std::string_view expected);
 
 }  // namespace files

@@ -23,17 +23,20 @@ struct object {
     word formation = 0;
     std::string name;   // at most name_field_size characters: what the record's field holds
     std::string cargo;  // the same
+    bool operator==(const object&) const = default;
 };
 
 struct command {
     word time = 0;
     word op = 0;
     std::array<word, 3> arguments{};  // as many as the op takes, the rest 0
+    bool operator==(const command&) const = default;
 };
 
 struct page {
     word view_coord_set = 0;
     std::vector<command> commands;
+    bool operator==(const page&) const = default;
 };
 
 // A text after the caret pass: its characters and one highlight byte per character (0 or 1 from
@@ -44,6 +47,7 @@ struct text {
     // The caret pass flipped the highlight state once more after the last character (a caret
     // ending the paragraph); the next text starts from that state. A file does not hold it.
     bool flip_after = false;
+    bool operator==(const text&) const = default;
 };
 
 // The counts a file declares. A source's counts are counted since its last :setup while each
@@ -53,6 +57,7 @@ struct declared_counts {
     word pages = 0;
     word tags = 0;
     word texts = 0;
+    bool operator==(const declared_counts&) const = default;
 };
 
 // Texts a mission was read without, left where they stand (in the source, in the file) until
@@ -60,6 +65,7 @@ struct declared_counts {
 // follow the texts the mission holds.
 struct texts_left_out {
     std::size_t count = 0;
+    bool operator==(const texts_left_out&) const = default;
 };
 
 struct mission {
@@ -74,6 +80,7 @@ struct mission {
     std::vector<std::string> tags;
     std::vector<text> texts;  // the texts it holds
     texts_left_out texts_left;
+    bool operator==(const mission&) const = default;
 };
 
 // Every text of the mission, held or left out.

@@ -170,6 +170,20 @@ TEST_F(files_test, ReplacingTakesOnlyARegularFileAndKeepsItsMode) {
     EXPECT_EQ(entries(), (std::set<std::string>{"folder", "link", "none", "old"}));
 }
 
+// A file saved meanwhile by another program is never replaced: the new one goes, and nothing is
+// left beside it; one that still holds what was read is replaced.
+TEST_F(files_test, ReplacingOnlyWhileTheFileHoldsWhatWasRead) {
+    write("source", "saved meanwhile");
+    EXPECT_FALSE(files::write_replacing_file_holding(path("source"), "edited", "as read").has_value());
+    EXPECT_EQ(read("source"), "saved meanwhile");
+    EXPECT_EQ(entries(), std::set<std::string>{"source"});
+    const auto done = files::write_replacing_file_holding(path("source"), "edited", "saved meanwhile");
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->status, files::write_status::done);
+    EXPECT_EQ(read("source"), "edited");
+    EXPECT_EQ(entries(), std::set<std::string>{"source"});
+}
+
 // A mapped file cut short under the reader: one line and status 1, not a crash.
 TEST_F(files_test, AMappedFileCutShortEndsTheProgramWithALine) {
     write("shrinks", std::string(1 << 16, 'x'));

@@ -17,13 +17,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pages="man1/drevolt.1 man1/briefview.1 man1/debrief.1 man1/briefplay.1 man1/drevolt-lsp.1 man5/briefing-source.5"
+pages="man1/drevolt.1 man1/briefview.1 man1/debrief.1 man1/briefplay.1 man1/drevolt-lsp.1 man1/briefedit.1 man5/briefing-source.5"
 docs=share/doc/briefing-tools
 
 # The programs of a tree run: the version, and the example mission assembled and read back.
 check_programs() {  # bin folder, doc folder, what is checked
     local bin=$1 doc=$2 what=$3 program
-    for program in drevolt briefview debrief briefplay drevolt-lsp; do
+    for program in drevolt briefview debrief briefplay drevolt-lsp briefedit; do
         [ "$("$bin/$program" --version 2>&1)" = "$program $version" ] ||
             fail "$what: $program --version does not say '$program $version'"
     done
@@ -36,14 +36,16 @@ check_programs() {  # bin folder, doc folder, what is checked
         fail "$what: the round trip through the installed programs"
     (cd "$run" && "$bin/briefplay" --html mission.html mission.bRF && [ -s mission.html ]) ||
         fail "$what: briefplay --html mission.bRF failed"
+    (cd "$run" && "$bin/briefedit" back.b tag 0 'Gold Leader' && grep -qx 'tag=Gold Leader' back.b) ||
+        fail "$what: briefedit back.b tag 0 failed"
 }
 
 echo "== cmake --install into a temporary prefix"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install"; }
-for f in bin/drevolt bin/briefview bin/debrief bin/briefplay bin/drevolt-lsp $(printf 'share/man/%s ' $pages) \
-         $docs/examples/mission.b $docs/copyright share/bash-completion/completions/{drevolt,briefview,debrief,briefplay,drevolt-lsp}; do
+for f in bin/drevolt bin/briefview bin/debrief bin/briefplay bin/drevolt-lsp bin/briefedit $(printf 'share/man/%s ' $pages) \
+         $docs/examples/mission.b $docs/copyright share/bash-completion/completions/{drevolt,briefview,debrief,briefplay,drevolt-lsp,briefedit}; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 check_programs "$prefix/bin" "$prefix/$docs" prefix
@@ -102,6 +104,10 @@ expect_offers "folder.b old.BRF raid.b raid.bRF " briefplay --json ""
 expect_offers "folder.b " briefplay --svg ""
 expect_offers "--help --stdio --version " drevolt-lsp -
 expect_offers "--help --stdio --version " drevolt-lsp ""
+expect_offers "folder.b raid.b " briefedit ""
+expect_offers "--dry-run " briefedit --d
+expect_offers "set shift " briefedit -n raid.b s
+expect_offers "" briefedit raid.b shift 1 ""
 
 echo "== Debian package"
 if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1; then

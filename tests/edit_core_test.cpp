@@ -1,0 +1,375 @@
+// The edit core in memory: a table of edits on a small source, plain and with CR LF line ends,
+// and random edits on random and realistic sources, each read back to exactly its change.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assembler/assemble.h"
+#include "bench/realistic_source.h"
+#include "edit/edit.h"
+#include "edit/edit_forms.h"
+#include "format/source_rules.h"
+#include "tests/debrief_random_source.h"
+
+namespace {
+
+const std::string small_source =
+    ":setup\n"
+    "  number_of_coordinate_sets=1\n"
+    ":esetup\n"
+    ":object_data\n"
+    "  :object\n"
+    "    name=Red Leader\n"
+    "    coords0=100, 200, 0\n"
+    "  :eobject\n"
+    ":eobject_data\n"
+    ":page_data\n"
+    "  :page\n"
+    "    view_coord_set=0\n"
+    "    :commands\n"
+    "\theader=0 1\n"
+    "\tcenter=0  0,0\n"
+    "\tzoom=10 64 64\n"
+    "\ta_tag=40 0 -120 52\n"
+    "\tend_cmds=400  --\n"
+    "    :ecommands\n"
+    "  :epage\n"
+    "  :page\n"
+    "    :commands\n"
+    "    :ecommands\n"
+    "  :epage\n"
+    ":epage_data\n"
+    ":tag_data\n"
+    "tag=Red Leader\n"
+    ":etag_data\n"
+    ":text_data\n"
+    "text=OPERATION ^NIGHTFALL^\n"
+    " at dawn.\n"
+    "\n"
+    "text=Second\n"
+    "\n"
+    ":etext_data\n"
+    ":efile\n"
+    "notes:  kept as they stand";
+
+struct edit_case {
+    std::vector<std::string_view> words;
+    // Each line that changes, as it was and as it becomes ("" for none: a line added or gone).
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::string refused = "";  // a part of the reason, when it is refused
+};
+
+const edit_case edit_cases[] = {
+    {{"shift", "1", "10", "5"}, {{"\tzoom=10 64 64\n", "\tzoom=15 64 64\n"}, {"\ta_tag=40 0", "\ta_tag=45 0"}, {"end_cmds=400", "end_cmds=405"}}},
+    {{"shift", "1", "40", "-40"}, {}, "command 3 would move to 0, before command 2 at 10"},
+    {{"shift", "1", "0", "-1"}, {}, "command 0 at 0 would move to -1, outside 0 to 65535"},
+    {{"shift", "3", "0", "1"}, {}, "page 3 does not exist: the mission has 2 pages (pages count from 1)"},
+    {{"shift", "1", "500", "10"}, {}, "page 1 has no command to move at or after 500"},
+    {{"shift", "1", "0", "0"}, {}, "a shift of 0 ticks changes nothing"},
+    {{"time", "1", "2", "40"}, {{"\tzoom=10 64 64\n", "\tzoom=40 64 64\n"}}},
+    {{"time", "1", "2", "41"}, {}, "command 2 at 41 would come after command 3 at 40"},
+    {{"time", "1", "5", "0"}, {}, "page 1 has no command 5: it has 5 commands (commands count from 0)"},
+    {{"move", "1", "3", "7", "-8"}, {{"\ta_tag=40 0 -120 52\n", "\ta_tag=40 0 7 -8\n"}}},
+    {{"move", "1", "1", "7", "8"}, {}, "command 1 (center) places no tag"},
+    {{"move", "1", "3", "40000", "8"}, {}, "X 40000 is outside -32768 to 32767"},
+    {{"set", "1", "1", "center=0 -5 5"}, {{"\tcenter=0  0,0\n", "\tcenter=0 -5 5\n"}}},
+    {{"set", "1", "2", "zoom=10 64"}, {}, "the edited source would not read"},
+    // The rest of the line that nothing reads goes with the command.
+    {{"set", "1", "4", "end_cmds=500"}, {{"\tend_cmds=400  --\n", "\tend_cmds=500\n"}}},
+    {{"set", "1", "2", "zom=10 64 64"}, {}, "unknown command 'zom'"},
+    {{"insert", "1", "1", "clear_tags=0"}, {{"\tcenter=0  0,0\n", "\tclear_tags=0\n\tcenter=0  0,0\n"}}},
+    {{"insert", "1", "5", "clear_text=400"}, {{"\tend_cmds=400  --\n", "\tend_cmds=400  --\n\tclear_text=400\n"}}},
+    {{"insert", "2", "0", "end_cmds=0"}, {{"    :commands\n    :ecommands\n  :epage\n:epage_data", "    :commands\n    end_cmds=0\n    :ecommands\n  :epage\n:epage_data"}}},
+    {{"insert", "1", "1", "header=0 1\nmain=0 2"}, {}, "a command is one line"},
+    {{"delete", "1", "1"}, {{"\tcenter=0  0,0\n", ""}}},
+    {{"tag", "0", "Gold Wing"}, {{"tag=Red Leader\n", "tag=Gold Wing\n"}}},
+    {{"tag", "1", "x"}, {}, "tag 1 does not exist: the mission has 1 tag (tags count from 0)"},
+    {{"tag", "0", std::string_view("a\x1a")}, {}, "a source cannot hold byte 13 or 26"},
+    {{"text", "1", "NEW ^WORDS^\n at noon"}, {{"text=OPERATION ^NIGHTFALL^\n at dawn.\n", "text=NEW ^WORDS^\n at noon\n"}}},
+    {{"text", "1", "one ^caret"}, {}, "its carets would switch the highlight of the texts after it"},
+    {{"text", "2", "Last ^one"}, {{"text=Second\n", "text=Last ^one\n"}}},
+    {{"text", "1", "a\n\nb"}, {}, "the edited source would"},
+    {{"text", "3", "x"}, {}, "text 3 does not exist: the mission has 2 texts (texts count from 1)"},
+};
+
+std::string with_crlf(std::string_view text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+std::string replaced_once(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << "not unique: " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+edit::outcome applied(std::string_view source, const std::vector<std::string_view>& words) {
+    auto named = edit::edit_of(words);
+    if (const auto* why = std::get_if<std::string>(&named)) return edit::refusal{*why};
+    return edit::apply(source, std::get<edit::any_edit>(named));
+}
+
+TEST(edit_core, EachEditChangesExactlyItsLinesWithEitherLineEnd) {
+    for (const bool crlf : {false, true}) {
+        const std::string source = crlf ? with_crlf(small_source) : small_source;
+        for (const auto& c : edit_cases) {
+            std::string name;
+            for (const auto w : c.words) name += std::string(w) + " ";
+            SCOPED_TRACE(name + (crlf ? "(CR LF)" : ""));
+            const auto result = applied(source, c.words);
+            if (!c.refused.empty()) {
+                const auto* why = std::get_if<edit::refusal>(&result);
+                ASSERT_NE(why, nullptr);
+                EXPECT_NE(why->reason.find(c.refused), std::string::npos) << why->reason;
+                continue;
+            }
+            const auto* done = std::get_if<edit::edited>(&result);
+            ASSERT_NE(done, nullptr) << std::get<edit::refusal>(result).reason;
+            std::string expected = small_source;
+            for (const auto& [from, to] : c.lines) expected = replaced_once(expected, from, to);
+            EXPECT_EQ(done->source, crlf ? with_crlf(expected) : expected);
+        }
+    }
+}
+
+// The last line without a newline stays so, whether a command goes after it or it goes.
+TEST(edit_core, ALastLineWithoutANewlineStaysSo) {
+    const std::string source = ":page_data\n:page\n:commands\n  header=0 1\n  end_cmds=10";
+    const auto inserted = applied(source, {"insert", "1", "2", "clear_text=10"});
+    ASSERT_TRUE(std::holds_alternative<edit::edited>(inserted));
+    EXPECT_EQ(std::get<edit::edited>(inserted).source, source + "\n  clear_text=10");
+    const auto deleted = applied(source, {"delete", "1", "1"});
+    ASSERT_TRUE(std::holds_alternative<edit::edited>(deleted));
+    EXPECT_EQ(std::get<edit::edited>(deleted).source, ":page_data\n:page\n:commands\n  header=0 1");
+    const auto crlf = applied(with_crlf(source), {"delete", "1", "1"});
+    ASSERT_TRUE(std::holds_alternative<edit::edited>(crlf));
+    EXPECT_EQ(std::get<edit::edited>(crlf).source, with_crlf(":page_data\n:page\n:commands\n  header=0 1"));
+}
+
+// A source with an error is refused at its error, located.
+TEST(edit_core, ASourceThatDoesNotReadIsRefusedAtItsError) {
+    const std::string source = small_source.substr(0, small_source.find("    view_coord_set")) + "    nonsense=1\n" +
+                               small_source.substr(small_source.find("    view_coord_set"));
+    const auto result = applied(source, {"tag", "0", "x"});
+    const auto* why = std::get_if<edit::refusal>(&result);
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->reading, edit::refusal::failed::source);
+    const auto error = std::find_if(why->diagnostics.begin(), why->diagnostics.end(),
+                                    [](const auto& d) { return d.level == assembler::severity::error; });
+    ASSERT_NE(error, why->diagnostics.end());
+    EXPECT_EQ(error->line, 12u);
+    EXPECT_NE(why->reason.find("line 12"), std::string::npos) << why->reason;
+}
+
+// ---- random edits ------------------------------------------------------------------------------
+
+format::mission mission_of(std::string_view source) {
+    std::ostringstream messages;
+    return assembler::read_source(source, messages);
+}
+
+// Lines counted from 0.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::size_t line_of(std::string_view text, std::size_t at) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+// What a random edit is and what it must leave: the mission read back, and the lines of the old
+// source it may change (the rest stays byte for byte).
+struct planned {
+    std::vector<std::string> words;
+    format::mission expected;
+    std::vector<std::size_t> lines;  // of the source as read, which shares its line numbers
+    bool adds_lines = false;
+};
+
+class random_edits {
+public:
+    random_edits(std::uint32_t seed) : rng_(seed) {}
+
+    std::optional<planned> next(std::string_view text, const assembler::checked_mission& old) {
+        const auto& m = old.mission;
+        const auto& where = old.where;
+        planned p{{}, m, {}};
+        const int kind = pick(0, 7);
+        if (kind >= 6) {
+            if (kind == 6 && !m.tags.empty()) {
+                const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(m.tags.size()) - 1));
+                const std::string words = some_words(pick(0, 60));
+                p.words = {"tag", std::to_string(k), words};
+                p.expected.tags[k] = words;
+                p.lines = {line_of(text, where.tags[k])};
+                return p;
+            }
+            if (kind == 7 && !m.texts.empty()) {
+                const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(m.texts.size()) - 1));
+                const std::string words = some_words(pick(1, 70)) + "\n " + some_words(pick(1, 70));
+                const std::string_view raw = text.substr(where.texts[k], where.paragraphs[k].size);
+                bool highlighted = where.paragraphs[k].highlighted;
+                p.words = {"text", std::to_string(k + 1), words};
+                p.expected.texts[k] = format::caret_pass(words + (raw.ends_with('\n') ? "\n" : ""), highlighted);
+                for (std::size_t l = line_of(text, where.texts[k]); l <= line_of(text, where.texts[k] + raw.size() - 1); ++l)
+                    p.lines.push_back(l);
+                p.adds_lines = true;
+                return p;
+            }
+            return std::nullopt;
+        }
+        std::vector<std::size_t> pages;
+        for (std::size_t k = 0; k < m.pages.size() && k < where.pages.size(); ++k)
+            if (!m.pages[k].commands.empty()) pages.push_back(k);
+        if (pages.empty()) return std::nullopt;
+        const std::size_t page = pages[static_cast<std::size_t>(pick(0, static_cast<int>(pages.size()) - 1))];
+        auto& commands = p.expected.pages[page].commands;
+        const auto index = static_cast<std::size_t>(pick(0, static_cast<int>(commands.size()) - 1));
+        const std::string page_word = std::to_string(page + 1), index_word = std::to_string(index);
+        const std::size_t line = line_of(text, where.pages[page].command(index));
+        const auto time = [](format::word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); };
+        switch (kind) {
+            case 0: {  // shift
+                const long from = time(commands[index].time), by = pick(-30, 300);
+                p.words = {"shift", page_word, std::to_string(from), std::to_string(by)};
+                for (std::size_t k = 0; k < commands.size(); ++k) {
+                    if (time(commands[k].time) < from) continue;
+                    commands[k].time = static_cast<format::word>(time(commands[k].time) + by);
+                    p.lines.push_back(line_of(text, where.pages[page].command(k)));
+                }
+                return p;
+            }
+            case 1: {  // time
+                const long t = pick(0, 3000);
+                p.words = {"time", page_word, index_word, std::to_string(t)};
+                commands[index].time = static_cast<format::word>(t);
+                break;
+            }
+            case 2: {  // move
+                const int x = pick(-32768, 32767), y = pick(-3000, 3000);
+                p.words = {"move", page_word, index_word, std::to_string(x), std::to_string(y)};
+                commands[index].arguments[1] = static_cast<format::word>(x);
+                commands[index].arguments[2] = static_cast<format::word>(y);
+                break;
+            }
+            case 3:
+            case 4: {  // set, insert
+                const auto& entry = format::commands[static_cast<std::size_t>(pick(1, format::commands.size() - 1))];
+                if (entry.keyword.empty()) return std::nullopt;
+                format::command c{static_cast<format::word>(pick(0, 500)), entry.op, {}};
+                std::string command = std::string(entry.keyword) + "=" + std::to_string(c.time);
+                for (int a = 0; a < entry.arguments; ++a) {
+                    c.arguments[static_cast<std::size_t>(a)] = static_cast<format::word>(pick(0, 40));
+                    command += (a % 2 ? ", " : " ") + std::to_string(c.arguments[static_cast<std::size_t>(a)]);
+                }
+                p.words = {kind == 3 ? "set" : "insert", page_word, index_word, command};
+                if (kind == 3) {
+                    commands[index] = c;
+                } else {
+                    commands.insert(commands.begin() + static_cast<long>(index), c);
+                    p.adds_lines = true;
+                }
+                break;
+            }
+            case 5:  // delete
+                p.words = {"delete", page_word, index_word};
+                commands.erase(commands.begin() + static_cast<long>(index));
+                p.adds_lines = true;
+                break;
+        }
+        p.lines = {line};
+        return p;
+    }
+
+private:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    std::string some_words(int length) {
+        std::string out;
+        for (int k = 0; k < length; ++k) out += static_cast<char>(pick(0, 5) == 0 ? ' ' : pick('a', 'z'));
+        return out;
+    }
+    std::mt19937 rng_;
+};
+
+// Every edit that is made reads back as the old mission with exactly its change, and leaves
+// every line but those it names byte for byte; whatever is refused is refused with a reason.
+void check_random_edits(const std::string& source, std::uint32_t seed, int edits, int& made) {
+    std::ostringstream messages;
+    const auto old = assembler::read_and_check(source, messages);
+    const assembler::source as_read(source);
+    random_edits random(seed);
+    for (int k = 0; k < edits; ++k) {
+        auto p = random.next(as_read.text, old);
+        if (!p) continue;
+        std::vector<std::string_view> words(p->words.begin(), p->words.end());
+        std::string name;
+        for (const auto& w : p->words) name += w + " ";
+        SCOPED_TRACE(name);
+        const auto result = applied(source, words);
+        if (const auto* why = std::get_if<edit::refusal>(&result)) {
+            EXPECT_FALSE(why->reason.empty());
+            continue;
+        }
+        ++made;
+        const std::string& after = std::get<edit::edited>(result).source;
+        EXPECT_TRUE(mission_of(after) == p->expected);
+        // The lines outside those named are the same, before and after them.
+        const auto old_lines = lines_of(source), new_lines = lines_of(after);
+        const std::size_t first = *std::min_element(p->lines.begin(), p->lines.end());
+        const std::size_t last = *std::max_element(p->lines.begin(), p->lines.end());
+        for (std::size_t l = 0; l < first; ++l) ASSERT_EQ(old_lines[l], new_lines[l]) << "line " << l + 1;
+        const std::size_t after_old = old_lines.size() - last - 1;
+        ASSERT_GE(new_lines.size(), after_old);
+        if (!p->adds_lines) {
+            ASSERT_EQ(new_lines.size(), old_lines.size());
+        }
+        for (std::size_t l = 0; l < after_old; ++l)
+            ASSERT_EQ(old_lines[old_lines.size() - 1 - l], new_lines[new_lines.size() - 1 - l]) << "line " << old_lines.size() - l;
+        if (p->adds_lines) continue;
+        for (std::size_t l = first; l <= last; ++l) {
+            if (std::find(p->lines.begin(), p->lines.end(), l) == p->lines.end()) {
+                ASSERT_EQ(old_lines[l], new_lines[l]);
+            }
+        }
+    }
+}
+
+TEST(edit_core, RandomEditsOnRandomSourcesChangeExactlyWhatTheyName) {
+    int made = 0;
+    for (std::uint32_t seed = 0; seed < 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::string source = debrief_test::random_source(seed).source();
+        if (seed % 2) source = with_crlf(source);
+        if (!debrief_test::assembled(source)) continue;
+        check_random_edits(source, seed, 8, made);
+    }
+    EXPECT_GT(made, 200);
+}
+
+TEST(edit_core, RandomEditsOnRealisticSourcesChangeExactlyWhatTheyName) {
+    int made = 0;
+    // The largest is read ahead in pieces where the machine has processors to spare.
+    for (const std::size_t size : {20000u, 120000u, 2000000u}) {
+        for (const bool crlf : {false, true}) {
+            SCOPED_TRACE(size);
+            const std::string plain = bench::realistic_source(size);
+            check_random_edits(crlf ? with_crlf(plain) : plain, static_cast<std::uint32_t>(size + crlf), size > 1000000 ? 6 : 20, made);
+        }
+    }
+    EXPECT_GT(made, 50);
+}
+
+}  // namespace

@@ -29,7 +29,7 @@ sanitize:
 	ctest --preset sanitize
 
 # The threaded code's tests (reading ahead, shared work, the background writer, the language
-# server's analyses, the programs as processes) under ThreadSanitizer.
+# server's analyses, the studio's server, the programs as processes) under ThreadSanitizer.
 tsan:
 	cmake --preset tsan -DBRIEFING_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset tsan

@@ -53,6 +53,7 @@ format::mission read_source(std::string_view source, std::ostream& messages, con
 struct checked_mission {
     format::mission mission;
     std::vector<diagnostic> diagnostics;
+    // Where each part came from, as offsets into the source as read (see source::text).
     source_map where{};
 };
 

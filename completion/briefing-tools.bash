@@ -1,7 +1,7 @@
 # bash completion for the briefing tools: their options, and file names: briefing sources
 # (.b) for drevolt and briefedit (then briefedit's edits), briefing files (.brf in any case) for
-# the others but drevolt-lsp, which takes none. Installed once under each program's name, as
-# bash-completion loads a completion by the command's name.
+# the others but drevolt-lsp, which takes none, and both for briefplay. Installed once under
+# each program's name, as bash-completion loads a completion by the command's name.
 
 # Adds the folders and the files matching the glob that begin with the word.
 _briefing_tools_files() {
@@ -42,7 +42,8 @@ _briefing_tools() {
             fi
             ;;
         briefplay)
-            options="--svg --at --html --json --rate -o --help --version"
+            options="--svg --at --html --json --serve --port --watch --rate -o -f --force --help --version"
+            glob='*.@([bB]|[bB][rR][fF])'  # a source or a briefing file
             case $before in
                 --svg)  # a folder
                     local IFS=$'\n'
@@ -56,7 +57,7 @@ _briefing_tools() {
                     compopt -o filenames 2>/dev/null
                     return
                     ;;
-                --at | --rate) return ;;  # a moment or a number
+                --at | --rate | --port) return ;;  # a moment or a number
             esac
             ;;
         drevolt-lsp)  # an editor starts it: options only

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto& t = file.timeline;
-    (void)playback::timeline_json(t);
+    (void)playback::timeline_json(file.mission, t);
     if (t.pages.empty()) return 0;
     console::screen screen, larger({137, 46});
     for (std::size_t k = 0; k < t.pages.size() && k < 64; ++k) {

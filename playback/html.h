@@ -1,10 +1,10 @@
-// The briefing as one self-contained web page that plays it: every moment is drawn here, by the
-// same drawing as the SVG pictures, and written into the page as data; the page's script only
-// shows the moments and moves through time.
+// The briefing as one self-contained web page that plays it. The page holds each object, tag
+// and placed text once and, for each moment, only what changes (the view, the boxes, the tags,
+// the texts shown), so that it grows with the briefing, not with moments times objects; its
+// script draws each moment's picture from them as the SVG pictures draw it.
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 #include "format/mission.h"
@@ -12,15 +12,21 @@
 
 namespace playback {
 
-// A browser holds the page whole, every moment's picture in it: beyond this the page is refused.
-constexpr std::size_t page_size_limit = std::size_t{256} << 20;
+// A page written to a file stands alone; the studio's page follows the saves from its server.
+enum class page_use { file, studio };
 
-struct page_too_large : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// What the page plays, as JSON: {"ticks_per_second", "map_set", "picture" (the drawing's sizes
+// and colours), "legend", "objects": [[glyph, side, x0, y0, x1, y1]], "tags" (as SVG text),
+// "texts": {KEY: {"svg", "notice"}}, "pages": [{"end", "kind", "second_set", "steps" (in acting
+// order): [{"time", "text"}], "frames": [{"time", "view": [cx, cy, zx, zy], "boxes", "tags":
+// [[tag, x, y] or null], "header", "main" (KEYs or null), "acting": [from, to) of steps}]}],
+// "notices": [{"page", "time", "text"}]}.
+std::string page_data(const format::mission& m, const timeline& t, double ticks_per_second);
 
-// Throws page_too_large when the pictures of all moments would pass page_size_limit.
+// The page with its data.
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,
-                          double ticks_per_second);
+                          double ticks_per_second, page_use use = page_use::file);
+// The same around data that page_data made.
+std::string briefing_page(const std::string& data, const std::string& title, page_use use);
 
 }  // namespace playback

@@ -1,5 +1,6 @@
-// briefplay: plays a briefing file as the pilot sees it, in the terminal, as SVG pictures, as a
-// web page or as JSON. The only place that touches the command line, files and the process.
+// briefplay: plays a briefing file, or the briefing a source assembles to, as the pilot sees it:
+// in the terminal, as SVG pictures, as a web page or as JSON, and follows it as it is saved. The
+// only place that touches the command line, files and the process.
 #include <getopt.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "files/briefing_names.h"
 #include "files/file_set.h"
 #include "files/find_briefing.h"
 #include "files/shown_names.h"
@@ -26,8 +29,11 @@
 #include "playback/json.h"
 #include "playback/player.h"
 #include "playback/scene.h"
+#include "playback/source_play.h"
+#include "playback/studio.h"
 #include "playback/svg.h"
 #include "playback/timeline.h"
+#include "playback/watch.h"
 #include "project_info.h"
 
 namespace {
@@ -35,26 +41,36 @@ namespace {
 constexpr int done = 0, failed = 1;
 
 constexpr const char* usage =
-    "usage: briefplay [--rate TICKS] FILE                 play FILE in the terminal\n"
-    "       briefplay --svg DIR FILE                       one SVG per page at its end, into DIR\n"
-    "       briefplay --at PAGE:TIME [-o OUT] FILE         one SVG of that moment\n"
-    "       briefplay --html OUT.html [--rate TICKS] FILE  a web page that plays FILE\n"
-    "       briefplay --json [-o OUT] FILE                 the timeline as JSON\n"
-    "Times count in clock ticks; --rate sets how many play in a second (18.2). Pages count from 1.\n"
-    "Without -o the output goes to standard output; no file is ever overwritten.\n"
+    "usage: briefplay [--watch] [--rate TICKS] FILE          play FILE in the terminal, --watch:\n"
+    "                                                         show each save of FILE at once\n"
+    "       briefplay --svg DIR [-f] FILE                     one SVG per page at its end, into DIR\n"
+    "       briefplay --at PAGE:TIME [-f] [-o OUT] FILE       one SVG of that moment\n"
+    "       briefplay --html OUT.html [-f] [--rate TICKS] FILE  a web page that plays FILE\n"
+    "       briefplay --json [-f] [-o OUT] FILE               the timeline as JSON\n"
+    "       briefplay --serve [--port N] [--rate TICKS] FILE  a studio in the browser that follows\n"
+    "                                                         each save of FILE\n"
+    "FILE is a briefing file (NAME finds NAME.brf in any case) or a source ending in .b, read and\n"
+    "checked as drevolt does; a source with an error plays nothing.\n"
+    "Times count in clock ticks, or seconds with an s (8.5s); --rate sets how many ticks play in\n"
+    "a second (18.2). Pages count from 1.\n"
+    "Without -o the output goes to standard output; no file is overwritten unless -f (--force)\n"
+    "allows a regular file to be replaced.\n"
     "Keys: Space play/pause, Right/Left next/previous command, Down/Up or PageDown/PageUp\n"
     "next/previous page, Home/End start/end of the page, + and - speed, ? help, q or Escape quit.\n"
     "Colour is left out (bold and reverse video instead) when NO_COLOR is set and not empty.\n"
     "Exit status: 0 done, 1 an error.\n";
 
-enum class mode { terminal, svg, at, html, json };
+enum class mode { terminal, svg, at, html, json, serve };
 
 struct arguments {
     mode chosen = mode::terminal;
     std::string input;
     std::string target;  // the folder of --svg, the page of --html
     std::optional<std::string> output;
+    bool force = false, watch = false;
     int page = 1, time = 0;
+    int port = 0;
+    std::string at;  // the --at value, read once the rate is known
     double rate = playback::default_ticks_per_second;
 };
 
@@ -70,18 +86,68 @@ std::optional<int> whole_number(std::string_view text) {
     return value;
 }
 
-std::optional<std::string> write_new_file(const std::string& path, std::string_view bytes) {
-    return files::write_failure(files::write_new_file(path, bytes), path);
+
+// What went wrong writing a file, or nothing; with -f, what stood there was no regular file.
+std::optional<std::string> write_failure(const std::string& path, const files::write_result& result, bool force) {
+    if (force && result.status == files::write_status::exists)
+        return files::shown_name(path) + " is not a regular file; -f replaces only a regular file";
+    return files::write_failure(result, path);
 }
 
-// To -o's file, or to standard output.
-int put_out(const arguments& args, const std::string& bytes) {
+files::replacing replacing(bool force) { return force ? files::replacing::a_regular_file : files::replacing::nothing; }
+
+std::optional<std::string> write_file(const std::string& path, std::string_view bytes, bool force) {
+    files::new_file out(path, replacing(force));
+    out.write(bytes);
+    return write_failure(path, out.finish(), force);
+}
+
+// An output path that must not be there, unless -f allows a regular file there to be replaced.
+std::optional<std::string> in_the_way(const std::string& path, bool force) {
+    if (!files::entry_exists(path)) return std::nullopt;
+    if (!force) return files::shown_name(path) + " already exists";
+    if (!files::replaceable(path)) return files::shown_name(path) + " is not a regular file; -f replaces only a regular file";
+    return std::nullopt;
+}
+
+// Writes what `produce` gives, piece by piece, to -o's file or to standard output.
+int put_out(const arguments& args, const std::function<void(const playback::json_sink&)>& produce) {
     if (args.output) {
-        if (const auto error = write_new_file(*args.output, bytes)) return fail(*error);
-    } else if (!files::write_all(STDOUT_FILENO, bytes)) {
-        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+        files::new_file out(*args.output, replacing(args.force));
+        produce([&](std::string_view piece) { out.write(piece); });
+        if (const auto error = write_failure(*args.output, out.finish(), args.force)) return fail(*error);
+        return done;
     }
+    // Gathered in blocks, so that a large output takes few writes.
+    std::string block;
+    bool written = true;
+    const auto flush = [&] {
+        written = written && files::write_all(STDOUT_FILENO, block);
+        block.clear();
+    };
+    produce([&](std::string_view piece) {
+        block += piece;
+        if (block.size() >= (1 << 16)) flush();
+    });
+    flush();
+    if (!written) return fail(std::string("cannot write standard output: ") + std::strerror(errno));
     return done;
+}
+
+int put_out(const arguments& args, const std::string& bytes) {
+    return put_out(args, [&](const playback::json_sink& out) { out(bytes); });
+}
+
+// A time in ticks, or in seconds with an "s" (8.5s), turned into ticks at `rate`, rounded down.
+std::optional<int> time_in_ticks(std::string_view text, double rate) {
+    if (!text.ends_with('s')) return whole_number(text);
+    const std::string seconds(text.substr(0, text.size() - 1));
+    char* end = nullptr;
+    const double value = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || *end != '\0' || !std::isfinite(value) || value < 0) return std::nullopt;
+    const double ticks = std::floor(value * rate);
+    if (ticks > INT32_MAX) return std::nullopt;
+    return static_cast<int>(ticks);
 }
 
 struct steady_clock : playback::play_clock {
@@ -91,7 +157,7 @@ struct steady_clock : playback::play_clock {
     void wait(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 };
 
-int play_in_terminal(const playback::played_file& file, double rate) {
+int play_in_terminal(const playback::played_file& file, double rate, playback::briefing_follower* follow) {
     std::string message;
     try {
         // Restored when this block is left, however it is left.
@@ -99,7 +165,7 @@ int play_in_terminal(const playback::played_file& file, double rate) {
         terminal.report_resizes(true);  // the frame is laid out again for the new size
         console::screen screen;
         steady_clock clock;
-        playback::play(screen, terminal, clock, file.mission, file.timeline, rate);
+        playback::play(screen, terminal, clock, file.mission, file.timeline, rate, follow);
     } catch (const std::runtime_error& error) {
         message = error.what();
     }
@@ -107,32 +173,98 @@ int play_in_terminal(const playback::played_file& file, double rate) {
     return message.empty() ? done : fail(message);
 }
 
-// Every page at its end, or nothing at all.
-int write_pictures(const playback::played_file& file, const std::string& folder) {
+// Every page at its end, or nothing at all. With -f each picture replaces the one there whole,
+// once every one of them is known to be replaceable.
+int write_pictures(const playback::played_file& file, const std::string& folder, bool force, double rate) {
     std::vector<std::string> names;
     for (std::size_t k = 0; k < file.timeline.pages.size(); ++k)
         names.push_back("page-" + std::to_string(k + 1) + ".svg");
-    const auto written = files::write_new_files(folder, names, [&](std::size_t k) {
+    const auto picture = [&](std::size_t k) {
         const int end = std::max(file.timeline.pages[k].end, 0);
-        return playback::scene_svg(playback::compose(file.mission, file.timeline, k, end));
-    });
+        return playback::scene_svg(playback::compose(file.mission, file.timeline, k, end, rate));
+    };
+    if (force && std::filesystem::is_directory(folder)) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) {
+            paths.push_back((std::filesystem::path(folder) / name).string());
+            if (const auto failure = in_the_way(paths.back(), true)) return fail(*failure);
+        }
+        for (std::size_t k = 0; k < paths.size(); ++k)
+            if (const auto failure = write_file(paths[k], picture(k), true)) return fail(*failure);
+        return done;
+    }
+    const auto written = files::write_new_files(folder, names, picture);
     if (written.result.status == files::write_status::done) return done;
     if (written.path == folder) return fail("cannot make the folder " + files::shown_name(folder));
     return fail(*files::write_failure(written.result, written.path));
 }
 
+// The input played: a source read and checked (with the diagnostics drevolt would tell), or a
+// briefing file found as briefview finds it.
+playback::reading read_input(const std::string& name) {
+    playback::reading in;
+    const std::string shown = files::shown_name(name);
+    const auto failure = [&](const std::string& problem) {
+        in.problem = problem;
+        in.told = "briefplay: " + problem + "\n";
+        return in;
+    };
+    if (playback::is_source_name(name)) {
+        const auto source = files::read_whole_file(name, true);
+        if (!source) return failure("cannot read " + shown + ": " + std::strerror(errno));
+        try {
+            auto played = playback::play_source(source->text(), shown);
+            for (const auto& d : played.diagnostics) {
+                const std::string told = assembler::render(d, shown);
+                in.told += told;
+                if (!played.file && in.problem.empty() && d.level == assembler::severity::error)
+                    in.problem = told.substr(0, told.find('\n'));
+            }
+            in.file = std::move(played.file);
+        } catch (const format::unreadable_file& e) {
+            return failure(shown + ": " + e.what());
+        }
+        return in;
+    }
+    // A bare name finds NAME.brf; the extension's case does not matter, as for the game's own
+    // file system.
+    const std::string path = files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+        return failure("cannot read " + shown + ": not a file");
+    const auto bytes = files::read_whole_file(path);
+    if (!bytes) return failure("cannot read " + shown + ": " + std::strerror(errno));
+    try {
+        in.file = playback::read_for_playing(bytes->bytes());
+    } catch (const format::unreadable_file& e) {
+        return failure(shown + ": " + e.what());
+    }
+    return in;
+}
+
+// The file that a save changes: the source, or the briefing file the name found.
+std::string watched_path(const std::string& name) {
+    if (playback::is_source_name(name)) return name;
+    return files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
+}
+
 int run(int argc, char** argv) {
     arguments args;
     int modes = 0;
-    enum { help_option = 256, version_option, json_option, svg_option, html_option, at_option, rate_option };
+    enum {
+        help_option = 256, version_option, json_option, svg_option, html_option, at_option, rate_option,
+        watch_option, serve_option, port_option
+    };
     constexpr option long_options[] = {
         {"help", no_argument, nullptr, help_option},       {"version", no_argument, nullptr, version_option},
         {"json", no_argument, nullptr, json_option},       {"svg", required_argument, nullptr, svg_option},
         {"html", required_argument, nullptr, html_option}, {"at", required_argument, nullptr, at_option},
-        {"rate", required_argument, nullptr, rate_option}, {nullptr, 0, nullptr, 0},
+        {"rate", required_argument, nullptr, rate_option}, {"force", no_argument, nullptr, 'f'},
+        {"watch", no_argument, nullptr, watch_option},     {"serve", no_argument, nullptr, serve_option},
+        {"port", required_argument, nullptr, port_option}, {nullptr, 0, nullptr, 0},
     };
     opterr = 0;  // the messages below say it in one line
-    for (int c; (c = getopt_long(argc, argv, ":o:", long_options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, ":o:f", long_options, nullptr)) != -1;) {
         const std::string value = optarg ? optarg : "";
         switch (c) {
             case help_option:
@@ -158,16 +290,18 @@ int run(int argc, char** argv) {
                     return fail("--rate needs a number of ticks a second above 0, not " + files::shown_name(value));
                 break;
             }
-            case at_option: {
-                const auto colon = value.find(':');
-                const auto page = whole_number(std::string_view(value).substr(0, colon));
-                const auto time =
-                    colon == std::string::npos ? std::nullopt : whole_number(std::string_view(value).substr(colon + 1));
-                if (!page || !time || *page < 1 || *time < 0)
-                    return fail("--at needs PAGE:TIME, a page from 1 and a time from 0, not " +
-                                files::shown_name(value));
-                args.page = *page, args.time = *time;
+            case at_option:  // read once the rate is known
+                args.at = value;
                 args.chosen = mode::at, ++modes;
+                break;
+            case 'f': args.force = true; break;
+            case watch_option: args.watch = true; break;
+            case serve_option: args.chosen = mode::serve, ++modes; break;
+            case port_option: {
+                const auto port = whole_number(value);
+                if (!port || *port < 1 || *port > 65535)
+                    return fail("--port needs a port from 1 to 65535, not " + files::shown_name(value));
+                args.port = *port;
                 break;
             }
             case ':': return fail(files::option_as_written(optopt, argv[optind - 1]) + " needs a value\n" + usage);
@@ -177,48 +311,67 @@ int run(int argc, char** argv) {
         }
     }
     const std::vector<std::string> inputs(argv + optind, argv + argc);
-    if (modes > 1) return fail("give one of --svg, --at, --html and --json\n" + std::string(usage));
+    if (modes > 1) return fail("give one of --svg, --at, --html, --json and --serve\n" + std::string(usage));
+    if (args.port != 0 && args.chosen != mode::serve) return fail("--port goes with --serve");
     if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
     if (args.output && args.chosen != mode::at && args.chosen != mode::json) return fail("-o goes with --at or --json");
-    args.input = inputs.front();
-    const std::string input = files::shown_name(args.input);
-    for (const auto& out : {args.output, args.chosen == mode::html ? std::optional(args.target) : std::nullopt})
-        if (out && files::entry_exists(*out)) return fail(files::shown_name(*out) + " already exists");
-
-    // The extension's case does not matter, as for the game's own file system.
-    const std::string path = files::find_briefing_file(args.input);
-    std::error_code error;
-    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
-        return fail("cannot read " + input + ": not a file");
-    const auto bytes = files::read_whole_file(path);
-    if (!bytes) return fail("cannot read " + input + ": " + std::strerror(errno));
-    playback::played_file file;
-    try {
-        file = playback::read_for_playing(bytes->bytes());
-    } catch (const format::unreadable_file& e) {
-        return fail(input + ": " + e.what());
+    if (args.watch && args.chosen != mode::terminal)
+        return fail("--watch plays in the terminal: give it without --svg, --at, --html, --json and --serve");
+    if (args.chosen == mode::at) {
+        const auto colon = args.at.find(':');
+        const auto page = whole_number(std::string_view(args.at).substr(0, colon));
+        const auto time = colon == std::string::npos ? std::nullopt
+                                                     : time_in_ticks(std::string_view(args.at).substr(colon + 1), args.rate);
+        if (!page || !time || *page < 1 || *time < 0)
+            return fail("--at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not " +
+                        files::shown_name(args.at));
+        args.page = *page, args.time = *time;
     }
-    if (args.chosen == mode::json) return put_out(args, playback::timeline_json(file.timeline));
-    if (file.timeline.pages.empty()) return fail(input + ": the briefing has no pages");
+    args.input = inputs.front();
+    for (const auto& out : {args.output, args.chosen == mode::html ? std::optional(args.target) : std::nullopt})
+        if (out)
+            if (const auto failure = in_the_way(*out, args.force)) return fail(*failure);
+
+    auto read = read_input(args.input);
+    std::cerr << read.told << std::flush;
+    if (!read.file) return failed;
+    const playback::played_file& file = *read.file;
+    if (args.chosen == mode::json)
+        return put_out(args, [&](const playback::json_sink& out) {
+            playback::write_timeline_json(file.mission, file.timeline, args.rate, out);
+        });
+    if (file.timeline.pages.empty()) return fail(files::shown_name(args.input) + ": the briefing has no pages");
     switch (args.chosen) {
-        case mode::terminal: return play_in_terminal(file, args.rate);
-        case mode::svg: return write_pictures(file, args.target);
+        case mode::terminal: {
+            if (!args.watch) return play_in_terminal(file, args.rate, nullptr);
+            playback::watched_briefing followed(watched_path(args.input), [&] { return read_input(args.input); },
+                                                std::move(*read.file));
+            return play_in_terminal(followed.current(), args.rate, &followed);
+        }
+        case mode::svg: return write_pictures(file, args.target, args.force, args.rate);
         case mode::at:
             if (static_cast<std::size_t>(args.page) > file.timeline.pages.size())
                 return fail("page " + std::to_string(args.page) + " does not exist: the briefing has " +
                             std::to_string(file.timeline.pages.size()));
-            return put_out(args, playback::scene_svg(playback::compose(file.mission, file.timeline,
-                                                                       static_cast<std::size_t>(args.page - 1), args.time)));
+            return put_out(args, playback::scene_svg(playback::compose(
+                                     file.mission, file.timeline, static_cast<std::size_t>(args.page - 1), args.time, args.rate)));
         case mode::html: {
             const std::string title = std::filesystem::path(args.input).filename().string();
-            std::string page;
-            try {
-                page = playback::briefing_page(file.mission, file.timeline, title, args.rate);
-            } catch (const playback::page_too_large& e) {
-                return fail(input + ": " + e.what() + "; --svg and --at draw single moments");
-            }
-            if (const auto failure = write_new_file(args.target, page)) return fail(*failure);
+            const std::string page = playback::briefing_page(file.mission, file.timeline, title, args.rate);
+            if (const auto failure = write_file(args.target, page, args.force)) return fail(*failure);
             return done;
+        }
+        case mode::serve: {
+            playback::studio_options options;
+            options.port = args.port;
+            options.ticks_per_second = args.rate;
+            options.title = std::filesystem::path(args.input).filename().string();
+            try {
+                return playback::serve_studio(options, watched_path(args.input), [&] { return read_input(args.input); },
+                                              std::move(read));
+            } catch (const std::runtime_error& e) {
+                return fail(e.what());
+            }
         }
         case mode::json: break;
     }

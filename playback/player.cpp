@@ -9,6 +9,7 @@ namespace playback {
 namespace {
 
 constexpr double frame_seconds = 0.02;  // how often a playing screen is drawn anew
+constexpr double idle_seconds = 1;      // how long a paused player waits for a change at a time
 
 int end_of(const page_timeline& p) { return std::max(p.end, 0); }
 int whole_ticks(double time) { return static_cast<int>(std::floor(time)); }
@@ -84,32 +85,46 @@ void advance(player& p, const timeline& t, double seconds, double ticks_per_seco
     }
 }
 
-void draw(console::screen& s, const format::mission& m, const timeline& t, const player& p, double ticks_per_second) {
+void draw(console::screen& s, const format::mission& m, const timeline& t, const player& p, double ticks_per_second,
+          const std::string& problem) {
     const int time = whole_ticks(p.time);
-    draw_frame(s, compose(m, t, p.page, time),
-               {p.playing, speed_label(p.speed), time / ticks_per_second, p.help});
+    const scene at = compose(m, t, p.page, time, ticks_per_second);
+    draw_frame(s, at, {p.playing, speed_label(p.speed), at.seconds, p.help, problem});
+}
+
+void keep_within(player& p, const timeline& t) {
+    p.page = std::min(p.page, t.pages.size() - 1);
+    p.time = std::min(p.time, static_cast<double>(end_of(t.pages[p.page])));
 }
 
 console::screen_size frame_size(console::screen_size available) {
     return {std::max(available.width, console::columns), std::max(available.height, console::rows)};
 }
 
-void play(console::screen& s, console::key_source& keys, play_clock& clock, const format::mission& m,
-          const timeline& t, double ticks_per_second) {
+void play(console::screen& s, console::key_source& keys, play_clock& clock, const format::mission& mission,
+          const timeline& first, double ticks_per_second, briefing_follower* follow) {
     player p;
+    const format::mission* m = &mission;
+    const timeline* t = &first;
+    std::string problem;
     double last = clock.seconds();
     for (;;) {
         if (const auto available = keys.size(); available && frame_size(*available) != s.size())
             s = console::screen(frame_size(*available));
-        draw(s, m, t, p, ticks_per_second);
-        if (p.playing && !keys.key_waiting(s)) {
-            clock.wait(frame_seconds);
+        draw(s, *m, *t, p, ticks_per_second, problem);
+        if ((p.playing || follow) && !keys.key_waiting(s)) {
+            if (!follow) {
+                clock.wait(frame_seconds);
+            } else if (auto news = follow->wait(p.playing ? frame_seconds : idle_seconds)) {
+                m = news->mission, t = news->timeline, problem = std::move(news->problem);
+                keep_within(p, *t);
+            }
             const double now = clock.seconds();
-            advance(p, t, now - last, ticks_per_second);
+            advance(p, *t, now - last, ticks_per_second);
             last = now;
             continue;
         }
-        if (press(p, t, console::get_key(s, keys)) == key_result::quit) return;
+        if (press(p, *t, console::get_key(s, keys)) == key_result::quit) return;
         last = clock.seconds();
     }
 }

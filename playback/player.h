@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "console/screen.h"
 #include "format/mission.h"
@@ -11,9 +13,6 @@
 #include "playback/timeline.h"
 
 namespace playback {
-
-// Playing turns clock ticks into seconds at the game's rate unless an option changes it.
-constexpr double default_ticks_per_second = format::ticks_per_second;
 
 constexpr std::array<double, 7> speeds{0.25, 0.5, 1, 2, 4, 8, 16};
 constexpr std::size_t normal_speed = 2;
@@ -38,8 +37,26 @@ key_result press(player& p, const timeline& t, console::key_code key);
 // last page's end play stops.
 void advance(player& p, const timeline& t, double seconds, double ticks_per_second);
 
-// The player's moment on the screen.
-void draw(console::screen& s, const format::mission& m, const timeline& t, const player& p, double ticks_per_second);
+// The player's moment on the screen; `problem`, when given, on the status line.
+void draw(console::screen& s, const format::mission& m, const timeline& t, const player& p, double ticks_per_second,
+          const std::string& problem = {});
+
+// After the briefing changed under the player: the same page and time, within the new one.
+void keep_within(player& p, const timeline& t);
+
+// A briefing that may change while it plays, as a watched file does.
+struct briefing_follower {
+    struct news {
+        // The briefing now (which must have a page), kept by the follower until its next news.
+        const format::mission* mission;
+        const playback::timeline* timeline;
+        std::string problem;  // why the latest change is not shown, or empty
+    };
+    virtual ~briefing_follower() = default;
+    // Waits up to `seconds` for a change, returning early when a key may be waiting; the
+    // briefing as it stands after a change, else nothing.
+    virtual std::optional<news> wait(double seconds) = 0;
+};
 
 // Where time comes from while playing; a test gives a clock of its own.
 struct play_clock {
@@ -54,8 +71,9 @@ console::screen_size frame_size(console::screen_size available);
 
 // Plays until q or Escape. The timeline must have a page. The frames are drawn on `s`, made anew
 // before each frame for the size of the keys' display when it has one (key_resize wakes a waiting
-// player to do so), else kept at the size it has.
+// player to do so), else kept at the size it has. With `follow`, each change it tells of is
+// shown at once, at the same page and time; it then does the waiting, not the clock.
 void play(console::screen& s, console::key_source& keys, play_clock& clock, const format::mission& m,
-          const timeline& t, double ticks_per_second);
+          const timeline& t, double ticks_per_second, briefing_follower* follow = nullptr);
 
 }  // namespace playback

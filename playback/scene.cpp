@@ -18,14 +18,14 @@ constexpr std::string_view glyphs =
     "@";              // Death Star
 static_assert(glyphs.size() == format::object_types.size());
 
+}  // namespace
+
 std::optional<placed_text> place(const format::mission& m, std::optional<word> id, page_kind kind, format::text_slot slot) {
     if (!id || *id < 1 || static_cast<std::size_t>(*id) > m.texts.size()) return std::nullopt;
     const format::text& text = m.texts[static_cast<std::size_t>(*id - 1)];
     const format::panel at = format::panel_of(m, kind, slot);
     return placed_text{*id, at, &text, format::lines_in(at, text.chars)};
 }
-
-}  // namespace
 
 side side_of(word reaction) {
     switch (reaction) {
@@ -43,16 +43,17 @@ char glyph_of(word type) {
 
 bool on_screen(pixel p) { return p.x >= 0 && p.x < format::game_width && p.y >= 0 && p.y < format::game_height; }
 
-scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time) {
+scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time, double ticks_per_second) {
     const page_timeline& p = t.pages[page_index];
     scene s;
     s.page = static_cast<int>(page_index) + 1;
     s.pages = static_cast<int>(t.pages.size());
     s.end = p.end;
     s.time = time;
+    s.seconds = time / ticks_per_second;
     s.kind = p.kind;
     s.state = state_at(p, time);
-    if (const step* last = last_step_at(p, time)) s.last_command = command_line(last->command);
+    for (const step* acting : steps_of_moment(p, time)) s.commands.push_back(step_source(t, *acting));
 
     s.header = place(m, s.state.header, p.kind, format::text_slot::header);
     s.main = place(m, s.state.main, p.kind, format::text_slot::main);
@@ -84,6 +85,13 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
     }
     for (const notice* n : notices_at(t, s.page, time)) s.notices.push_back(describe(*n));
     return s;
+}
+
+std::string commands_line(const scene& s) {
+    if (s.commands.empty()) return "(start)";
+    std::string line = s.commands.front();
+    for (std::size_t k = 1; k < s.commands.size(); ++k) line += "; " + s.commands[k];
+    return line;
 }
 
 std::string describe(const notice& n) {

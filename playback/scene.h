@@ -68,6 +68,7 @@ struct scene {
     int page = 1;  // from 1
     int pages = 1;
     int time = 0;
+    double seconds = 0;  // the time at the rate it plays
     int end = 0;
     page_kind kind = page_kind::text;
     playback::state state;
@@ -76,14 +77,24 @@ struct scene {
     std::vector<placed_object> objects;
     std::vector<placed_box> boxes;
     std::vector<placed_tag> tags;
-    std::string last_command;  // the line of the command that acted last, empty before any
+    // The commands of the moment (see steps_of_moment) as the source writes them, each behind
+    // its "FILE:LINE: " when played from a source; none before the first.
+    std::vector<std::string> commands;
     std::vector<std::string> notices;
 };
 
 bool on_screen(pixel p);
 
+// Text `id` (from 1) in its panel of a page of this kind; nothing when the mission has no such
+// text.
+std::optional<placed_text> place(const format::mission& m, std::optional<word> id, page_kind kind, format::text_slot slot);
+
 // The moment `time` of page `page_index` (from 0, which must exist).
-scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time);
+scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time,
+              double ticks_per_second = default_ticks_per_second);
+
+// The moment's commands on one line, or "(start)" before any.
+std::string commands_line(const scene& s);
 
 // "page 2 at 40: text 9 does not exist", or the plain text for a notice of the whole file.
 std::string describe(const notice& n);

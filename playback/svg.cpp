@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 
 #include "files/shown_names.h"
 #include "format/cp437.h"
@@ -12,11 +13,6 @@ namespace playback {
 namespace {
 
 using format::game_height, format::game_width, format::line_height;
-
-constexpr int picture_scale = 3;  // the picture's size over the game's 320 × 200 pixels
-constexpr int box_size = 12;
-constexpr int baseline = 6;                   // from a text cell's top
-constexpr std::string_view font_size = "6.6";  // a monospace cell 4 pixels wide
 
 // A glyph as XML text: the characters of markup as their entities.
 void append_glyph(std::string& out, char32_t glyph) {
@@ -103,6 +99,18 @@ void placed_text_svg(std::string& out, std::string_view part, const std::optiona
 
 }  // namespace
 
+std::string text_svg(std::string_view part, const placed_text& t) {
+    std::string out;
+    placed_text_svg(out, part, t);
+    return out;
+}
+
+std::string game_text_svg(std::string_view bytes) {
+    std::string out;
+    append_game_text(out, bytes);
+    return out;
+}
+
 std::string markup_escaped(std::string_view text) {
     std::string out;
     append_escaped(out, text);
@@ -123,8 +131,12 @@ std::string scene_svg(const scene& s) {
         .attribute("data-page", s.page)
         .attribute("data-time", s.time)
         .open();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " ticks (%.1f s): ", s.seconds);
     out += "\n<title>Briefing page " + std::to_string(s.page) + " of " + std::to_string(s.pages) + " at " +
-           std::to_string(s.time) + "</title>\n";
+           std::to_string(s.time) + seconds;
+    append_escaped(out, commands_line(s));
+    out += "</title>\n";
     element(out, "rect").attribute("width", game_width).attribute("height", height).attribute("fill", "#000000").empty();
 
     // Text is placed by the top of its cell: the baseline stands lower.

@@ -97,7 +97,7 @@ void draw_frame(console::screen& s, const scene& at, const frame_status& status)
     char head[96];
     std::snprintf(head, sizeof head, "%s page %d/%d  %d/%d (%.1f s)  %s  ", status.playing ? ">" : "||", at.page,
                   at.pages, at.time, at.end, status.seconds, status.speed.c_str());
-    bar(s, s.height, head + (at.last_command.empty() ? std::string("(start)") : at.last_command), console::light_grey,
+    bar(s, s.height, head + (status.problem.empty() ? commands_line(at) : "! " + status.problem), console::light_grey,
         status_background);
 }
 

@@ -16,6 +16,7 @@ struct frame_status {
     std::string speed;   // "x1", "x0.5"
     double seconds = 0;  // the scene's time in seconds
     bool help = false;   // the help line instead of the status
+    std::string problem{};  // instead of the commands: why what is shown is not the latest
 };
 
 // The key help, as the help line shows it.

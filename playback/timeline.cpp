@@ -223,6 +223,30 @@ std::string command_name(const format::command& c) {
     return "op " + number(c.op);
 }
 
+std::string command_source(const format::command& c) {
+    const format::command_entry* entry = format::command_by_op(c.op);
+    std::string out = entry && !entry->keyword.empty() ? std::string(entry->keyword) : "op " + number(c.op);
+    out += '=' + number(c.time);
+    for (int k = 0; k < format::arguments_of(c.op); ++k) out += ' ' + number(c.arguments[static_cast<std::size_t>(k)]);
+    return out;
+}
+
+std::string step_source(const timeline& t, const step& s) {
+    if (s.line == 0) return command_source(s.command);
+    return t.source + ':' + number(static_cast<long>(s.line)) + ": " + command_source(s.command);
+}
+
+std::vector<const step*> steps_of_moment(const page_timeline& p, int time) {
+    std::vector<const step*> out;
+    std::size_t n = acted_by(p, std::min(time, p.end));
+    if (n == 0) return out;
+    const int moment = p.steps[p.acting_order[n - 1]].command.time;
+    while (n > 0 && p.steps[p.acting_order[n - 1]].command.time == moment) --n;
+    for (; n < p.acting_order.size() && p.steps[p.acting_order[n]].command.time == moment; ++n)
+        out.push_back(&p.steps[p.acting_order[n]]);
+    return out;
+}
+
 std::vector<const notice*> notices_at(const timeline& t, int page, int time) {
     std::vector<const notice*> out;
     for (const notice& n : t.notices)

@@ -18,6 +18,9 @@ namespace playback {
 using format::page_kind;
 using format::word;
 
+// Playing turns clock ticks into seconds at the game's rate unless an option changes it.
+constexpr double default_ticks_per_second = format::ticks_per_second;
+
 constexpr int box_slots = 4;  // a to d
 constexpr int tag_slots = 5;  // a to d, and op 31's own slot
 constexpr std::array<char, tag_slots> tag_slot_names{'a', 'b', 'c', 'd', 'e'};
@@ -43,6 +46,7 @@ struct state {
 struct step {
     format::command command;
     state after;  // the state once this command has acted (and every command acting before it)
+    std::size_t line = 0;  // where the source gave it, from 1; 0 when played from a file
 };
 
 struct page_timeline {
@@ -66,6 +70,7 @@ struct notice {
 };
 
 struct timeline {
+    std::string source;  // the source's name when played from one, else empty
     std::vector<page_timeline> pages;
     std::vector<notice> notices;  // the file's first, then page by page in time order
 };
@@ -94,6 +99,14 @@ std::vector<int> moments(const page_timeline& p);
 // plain word for a command without either.
 std::string command_line(const format::command& c);
 std::string command_name(const format::command& c);
+// The command as a source writes it, "a_tag=30 0 -1500 -150"; a command no source can write
+// is named by its op ("op 31=30 0 -1500 -150").
+std::string command_source(const format::command& c);
+// The same, behind "FILE:LINE: " when the step was read from a source.
+std::string step_source(const timeline& t, const step& s);
+// The steps that act at the moment shown at `time`: all of the time at which the last of
+// them acted, in acting order; none before the first.
+std::vector<const step*> steps_of_moment(const page_timeline& p, int time);
 
 // Notices of the page (from 1) that apply by `time`, and the whole file's.
 std::vector<const notice*> notices_at(const timeline& t, int page, int time);

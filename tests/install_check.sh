@@ -99,8 +99,8 @@ expect_offers "--check " drevolt --c
 expect_offers "--strict " drevolt --st
 expect_offers "folder.b notes.txt old.BRF raid.b raid.bRF " drevolt -o ""
 expect_offers "" briefview -- -
-expect_offers "--at --help --html --json --rate --svg --version -o " briefplay -
-expect_offers "folder.b old.BRF raid.bRF " briefplay --json ""
+expect_offers "--at --force --help --html --json --port --rate --serve --svg --version --watch -f -o " briefplay -
+expect_offers "folder.b old.BRF raid.b raid.bRF " briefplay --json ""
 expect_offers "folder.b " briefplay --svg ""
 expect_offers "--help --stdio --version " drevolt-lsp -
 expect_offers "--help --stdio --version " drevolt-lsp ""

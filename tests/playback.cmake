@@ -19,9 +19,10 @@ add_test(NAME playback.golden_pictures_are_well_formed_xml COMMAND ${XMLLINT_PRO
 
 add_executable(playback_process_tests playback_process_test.cpp)
 target_compile_definitions(playback_process_tests PRIVATE BRIEFPLAY_BINARY="$<TARGET_FILE:briefplay>"
+  DREVOLT_BINARY="$<TARGET_FILE:drevolt>" EXAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/examples/mission.b"
   XMLLINT_BINARY="${XMLLINT_PROGRAM}")
 target_link_libraries(playback_process_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest_main)
-add_dependencies(playback_process_tests briefplay)
+add_dependencies(playback_process_tests briefplay drevolt)
 gtest_discover_tests(playback_process_tests TEST_PREFIX "playback." PROPERTIES TIMEOUT 60)
 
 add_test(NAME playback.terminal_in_tmux
@@ -33,3 +34,18 @@ add_test(NAME playback.web_page_in_chromium
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_browser.py ${CHROMIUM_PROGRAM}
                  $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 set_tests_properties(playback.web_page_in_chromium PROPERTIES TIMEOUT 180)
+
+add_test(NAME playback.watch_in_tmux
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_watch_tmux.py
+                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+set_tests_properties(playback.watch_in_tmux PROPERTIES TIMEOUT 60)
+
+add_test(NAME playback.studio_server
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio.py
+                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+set_tests_properties(playback.studio_server PROPERTIES TIMEOUT 90)
+
+add_test(NAME playback.studio_in_chromium
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio_browser.py ${CHROMIUM_PROGRAM}
+                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+set_tests_properties(playback.studio_in_chromium PROPERTIES TIMEOUT 180)

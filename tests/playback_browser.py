@@ -47,6 +47,7 @@ const wait = ms => new Promise(done => setTimeout(done, ms));
   try {
     result.first = drawn(await open("#page=2&t=150"));
     result.second = drawn(await open("#page=1&t=40"));
+    result.third = drawn(await open("#page=3&t=400"));
     const playing = await open("#page=3&t=0");
     playing.contentDocument.getElementById("play").click();
     await wait(1500);
@@ -109,7 +110,7 @@ try:
         steps.sort(key=lambda s: s["time"])
         return steps[-1]["state"]
 
-    for name, page, time in (("first", 2, 150), ("second", 1, 40)):
+    for name, page, time in (("first", 2, 150), ("second", 1, 40), ("third", 3, 400)):
         shown = result.get(name)
         if not shown:
             failures.append("nothing drawn at page %d time %d" % (page, time))

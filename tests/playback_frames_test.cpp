@@ -195,6 +195,34 @@ TEST(playback_terminal, stepping_through_the_example) {
     expect_golden("example_steps.screens", played(example(), s));
 }
 
+// A briefing that changes once under the player, as a watched file's save does.
+struct one_save : playback::briefing_follower {
+    playback::played_file after;
+    std::string problem;
+    int waits = 0;
+    std::optional<news> wait(double) override {
+        if (waits++ > 0) return std::nullopt;
+        return news{&after.mission, &after.timeline, problem};
+    }
+};
+
+TEST(playback_terminal, a_change_keeps_the_page_and_time_within_the_new_end) {
+    const auto before = example();
+    one_save save;
+    save.after = example();
+    save.after.timeline.pages[0].end = 300;  // the page grew shorter than the time the player stands at
+    save.problem = "m.b:3:3: error: unknown key";
+    script s;
+    s << end << tick{} << look{} << key_code{'q'};
+    timed_keys keys(s.events, std::nullopt);
+    test_clock clock;
+    console::screen screen;
+    playback::play(screen, keys, clock, before.mission, before.timeline, playback::default_ticks_per_second, &save);
+    ASSERT_EQ(keys.looks.size(), 1u);
+    const std::string& shown = keys.looks[0];
+    EXPECT_NE(shown.find("|| page 1/3  300/300 (16.5 s)  x1  ! m.b:3:3: error: unknown key"), std::string::npos) << shown;
+}
+
 TEST(playback_terminal, playing_the_example_across_a_page) {
     script s;
     s << space;
@@ -320,7 +348,7 @@ class playback_front_ends : public testing::TestWithParam<notice_file> {};
 // --at, the web page's frames) shows those that apply, and the terminal the latest of them.
 TEST_P(playback_front_ends, show_the_same_notices) {
     const auto f = GetParam().file();
-    const auto notices = playback_notices::json_notices(playback::timeline_json(f.timeline));
+    const auto notices = playback_notices::json_notices(playback::timeline_json(f.mission, f.timeline));
     const auto lines = playback_notices::lines_of(notices);
     EXPECT_EQ(playback_notices::html_notices(playback::briefing_page(f.mission, f.timeline, "m", 18.2)), lines);
     for (const auto& wanted : GetParam().among)

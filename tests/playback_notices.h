@@ -118,9 +118,15 @@ inline std::vector<std::string> svg_notices(const std::string& svg) {
 }
 
 // The web page's list of notices ("none" when there are none).
+// The web page's list, as its script fills it: from the data the page holds.
 inline std::vector<std::string> html_notices(const std::string& html) {
-    auto out = texts_between(html, "<ul id=\"notices\">", "</ul>", "<li", "</li>");
-    if (out == std::vector<std::string>{"none"}) out.clear();
+    const std::string opening = "<script type=\"application/json\" id=\"briefing\">";
+    const auto begin = html.find(opening);
+    if (begin == std::string::npos) return {};
+    const auto from = begin + opening.size();
+    const auto data = nlohmann::json::parse(html.substr(from, html.find("</script>", from) - from));
+    std::vector<std::string> out;
+    for (const auto& n : data["notices"]) out.push_back(n["text"]);
     return out;
 }
 

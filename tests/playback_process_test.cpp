@@ -10,6 +10,20 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string briefplay = BRIEFPLAY_BINARY;
+const std::string drevolt = DREVOLT_BINARY;
+
+// The JSON without what only a source can say: where each command stands in it.
+nlohmann::json without_lines(nlohmann::json j) {
+    for (auto& page : j["pages"])
+        for (auto& step : page["steps"]) step.erase("line");
+    return j;
+}
+
+// An SVG picture without its title, which names the source's lines.
+std::string without_title(const std::string& svg) {
+    const auto from = svg.find("<title>"), to = svg.find("</title>");
+    return from == std::string::npos || to == std::string::npos ? svg : svg.substr(0, from) + svg.substr(to);
+}
 
 class briefplay_process : public process_test::fixture {
 protected:
@@ -135,19 +149,98 @@ TEST_F(briefplay_process, a_web_page_never_over_a_file) {
     EXPECT_EQ(read("other.html"), "mine");
 }
 
-TEST_F(briefplay_process, a_web_page_too_large_for_a_browser_is_refused) {
+TEST_F(briefplay_process, a_web_page_grows_with_the_briefing_not_with_moments_times_objects) {
     test_brf::briefing b;
-    b.objects.resize(4000);  // all at the map's centre: a picture of 320 kB for each of 1000 moments
+    b.objects.resize(4000);  // all at the map's centre: drawn whole, 320 kB for each of 1000 moments
     b.pages.emplace_back();
     for (test_brf::word t = 0; t < 1000; ++t) b.pages[0].commands.insert(b.pages[0].commands.end(), {t, 16, t, t});
     b.pages[0].commands.insert(b.pages[0].commands.end(), {1000, 41});
     const auto bytes = test_brf::build(b);
     write("big.brf", std::string(bytes.begin(), bytes.end()));
     const auto r = run(briefplay, {"--html", "big.html", "big.brf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Each object once, and each moment by what changes.
+    EXPECT_LT(fs::file_size(dir / "big.html"), 1u << 20);
+}
+
+// The example as its author has it: the source, and the file drevolt makes of it.
+class briefplay_source : public process_test::fixture {
+protected:
+    void SetUp() override {
+        fixture::SetUp();
+        write("m.b", read_path(EXAMPLE_SOURCE));
+        ASSERT_EQ(run(drevolt, {"-q", "m.b"}).status, 0);
+    }
+};
+
+TEST_F(briefplay_source, a_source_plays_as_the_file_drevolt_makes_of_it) {
+    const auto from_source = run(briefplay, {"--json", "m.b"});
+    ASSERT_EQ(from_source.status, 0) << from_source.err;
+    EXPECT_EQ(from_source.err, "");
+    const auto from_file = run(briefplay, {"--json", "m"});  // a bare name finds m.bRF
+    ASSERT_EQ(from_file.status, 0) << from_file.err;
+    const auto source_json = nlohmann::json::parse(from_source.out), file_json = nlohmann::json::parse(from_file.out);
+    EXPECT_EQ(without_lines(source_json), file_json);
+    // Each step says its line: the example's first command stands on line 90.
+    EXPECT_EQ(source_json["pages"][0]["steps"][0]["line"], 90);
+    EXPECT_EQ(source_json["pages"][0]["steps"][1]["line"], 91);
+    EXPECT_FALSE(file_json["pages"][0]["steps"][0].contains("line"));
+    EXPECT_EQ(file_json["mission"]["objects"].size(), 6u);
+    EXPECT_EQ(file_json["mission"]["objects"][2]["type_name"], "Star Destroyer");
+    EXPECT_EQ(file_json["pages"][1]["steps"][0]["seconds"], 0.0);
+
+    for (const char* moment : {"1:400", "2:150", "2:8.5s", "3:0"}) {
+        const auto a = run(briefplay, {"--at", moment, "m.b"}), b = run(briefplay, {"--at", moment, "m.bRF"});
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(without_title(a.out), without_title(b.out)) << moment;
+        EXPECT_NE(a.out.find(": m.b:"), std::string::npos) << a.out.substr(0, 300);
+    }
+    // Seconds are turned into ticks at the rate, rounded down: 8.5 s is tick 154 at 18.2.
+    EXPECT_EQ(run(briefplay, {"--at", "2:8.5s", "m.b"}).out, run(briefplay, {"--at", "2:154", "m.b"}).out);
+    EXPECT_EQ(run(briefplay, {"--rate", "10", "--at", "2:8.5s", "m.b"}).out,
+              run(briefplay, {"--at", "2:85", "--rate", "10", "m.b"}).out);
+}
+
+TEST_F(briefplay_source, a_source_with_an_error_plays_nothing) {
+    write("bad.b", ":object_data\n:object\n  nam=Red\n");
+    const auto r = run(briefplay, {"--json", "-o", "bad.json", "bad.b"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "briefplay: big.brf: the web page would pass 256 MB by page 1: too many moments of too many "
-                     "objects; --svg and --at draw single moments\n");
-    EXPECT_FALSE(fs::exists(dir / "big.html"));
+    EXPECT_EQ(r.err, "bad.b:3:3: error: unknown key 'nam' in an object block; did you mean 'name'?\n  nam=Red\n  ^\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir / "bad.json"));
+    // Warnings are told as drevolt tells them, and the source plays.
+    std::string source = read("m.b");
+    source.insert(source.find(":efile"), ":page_data\n:page\n:commands\na_id=40 9\n:ecommands\n:epage\n:epage_data\n");
+    write("m.b", source);
+    const auto checked = run(drevolt, {"--check", "m.b"});
+    const auto played = run(briefplay, {"--json", "-o", "m.json", "m.b"});
+    EXPECT_EQ(played.status, 0);
+    EXPECT_NE(checked.err.find("warning"), std::string::npos);
+    EXPECT_EQ(played.err, checked.err);
+}
+
+TEST_F(briefplay_source, force_replaces_regular_files_only) {
+    write("out.json", "mine");
+    EXPECT_EQ(run(briefplay, {"--json", "-o", "out.json", "m.b"}).status, 1);
+    EXPECT_EQ(read("out.json"), "mine");
+    ASSERT_EQ(run(briefplay, {"--json", "-f", "-o", "out.json", "m.b"}).status, 0);
+    EXPECT_EQ(read("out.json"), run(briefplay, {"--json", "m.b"}).out);
+
+    write("page.html", "mine");
+    ASSERT_EQ(run(briefplay, {"--html", "page.html", "--force", "m.b"}).status, 0);
+    EXPECT_EQ(read("page.html").rfind("<!DOCTYPE html>", 0), 0u);
+
+    ASSERT_EQ(run(briefplay, {"--svg", "pictures", "m.b"}).status, 0);
+    write("pictures/page-2.svg", "mine");
+    EXPECT_EQ(run(briefplay, {"--svg", "pictures", "m.b"}).status, 1);
+    ASSERT_EQ(run(briefplay, {"--svg", "pictures", "-f", "m.b"}).status, 0);
+    EXPECT_NE(read("pictures/page-2.svg"), "mine");
+
+    fs::create_directory(dir / "folder.svg");
+    const auto folder = run(briefplay, {"--at", "1:0", "-f", "-o", "folder.svg", "m.b"});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "briefplay: folder.svg is not a regular file; -f replaces only a regular file\n");
+    EXPECT_TRUE(fs::is_directory(dir / "folder.svg"));
 }
 
 TEST_F(briefplay_process, errors_are_one_line_and_status_1) {
@@ -160,11 +253,11 @@ TEST_F(briefplay_process, errors_are_one_line_and_status_1) {
         {{}, "briefplay: no briefing file given"},
         {{"a.brf", "b.brf"}, "briefplay: more than one briefing file given"},
         {{"--fast", "m.brf"}, "briefplay: unknown option --fast"},
-        {{"--at", "0:5", "m.brf"}, "briefplay: --at needs PAGE:TIME, a page from 1 and a time from 0, not 0:5"},
+        {{"--at", "0:5", "m.brf"}, "briefplay: --at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not 0:5"},
         {{"--at", "3:0", "m.brf"}, "briefplay: page 3 does not exist: the briefing has 2"},
-        {{"--at", "1:x", "m.brf"}, "briefplay: --at needs PAGE:TIME, a page from 1 and a time from 0, not 1:x"},
+        {{"--at", "1:x", "m.brf"}, "briefplay: --at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not 1:x"},
         {{"--rate", "0", "m.brf"}, "briefplay: --rate needs a number of ticks a second above 0, not 0"},
-        {{"--json", "--svg", "d", "m.brf"}, "briefplay: give one of --svg, --at, --html and --json"},
+        {{"--json", "--svg", "d", "m.brf"}, "briefplay: give one of --svg, --at, --html, --json and --serve"},
         {{"-o", "x", "--svg", "d", "m.brf"}, "briefplay: -o goes with --at or --json"},
         {{"--json", "missing.brf"}, "briefplay: cannot read missing.brf: No such file or directory"},
         {{"--json", "."}, "briefplay: cannot read .: not a file"},
@@ -187,10 +280,11 @@ TEST_F(briefplay_process, names_with_control_bytes_are_shown_quoted) {
     write("taken", "");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{hostile_name + ".x"}, "cannot read " + hostile_shown(".x") + ": No such file or directory"},
-        {{"--json", hostile_name}, "cannot read " + hostile_shown() + ": No such file or directory"},
+        {{"--json", hostile_name + "x"}, "cannot read " + hostile_shown("x") + ": No such file or directory"},
         {{"--json", "-o", "taken", hostile_name + ".brf"}, "taken already exists"},
         {{"--html", hostile_name, "-o", "x", "m.brf"}, "-o goes with --at or --json"},
-        {{"--at", hostile_name, "m.brf"}, "--at needs PAGE:TIME, a page from 1 and a time from 0, not " + hostile_shown()},
+        {{"--at", hostile_name, "m.brf"},
+         "--at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not " + hostile_shown()},
         {{"--" + hostile_name, "m.brf"}, "unknown option '--m'$'\\033'']0;pwned'$'\\a\\n''q'"},
     };
     for (const auto& [args, message] : cases) {

@@ -240,7 +240,7 @@ TEST(playback_notices, texts_that_run_past_their_panel) {
 
 TEST(playback_json, the_shape_scripts_rely_on) {
     auto m = small_mission({at(0, 11, 1), at(40, 22, 2), at(40, 31, 1, -1200, 520), at(50, 12, 9), at(400, end_cmds)});
-    const auto j = nlohmann::json::parse(playback::timeline_json(playback::make_timeline(m)));
+    const auto j = nlohmann::json::parse(playback::timeline_json(m, playback::make_timeline(m)));
     const auto& page = j["pages"][0];
     EXPECT_EQ(page["page"], 1);
     EXPECT_EQ(page["kind"], "map");
@@ -256,6 +256,42 @@ TEST(playback_json, the_shape_scripts_rely_on) {
     EXPECT_EQ(tagged["state"]["tags"][4], nlohmann::json::parse(R"({"tag": 1, "x": -1200, "y": 520})"));
     EXPECT_EQ(page["steps"][1]["command"], "a_id");
     EXPECT_EQ(j["notices"], nlohmann::json::parse(R"([{"page": 1, "time": 50, "what": "text 9 does not exist"}])"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(playback_commands, in_source_form) {
+    struct source_case {
+        command c;
+        std::string text;
+    };
+    const std::vector<source_case> cases{
+        {at(30, 27, 0, -1500, -150), "a_tag=30 0 -1500 -150"},
+        {at(400, end_cmds), "end_cmds=400"},
+        {at(0, 12, 2), "main=0 2"},
+        {at(5, 31, 1, 2, 3), "op 31=5 1 2 3"},  // no source can write it
+        {at(7, 5, 9), "op 5=7"},                // unknown: time and op only
+    };
+    for (const auto& c : cases) EXPECT_EQ(playback::command_source(c.c), c.text);
+}
+
+TEST(playback_commands, every_command_of_the_moment_with_its_line) {
+    // Stream order differs from acting order: the command at 40 given last acts with the others.
+    auto m = small_mission({at(10, 11, 1), at(40, 22, 0), at(50, 12, 2), at(40, 23, 1), at(60, end_cmds)});
+    auto t = playback::make_timeline(m);
+    EXPECT_TRUE(playback::steps_of_moment(t.pages[0], 9).empty());
+    const auto at_45 = playback::steps_of_moment(t.pages[0], 45);
+    ASSERT_EQ(at_45.size(), 2u);
+    EXPECT_EQ(at_45[0]->command.op, 22);
+    EXPECT_EQ(at_45[1]->command.op, 23);
+    EXPECT_EQ(playback::compose(m, t, 0, 45).commands, (std::vector<std::string>{"a_id=40 0", "b_id=40 1"}));
+
+    t.source = "m.b";
+    for (std::size_t k = 0; k < t.pages[0].steps.size(); ++k) t.pages[0].steps[k].line = 20 + k;
+    EXPECT_EQ(playback::compose(m, t, 0, 99).commands, (std::vector<std::string>{"m.b:24: end_cmds=60"}));
+    EXPECT_EQ(playback::compose(m, t, 0, 45, 10).seconds, 4.5);
 }
 
 }  // namespace

@@ -14,30 +14,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_screen  # noqa: E402
+
 briefplay, drevolt, example = (os.path.abspath(a) for a in sys.argv[1:4])
-socket = "briefplay-test-%d" % os.getpid()
-failures = []
-
-
-def tmux(*args):
-    return subprocess.run(["tmux", "-L", socket, *args], capture_output=True, text=True).stdout
-
-
-def screen():
-    return tmux("capture-pane", "-p", "-t", "t")
-
-
-def wait_for(text, seconds=5):
-    """The screen once it shows `text`; a failure when it never does."""
-    deadline = time.monotonic() + seconds
-    while True:
-        shown = screen()
-        if text in shown or time.monotonic() > deadline:
-            break
-        time.sleep(0.025)
-    if text not in shown:
-        failures.append("never saw %r on the screen:\n%s" % (text, shown))
-    return shown
+terminal = tmux_screen.session("briefplay-test")
+tmux, screen, wait_for, check, failures = (terminal.tmux, terminal.screen, terminal.wait_for, terminal.check,
+                                           terminal.failures)
 
 
 def star_destroyer(shown):
@@ -47,11 +30,6 @@ def star_destroyer(shown):
         if found:
             return found.start(), row
     return None
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
 
 
 folder = tempfile.mkdtemp(prefix="briefplay-tmux-")
@@ -146,10 +124,6 @@ try:
     tmux("send-keys", "-t", "t", "q")
     wait_for("status=0")
 finally:
-    tmux("kill-server")
+    terminal.close()
     shutil.rmtree(folder, ignore_errors=True)
-
-for f in failures:
-    print("FAILED: " + f)
-print("%d passed, %d failed" % (1 if not failures else 0, 1 if failures else 0))
-sys.exit(1 if failures else 0)
+terminal.report()

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""The studio's benchmark: what an author waits for and what the browser holds.
+
+- save to page: briefplay --serve on the bundled example's source, open in headless Chromium
+  (over the DevTools protocol), the source saved by rename SAVES times; each figure is the time
+  from the rename to the page holding the new version (the page stamps it with Date.now() when
+  its data arrives, the same clock as the saving side's time.time()).
+- page size and --json against briefing size: realistic briefing files from make_mission of
+  each size, the --html page's bytes and the peak resident memory of --html and of --json (to
+  /dev/null, as /usr/bin/time counts it).
+
+usage: bench/studio.py [--build build/default] [--chromium chromium] [--sizes 1K,16K,256K,1M,4M,16M]
+                       [--saves 20]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+import devtools_pipe  # noqa: E402
+from editor_saves import save_by_rename  # noqa: E402
+
+UNITS = {"K": 1_000, "M": 1_000_000}
+
+
+def size_of(text):
+    return int(float(text[:-1]) * UNITS[text[-1]]) if text[-1] in UNITS else int(text)
+
+
+def peak_kb(argv, cwd):
+    with tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *argv], cwd=cwd, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(report.read().split()[-1])
+
+
+def save_to_page(briefplay, chromium, folder, saves):
+    source = os.path.join(folder, "mission.b")
+    shutil.copy(os.path.join(ROOT, "examples", "mission.b"), source)
+    original = open(source, encoding="latin-1").read()
+    server = subprocess.Popen([briefplay, "--serve", "mission.b"], cwd=folder, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+    browser = devtools_pipe.browser(chromium, os.path.join(folder, "profile"))
+    try:
+        browser.open(server.stdout.readline().strip())
+        if not browser.wait_for("document.body && document.body.dataset.version === '1'", 10):
+            sys.exit("the studio never showed its first data")
+        browser.evaluate("new MutationObserver(() => { window.arrived = Date.now(); })"
+                         ".observe(document.body, {attributes: true, attributeFilter: ['data-version']})")
+        latencies = []
+        for k in range(saves):
+            text = original.replace("tag=Convoy", "tag=Convoy %d" % k)
+            saved = time.time()
+            save_by_rename(source, text)
+            if not browser.wait_for("document.body.dataset.version === '%d' && window.arrived" % (k + 2), 5):
+                sys.exit("save %d never arrived" % (k + 1))
+            latencies.append(browser.evaluate("window.arrived") / 1000 - saved)
+        return latencies
+    finally:
+        browser.close()
+        server.terminate()
+        server.wait(timeout=10)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "default"))
+    parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--sizes", default="1K,16K,256K,1M,4M,16M")
+    parser.add_argument("--saves", type=int, default=20)
+    args = parser.parse_args()
+    briefplay = os.path.join(args.build, "playback", "briefplay")
+    make_mission = os.path.join(args.build, "bench", "make_mission")
+    folder = tempfile.mkdtemp(prefix="bench-studio-")
+    try:
+        latencies = save_to_page(briefplay, args.chromium, folder, args.saves)
+        print("save to page (the example, %d saves): median %.0f ms, slowest %.0f ms" %
+              (len(latencies), 1000 * statistics.median(latencies), 1000 * max(latencies)))
+        print("| briefing file | web page | page / file | --html peak | --json peak | --json peak over the smallest's |")
+        print("|---|---|---|---|---|---|")
+        floor = None
+        for text in args.sizes.split(","):
+            name = "b%s.brf" % text
+            subprocess.run([make_mission, "briefing", str(size_of(text)), name], cwd=folder, check=True,
+                           stdout=subprocess.DEVNULL)
+            size = os.path.getsize(os.path.join(folder, name))
+            html_peak = peak_kb([briefplay, "--html", "page.html", "-f", name], folder)
+            page = os.path.getsize(os.path.join(folder, "page.html"))
+            json_peak = peak_kb([briefplay, "--json", name], folder)
+            floor = json_peak if floor is None else floor
+            print("| %.0f KB | %.0f KB | %.1f× | %.1f MB | %.1f MB | %.2f× the file |" %
+                  (size / 1000, page / 1000, page / size, html_peak / 1000, json_peak / 1000,
+                   (json_peak - floor) * 1000 / size))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,28 @@
+// The studio: a briefing served to the browser on this machine only, followed as it is saved.
+// HTTP on 127.0.0.1, every request carrying the token printed at the start; the page learns of
+// each save through Server-Sent Events and shows it without a reload.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "playback/watch.h"
+
+namespace playback {
+
+struct studio_options {
+    int port = 0;  // 0: a free port the system picks
+    double ticks_per_second = default_ticks_per_second;
+    std::string title;  // the briefing's name, as the page shows it
+};
+
+// A fresh random token: 32 hexadecimal digits from the system's random source.
+std::string fresh_token();
+
+// Serves until SIGINT or SIGTERM, then returns 0; 1 when it cannot listen (told on standard
+// error). Its address, with the token, is the first line on standard output. `watched` is the
+// file each save changes, `read` reads the briefing from it again.
+int serve_studio(const studio_options& options, const std::string& watched, std::function<reading()> read,
+                 reading first);
+
+}  // namespace playback

@@ -235,7 +235,8 @@ TEST(viewer_terminal, terminals_that_cannot_draw_are_left_as_found) {
     t.wait_for("$");
     t.type("clear; sh run.sh");
     t.press("Enter");
-    auto shown = t.wait_for("done-marker");
+    // The prompt after the marker too: the screen is compared up to it.
+    auto shown = t.wait_for("done-marker\n$");
     EXPECT_EQ(shown.substr(0, shown.find("\n$")), "before-marker\n" + [] {
         std::string statuses;
         for (int k = 0; k < 6; ++k) statuses += "status=1\n";

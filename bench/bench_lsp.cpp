@@ -43,12 +43,18 @@ lsp::server started() {
     return server;
 }
 
-void BM_diagnostics_after_change_1mb(benchmark::State& state) {
-    const std::string source = bench::realistic_source(1'000'000);
-    const std::string uri = "file:///large.b";
+// A started server with `source` open as `uri`, its diagnostics sent.
+lsp::server open_on(const std::string& uri, const std::string& source) {
     lsp::server server = started();
     server.handle({opening(uri, source)});
     server.finish();
+    return server;
+}
+
+void BM_diagnostics_after_change_1mb(benchmark::State& state) {
+    const std::string source = bench::realistic_source(1'000'000);
+    const std::string uri = "file:///large.b";
+    lsp::server server = open_on(uri, source);
     int version = 1;
     for (auto _ : state) {
         ++version;
@@ -61,9 +67,7 @@ void BM_diagnostics_after_change_1mb(benchmark::State& state) {
 void BM_code_actions_on_a_command_1mb(benchmark::State& state) {
     const std::string source = bench::realistic_source(1'000'000);
     const std::string uri = "file:///large.b";
-    lsp::server server = started();
-    server.handle({opening(uri, source)});
-    server.finish();
+    lsp::server server = open_on(uri, source);
     const lsp::position p = lsp::document(source).position_of(source.find("zoom=", source.size() / 2));
     const json at = {{"line", p.line}, {"character", p.character}};
     const auto asked = message("textDocument/codeAction", {{"textDocument", {{"uri", uri}}}, {"range", {{"start", at}, {"end", at}}}}, 1);

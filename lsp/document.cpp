@@ -81,8 +81,11 @@ void document::replace_all(std::string with) {
 
 std::vector<text_edit> document::edits_to(std::string_view now) const {
     const std::string_view was = text_;
+    // A number is its digits and the sign before them.
     const auto digit = [](std::string_view t, std::size_t at) { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
+    const auto in_number = [&](std::string_view t, std::size_t at) { return digit(t, at) || (at < t.size() && t[at] == '-'); };
     const auto number_end = [&](std::string_view t, std::size_t at) {
+        if (at < t.size() && t[at] == '-') ++at;
         while (digit(t, at)) ++at;
         return at;
     };
@@ -100,7 +103,8 @@ std::vector<text_edit> document::edits_to(std::string_view now) const {
         if (i == was.size() && j == now.size()) return edits;
         std::size_t back = 0;
         while (i - back > met && digit(was, i - back - 1)) ++back;
-        if (back == 0 && !digit(was, i) && !digit(now, j)) break;
+        if (i - back > met && was[i - back - 1] == '-') ++back;
+        if (back == 0 && !in_number(was, i) && !in_number(now, j)) break;
         const std::size_t from_i = i - back, from_j = j - back;
         i = number_end(was, from_i);
         j = number_end(now, from_j);

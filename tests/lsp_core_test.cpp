@@ -99,13 +99,13 @@ TEST(lsp_document, GivesTheEditsToANewTextWithNumbersReplacedWhole) {
     const edits_case cases[] = {
         {"nothing changed", "a=40\n", "a=40\n", json::array()},
         {"numbers on two lines, one longer", "a=40 1\nb=91\n", "a=58 1\nb=109\n",
-         {edit(0, 2, 4, "58"), edit(1, 2, 4, "109")}},
-        {"digits alike at either end", "x=400 7\n", "x=410 7\n", {edit(0, 2, 5, "410")}},
-        {"a number grown at the end of the text", "t=40", "t=405", {edit(0, 2, 4, "405")}},
-        {"a number and its sign", "p=-120 52 -1\n", "p=7 52 -2\n", {edit(0, 2, 6, "7"), edit(0, 10, 12, "-2")}},
+         json::array({edit(0, 2, 4, "58"), edit(1, 2, 4, "109")})},
+        {"digits alike at either end", "x=400 7\n", "x=410 7\n", json::array({edit(0, 2, 5, "410")})},
+        {"a number grown at the end of the text", "t=40", "t=405", json::array({edit(0, 2, 4, "405")})},
+        {"a number and its sign", "p=-120 52 -1\n", "p=7 52 -2\n", json::array({edit(0, 2, 6, "7"), edit(0, 10, 12, "-2")})},
         {"after characters of two units and one, on CR LF lines", "\xF0\x9F\x98\x80\xC3\xA9=40\r\nz=1\r\n",
-         "\xF0\x9F\x98\x80\xC3\xA9=58\r\nz=2\r\n", {edit(0, 4, 6, "58"), edit(1, 2, 3, "2")}},
-        {"words: one change where the texts part", "tag=Red\nx=1\n", "tag=Blue\nx=1\n", {edit(0, 4, 7, "Blue")}},
+         "\xF0\x9F\x98\x80\xC3\xA9=58\r\nz=2\r\n", json::array({edit(0, 4, 6, "58"), edit(1, 2, 3, "2")})},
+        {"words: one change where the texts part", "tag=Red\nx=1\n", "tag=Blue\nx=1\n", json::array({edit(0, 4, 7, "Blue")})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,8 @@
 // The language server in memory, as an editor keeps it busy: the diagnostics of a 1 MB source
-// after a change to one number (the aim: under 50 ms), and a hover on a small document while a
-// 16 MB one is analysed after its change (the aim: answered at once, not after the analysis).
+// after a change to one number (the aim: under 50 ms), the code actions on a command line of it
+// (each shift offered is the edit core's whole edit, read back), and a hover on a small document
+// while a 16 MB one is analysed after its change (the aim: answered at once, not after the
+// analysis).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,12 +43,18 @@ lsp::server started() {
     return server;
 }
 
-void BM_diagnostics_after_change_1mb(benchmark::State& state) {
-    const std::string source = bench::realistic_source(1'000'000);
-    const std::string uri = "file:///large.b";
+// A started server with `source` open as `uri`, its diagnostics sent.
+lsp::server open_on(const std::string& uri, const std::string& source) {
     lsp::server server = started();
     server.handle({opening(uri, source)});
     server.finish();
+    return server;
+}
+
+void BM_diagnostics_after_change_1mb(benchmark::State& state) {
+    const std::string source = bench::realistic_source(1'000'000);
+    const std::string uri = "file:///large.b";
+    lsp::server server = open_on(uri, source);
     int version = 1;
     for (auto _ : state) {
         ++version;
@@ -54,6 +62,21 @@ void BM_diagnostics_after_change_1mb(benchmark::State& state) {
         benchmark::DoNotOptimize(server.finish());
     }
     state.counters["source_MB"] = static_cast<double>(source.size()) / 1e6;
+}
+
+void BM_code_actions_on_a_command_1mb(benchmark::State& state) {
+    const std::string source = bench::realistic_source(1'000'000);
+    const std::string uri = "file:///large.b";
+    lsp::server server = open_on(uri, source);
+    const lsp::position p = lsp::document(source).position_of(source.find("zoom=", source.size() / 2));
+    const json at = {{"line", p.line}, {"character", p.character}};
+    const auto asked = message("textDocument/codeAction", {{"textDocument", {{"uri", uri}}}, {"range", {{"start", at}, {"end", at}}}}, 1);
+    std::size_t offered = 0;
+    for (auto _ : state) {
+        const auto answer = server.handle({asked});
+        offered = json::parse(answer.bodies.at(0))["result"].size();
+    }
+    state.counters["actions"] = static_cast<double>(offered);
 }
 
 void BM_hover_beside_16mb_analysis(benchmark::State& state) {
@@ -84,6 +107,7 @@ void BM_hover_beside_16mb_analysis(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_diagnostics_after_change_1mb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_code_actions_on_a_command_1mb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_hover_beside_16mb_analysis)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 BENCHMARK_MAIN();

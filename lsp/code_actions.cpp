@@ -1,16 +1,36 @@
-// The quick fixes the diagnostics know.
+// The quick fixes the diagnostics know, and on a command's line the shifts of its page's commands
+// from its time on, as the edit core makes them.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "edit/edit.h"
+#include "format/briefing_format.h"
 #include "lsp/features.h"
+#include "lsp/records.h"
 
 namespace lsp {
+namespace {
 
-json code_actions(open_document& d, const json& params) {
+// Whether the editor asks for actions of `kind`: all when it names none, and "refactor" takes
+// in "refactor.rewrite".
+bool asked_for(const json& params, std::string_view kind) {
+    const auto context = params.find("context");
+    if (context == params.end() || !context->is_object() || !context->contains("only")) return true;
+    for (const json& only : context->at("only")) {
+        const std::string& prefix = only.get_ref<const std::string&>();
+        if (kind == prefix || (kind.starts_with(prefix) && kind.size() > prefix.size() && kind[prefix.size()] == '.'))
+            return true;
+    }
+    return false;
+}
+
+json workspace_edit(const open_document& d, json edits) { return {{"changes", {{d.uri, std::move(edits)}}}}; }
+
+void add_quick_fixes(open_document& d, std::size_t from, std::size_t to, json& actions) {
     const analysis& a = d.current();
-    const json& range = params.at("range");
-    const std::size_t from = d.source_offset(range.at("start"));
-    const std::size_t to = d.source_offset(range.at("end"));
     // A fix's text is given with LF line ends; a document written with CR LF keeps them.
     const bool crlf = d.text.text().find("\r\n") != std::string::npos;
-    json actions = json::array();
     for (const auto& found : a.checked.diagnostics) {
         if (!found.fix) continue;
         const auto& fix = *found.fix;
@@ -27,8 +47,57 @@ json code_actions(open_document& d, const json& params) {
                            {"kind", "quickfix"},
                            {"diagnostics", json::array({{{"range", d.range(found.offset, end - found.offset)},
                                                          {"message", found.message}}})},
-                           {"edit", {{"changes", {{d.uri, json::array({edit})}}}}}});
+                           {"edit", workspace_edit(d, json::array({edit}))}});
     }
+}
+
+// The time of the command whose keyword stands on the line holding `at`.
+const reference* command_time_on_line(const analysis& a, std::size_t at) {
+    const std::size_t start = a.line_start(at);
+    auto r = std::lower_bound(a.references.begin(), a.references.end(), start,
+                              [](const reference& r, std::size_t s) { return r.at < s; });
+    r = std::find_if(r, a.references.end(), [](const reference& r) { return r.names == format::record::none; });
+    if (r == a.references.end()) return nullptr;
+    const auto& places = a.checked.where.pages[r->page];
+    return a.line_start(places.command(r->command)) == start ? &*r : nullptr;
+}
+
+// How far the author may shift: a second and five, later and earlier.
+constexpr double shift_seconds[] = {1, 5, -1, -5};
+
+void add_shifts(open_document& d, std::size_t at, json& actions) {
+    const analysis& a = d.current();
+    if (!a.whole) return;
+    const reference* time = command_time_on_line(a, at);
+    if (!time) return;
+    const long page = static_cast<long>(time->page) + 1;
+    const long from = static_cast<std::uint16_t>(time->value);
+    for (const double s : shift_seconds) {
+        const long by = std::lround(s * format::ticks_per_second);
+        const auto shifted = edit::apply(a.document, edit::shift{page, from, by});
+        const auto* made = std::get_if<edit::edited>(&shifted);
+        if (!made) continue;  // the edit core says why; an action it refuses is not offered
+        json edits = json::array();
+        for (const text_edit& e : d.text.edits_to(made->source))
+            edits.push_back({{"range", {{"start", to_json(e.range.start)}, {"end", to_json(e.range.end)}}}, {"newText", e.text}});
+        const long ticks = std::abs(by);
+        actions.push_back({{"title", "shift page " + std::to_string(page) + " from " + std::to_string(from) + " on: " +
+                                         std::to_string(ticks) + " ticks " + (by > 0 ? "later" : "earlier") + " (" +
+                                         seconds(ticks) + ")"},
+                           {"kind", "refactor.rewrite"},
+                           {"edit", workspace_edit(d, std::move(edits))}});
+    }
+}
+
+}  // namespace
+
+json code_actions(open_document& d, const json& params) {
+    const json& range = params.at("range");
+    const std::size_t from = d.source_offset(range.at("start"));
+    const std::size_t to = d.source_offset(range.at("end"));
+    json actions = json::array();
+    if (asked_for(params, "quickfix")) add_quick_fixes(d, from, to, actions);
+    if (asked_for(params, "refactor.rewrite")) add_shifts(d, from, actions);
     return actions;
 }
 

@@ -79,4 +79,43 @@ void document::replace_all(std::string with) {
     index_lines();
 }
 
+std::vector<text_edit> document::edits_to(std::string_view now) const {
+    const std::string_view was = text_;
+    // A number is its digits and the sign before them.
+    const auto digit = [](std::string_view t, std::size_t at) { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
+    const auto in_number = [&](std::string_view t, std::size_t at) { return digit(t, at) || (at < t.size() && t[at] == '-'); };
+    const auto number_end = [&](std::string_view t, std::size_t at) {
+        if (at < t.size() && t[at] == '-') ++at;
+        while (digit(t, at)) ++at;
+        return at;
+    };
+    std::vector<text_edit> edits;
+    const auto change = [&](std::size_t from, std::size_t to, std::string_view with) {
+        edits.push_back({{position_of(from), position_of(to)}, std::string(with)});
+    };
+    // Both texts agree before `i` and `j`, from where they last met (`met`, in `was`) on alike.
+    std::size_t i = 0, j = 0;
+    for (std::size_t met = 0;;) {
+        const auto parted = std::mismatch(was.begin() + static_cast<std::ptrdiff_t>(i), was.end(),
+                                          now.begin() + static_cast<std::ptrdiff_t>(j), now.end());
+        i = static_cast<std::size_t>(parted.first - was.begin());
+        j = static_cast<std::size_t>(parted.second - now.begin());
+        if (i == was.size() && j == now.size()) return edits;
+        std::size_t back = 0;
+        while (i - back > met && digit(was, i - back - 1)) ++back;
+        if (i - back > met && was[i - back - 1] == '-') ++back;
+        if (back == 0 && !in_number(was, i) && !in_number(now, j)) break;
+        const std::size_t from_i = i - back, from_j = j - back;
+        i = number_end(was, from_i);
+        j = number_end(now, from_j);
+        if (was.substr(from_i, i - from_i) != now.substr(from_j, j - from_j)) change(from_i, i, now.substr(from_j, j - from_j));
+        met = i;
+    }
+    // The rest parts here: one change up to where the texts agree again at their ends.
+    std::size_t tail = 0;
+    while (tail < was.size() - i && tail < now.size() - j && was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+    change(i, was.size() - tail, now.substr(j, now.size() - tail - j));
+    return edits;
+}
+
 }  // namespace lsp

@@ -18,6 +18,12 @@ struct text_range {
     position start, end;
 };
 
+// A change of a document, in its positions before the change.
+struct text_edit {
+    text_range range;
+    std::string text;
+};
+
 class document {
 public:
     explicit document(std::string text = {});
@@ -29,6 +35,10 @@ public:
     // The bytes of `r` replaced by `with`, as an incremental change asks.
     void replace(const text_range& r, std::string_view with);
     void replace_all(std::string with);
+    // The changes that make the text `now`, in order: where the texts part within a number, the
+    // number is replaced whole, so that an edit of numbers shows as the numbers it changes;
+    // anything else that differs is one change, the rest of the texts parting there.
+    std::vector<text_edit> edits_to(std::string_view now) const;
 
 private:
     std::string text_;

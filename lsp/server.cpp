@@ -32,7 +32,7 @@ json capabilities() {
             {"documentSymbolProvider", true},
             {"inlayHintProvider", true},
             {"completionProvider", {{"triggerCharacters", {"=", " "}}}},
-            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}};
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix", "refactor.rewrite"}}}}};
 }
 
 std::string body(const json& m) { return m.dump(-1, ' ', false, json::error_handler_t::replace); }

@@ -1,5 +1,6 @@
 # drevolt-lsp: its framing, documents and features in memory, the server as a process spoken to
-# over pipes, and a real editor's client (Neovim, headless) attached to it.
+# over pipes (its shifts beside briefedit's), and a real editor's client (Neovim, headless)
+# attached to it.
 find_package(nlohmann_json 3 REQUIRED)
 
 add_executable(lsp_tests lsp_core_test.cpp)
@@ -7,9 +8,10 @@ target_link_libraries(lsp_tests PRIVATE lsp_core GTest::gtest_main)
 gtest_discover_tests(lsp_tests TEST_PREFIX "lsp.")
 
 add_executable(lsp_process_tests lsp_server_test.cpp)
-target_compile_definitions(lsp_process_tests PRIVATE DREVOLT_LSP="$<TARGET_FILE:drevolt-lsp>")
+target_compile_definitions(lsp_process_tests PRIVATE DREVOLT_LSP="$<TARGET_FILE:drevolt-lsp>"
+                                                   BRIEFEDIT="$<TARGET_FILE:briefedit>")
 target_link_libraries(lsp_process_tests PRIVATE lsp_core GTest::gtest_main)
-add_dependencies(lsp_process_tests drevolt-lsp)
+add_dependencies(lsp_process_tests drevolt-lsp briefedit)
 gtest_discover_tests(lsp_process_tests TEST_PREFIX "lsp." PROPERTIES TIMEOUT 60)
 
 find_program(NVIM_PROGRAM nvim REQUIRED)

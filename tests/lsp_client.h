@@ -15,11 +15,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lsp/document.h"
 #include "lsp/message_reader.h"
 
 namespace lsp_test {
 
 using json = nlohmann::json;
+
+// `text` with the protocol's text edits applied, as an editor applies them: each range is of
+// the text before any of them, so the last goes first.
+inline std::string applied(const std::string& text, const json& edits) {
+    lsp::document d(text);
+    for (auto e = edits.rbegin(); e != edits.rend(); ++e) {
+        const json& r = (*e)["range"];
+        d.replace({{r["start"]["line"], r["start"]["character"]}, {r["end"]["line"], r["end"]["character"]}},
+                  (*e)["newText"].get<std::string>());
+    }
+    return d.text();
+}
 
 class client {
 public:

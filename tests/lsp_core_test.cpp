@@ -1,5 +1,6 @@
 // The language server's core in memory: the framing, positions in UTF-16 code units, the way
-// from the source as read back to a CR LF document, and the quick fixes of the diagnostics.
+// from the source as read back to a CR LF document, the quick fixes of the diagnostics and the
+// shifts of a page's commands.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,9 +11,11 @@
 #include <string>
 #include <thread>
 
+#include "edit/edit.h"
 #include "lsp/features.h"
 #include "lsp/message_reader.h"
 #include "lsp/server.h"
+#include "tests/lsp_client.h"
 
 namespace {
 
@@ -83,6 +86,38 @@ TEST(lsp_document, AppliesIncrementalChangesAcrossLines) {
     EXPECT_EQ(d.text(), "oX\nYree\n!");
 }
 
+TEST(lsp_document, GivesTheEditsToANewTextWithNumbersReplacedWhole) {
+    struct edits_case {
+        const char* what;
+        std::string was, now;
+        json edits;
+    };
+    const auto edit = [](int line, int from, int to, const char* text) {
+        return json{{"range", {{"start", {{"line", line}, {"character", from}}}, {"end", {{"line", line}, {"character", to}}}}},
+                    {"newText", text}};
+    };
+    const edits_case cases[] = {
+        {"nothing changed", "a=40\n", "a=40\n", json::array()},
+        {"numbers on two lines, one longer", "a=40 1\nb=91\n", "a=58 1\nb=109\n",
+         json::array({edit(0, 2, 4, "58"), edit(1, 2, 4, "109")})},
+        {"digits alike at either end", "x=400 7\n", "x=410 7\n", json::array({edit(0, 2, 5, "410")})},
+        {"a number grown at the end of the text", "t=40", "t=405", json::array({edit(0, 2, 4, "405")})},
+        {"a number and its sign", "p=-120 52 -1\n", "p=7 52 -2\n", json::array({edit(0, 2, 6, "7"), edit(0, 10, 12, "-2")})},
+        {"after characters of two units and one, on CR LF lines", "\xF0\x9F\x98\x80\xC3\xA9=40\r\nz=1\r\n",
+         "\xF0\x9F\x98\x80\xC3\xA9=58\r\nz=2\r\n", json::array({edit(0, 4, 6, "58"), edit(1, 2, 3, "2")})},
+        {"words: one change where the texts part", "tag=Red\nx=1\n", "tag=Blue\nx=1\n", json::array({edit(0, 4, 7, "Blue")})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json edits = json::array();
+        for (const auto& e : lsp::document(c.was).edits_to(c.now))
+            edits.push_back({{"range", {{"start", lsp::to_json(e.range.start)}, {"end", lsp::to_json(e.range.end)}}},
+                             {"newText", e.text}});
+        EXPECT_EQ(edits, c.edits);
+        EXPECT_EQ(lsp_test::applied(c.was, edits), c.now);
+    }
+}
+
 // A document open on the source, as the server keeps it.
 lsp::open_document opened(std::string text) { return {"file:///x.b", lsp::document(std::move(text)), 1}; }
 
@@ -110,7 +145,8 @@ TEST(lsp_code_actions, OfferEachFixOfADiagnosticInTheRangeWithTheDocumentsLineEn
     };
     d.use(found);
     const json asked = {{"textDocument", {{"uri", d.uri}}},
-                        {"range", {{"start", {{"line", 3}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 2}}}}}};
+                        {"range", {{"start", {{"line", 3}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 2}}}}},
+                        {"context", {{"only", {"quickfix"}}}}};
     const json actions = lsp::code_actions(d, asked);
     ASSERT_EQ(actions.size(), 1u) << actions.dump();
     EXPECT_EQ(actions[0]["title"], "add 'end_cmds=400'");
@@ -121,6 +157,58 @@ TEST(lsp_code_actions, OfferEachFixOfADiagnosticInTheRangeWithTheDocumentsLineEn
     const json elsewhere = {{"textDocument", {{"uri", d.uri}}},
                             {"range", {{"start", {{"line", 0}, {"character", 3}}}, {"end", {{"line", 0}, {"character", 4}}}}}};
     EXPECT_TRUE(lsp::code_actions(d, elsewhere).empty());
+}
+
+TEST(lsp_code_actions, ShiftThePagesCommandsFromTheTimeOfTheCommandOnTheLineAsTheEditCoreDoes) {
+    const std::string source =
+        ":page_data\r\n:page\r\n:commands\r\n"
+        "  center=0 0 0\r\n"     // 3
+        "  zoom=40 48 48\r\n"    // 4
+        "  center=40 10 10\r\n"  // 5
+        "  end_cmds=91\r\n"      // 6
+        ":ecommands\r\n:epage\r\n:epage_data\r\n";
+    struct shift_case {
+        int line;
+        long from;
+        std::vector<long> by;  // the shifts offered, in order: later before earlier
+    };
+    // 18 ticks is a second, 91 five; a shift is offered only where the edit core makes it.
+    const shift_case cases[] = {
+        {3, 0, {18, 91}},        // nothing goes below 0
+        {4, 40, {18, 91, -18}},  // the first command at 40 may not go below 0
+        {6, 91, {18, 91, -18}},  // nor end_cmds before the commands at 40
+        {7, 0, {}},              // :ecommands
+        {0, 0, {}},
+    };
+    auto d = opened(source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.line));
+        const json at = {{"start", {{"line", c.line}, {"character", 3}}}, {"end", {{"line", c.line}, {"character", 3}}}};
+        const json actions = lsp::code_actions(d, {{"textDocument", {{"uri", d.uri}}}, {"range", at}});
+        ASSERT_EQ(actions.size(), c.by.size()) << actions.dump();
+        for (std::size_t k = 0; k < c.by.size(); ++k) {
+            const long by = c.by[k];
+            EXPECT_EQ(actions[k]["kind"], "refactor.rewrite");
+            EXPECT_EQ(actions[k]["title"], "shift page 1 from " + std::to_string(c.from) + " on: " + std::to_string(std::abs(by)) +
+                                               " ticks " + (by > 0 ? "later" : "earlier") + (std::abs(by) == 18 ? " (1.0 s)" : " (5.0 s)"));
+            const auto shifted = edit::apply(source, edit::shift{1, c.from, by});
+            ASSERT_TRUE(std::holds_alternative<edit::edited>(shifted));
+            EXPECT_EQ(lsp_test::applied(source, actions[k]["edit"]["changes"][d.uri]), std::get<edit::edited>(shifted).source);
+        }
+    }
+    // Only the numbers that move change, and the CR LF lines stay.
+    const json at4 = {{"start", {{"line", 4}, {"character", 0}}}, {"end", {{"line", 4}, {"character", 0}}}};
+    const json later = lsp::code_actions(d, {{"textDocument", {{"uri", d.uri}}}, {"range", at4}})[0]["edit"]["changes"][d.uri];
+    EXPECT_EQ(later.size(), 3u);
+    EXPECT_EQ(lsp_test::applied(source, later),
+              ":page_data\r\n:page\r\n:commands\r\n  center=0 0 0\r\n  zoom=58 48 48\r\n  center=58 10 10\r\n"
+              "  end_cmds=109\r\n:ecommands\r\n:epage\r\n:epage_data\r\n");
+    // An editor that asks for quick fixes alone gets no shift.
+    EXPECT_TRUE(lsp::code_actions(d, {{"textDocument", {{"uri", d.uri}}}, {"range", at4}, {"context", {{"only", {"quickfix"}}}}})
+                    .empty());
+    EXPECT_EQ(lsp::code_actions(d, {{"textDocument", {{"uri", d.uri}}}, {"range", at4}, {"context", {{"only", {"refactor"}}}}})
+                  .size(),
+              3u);
 }
 
 lsp::frame message(const std::string& method, const json& params, int id = -1) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/lsp_client.h"
+#include "tests/process_fixture.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ const std::vector<request_case>& request_cases() {
           {{"name", "text 1"}},
           {{"name", "text 2"}}}},
         {"no quick fix where nothing is wrong", "textDocument/codeAction",
-         {{"textDocument", {{"uri", uri}}}, {"range", span(20, 0, 5)}, {"context", {{"diagnostics", json::array()}}}},
+         {{"textDocument", {{"uri", uri}}}, {"range", span(20, 0, 5)}, {"context", {{"diagnostics", json::array()}, {"only", {"quickfix"}}}}},
          json::array()},
     };
     return cases;
@@ -262,6 +263,38 @@ TEST_F(lsp_server, DiagnosticsFollowIncrementalChangesOfACrLfDocument) {
     EXPECT_TRUE(matches({{"version", 5}, {"diagnostics", json::array()}}, editor.diagnostics(uri)));
     editor.request(3, "textDocument/hover", at(20, 11));
     EXPECT_TRUE(matches({{"result", {{"range", span(20, 11, 12)}}}}, editor.answer(3)));
+}
+
+// The server beside briefedit, which writes its edits to files in a temporary folder.
+class lsp_server_beside_briefedit : public process_test::fixture {
+protected:
+    client editor{DREVOLT_LSP};
+};
+
+TEST_F(lsp_server_beside_briefedit, ShiftsAPagesLaterCommandsAsBriefeditShiftWrites) {
+    editor.start();
+    std::string crlf;
+    for (const char c : raid) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    editor.open(uri, crlf);
+    // On main=91: a second (18 ticks) or five (91) later, or a second earlier; five earlier
+    // would put it before the commands at 40.
+    editor.request(1, "textDocument/codeAction",
+                   {{"textDocument", {{"uri", uri}}}, {"range", span(22, 2, 2)}, {"context", {{"diagnostics", json::array()}}}});
+    const json actions = editor.answer(1)["result"];
+    ASSERT_TRUE(matches({{{"title", "shift page 1 from 91 on: 18 ticks later (1.0 s)"}, {"kind", "refactor.rewrite"},
+                          {"edit", {{"changes", {{uri, {{{"range", span(22, 5, 7)}, {"newText", "109"}},
+                                                       {{"range", span(23, 9, 12)}, {"newText", "200"}}}}}}}}},
+                         {{"title", "shift page 1 from 91 on: 91 ticks later (5.0 s)"}},
+                         {{"title", "shift page 1 from 91 on: 18 ticks earlier (1.0 s)"}}},
+                        actions));
+    const char* by[] = {"18", "91", "-18"};
+    for (std::size_t k = 0; k < actions.size(); ++k) {
+        SCOPED_TRACE(by[k]);
+        write("raid.b", crlf);
+        const auto r = run(BRIEFEDIT, {"raid.b", "shift", "1", "91", by[k]});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lsp_test::applied(crlf, actions[k]["edit"]["changes"][uri]), read("raid.b"));
+    }
 }
 
 TEST_F(lsp_server, KeepsSeveralDocumentsApartAndClearsAClosedOne) {

@@ -21,7 +21,7 @@ add_executable(playback_process_tests playback_process_test.cpp)
 target_compile_definitions(playback_process_tests PRIVATE BRIEFPLAY_BINARY="$<TARGET_FILE:briefplay>"
   DREVOLT_BINARY="$<TARGET_FILE:drevolt>" EXAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/examples/mission.b"
   XMLLINT_BINARY="${XMLLINT_PROGRAM}")
-target_link_libraries(playback_process_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest_main)
+target_link_libraries(playback_process_tests PRIVATE playback_core nlohmann_json::nlohmann_json GTest::gtest_main)
 add_dependencies(playback_process_tests briefplay drevolt)
 gtest_discover_tests(playback_process_tests TEST_PREFIX "playback." PROPERTIES TIMEOUT 60)
 

@@ -40,6 +40,13 @@ add_test(NAME playback.watch_in_tmux
                  $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 set_tests_properties(playback.watch_in_tmux PROPERTIES TIMEOUT 60)
 
+# The same where inotify cannot be had: briefplay looks at the file instead.
+add_executable(without_inotify without_inotify.cpp)
+add_test(NAME playback.watch_in_tmux_without_inotify
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_watch_tmux.py
+                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b $<TARGET_FILE:without_inotify>)
+set_tests_properties(playback.watch_in_tmux_without_inotify PROPERTIES TIMEOUT 60)
+
 add_test(NAME playback.studio_server
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio.py
                  $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)

@@ -85,8 +85,7 @@ page_timeline make_page_timeline(const format::mission& m, std::size_t page, std
 // How a file is read for playing: every command kept.
 constexpr format::reading_options playing_options{.keep_every_command = true};
 
-// The file read for playing and its timeline. Throws
-// format::unreadable_file as the reader does.
+// The file read for playing and its timeline. Throws format::unreadable_file as the reader does.
 struct played_file {
     format::mission mission;
     playback::timeline timeline;

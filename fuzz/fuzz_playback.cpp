@@ -1,7 +1,8 @@
-// Arbitrary bytes as a briefing file played: the timeline, the JSON, every page at its start, at
-// each moment and past its end on the console (80 × 25 and larger), as SVG and in the web page,
-// and the player driven by every key, must end without a crash, a hang or a read outside the
-// file; every picture and the web page must hold only characters XML takes.
+// Arbitrary bytes as a briefing file played: the timeline, the JSON (the same when made a page
+// at a time), every page at its start, at each moment and past its end on the console (80 × 25
+// and larger), as SVG and in the web page, and the player driven by every key, must end without
+// a crash, a hang or a read outside the file; every picture and the web page must hold only
+// characters XML takes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -46,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto& t = file.timeline;
-    (void)playback::timeline_json(file.mission, t);
+    // The JSON made a page at a time is the one of the whole timeline.
+    const auto reading = format::read_mission(std::span(data, size), playback::playing_options);
+    std::string by_pages;
+    playback::write_reading_json(reading.content, reading.losses, playback::default_ticks_per_second,
+                                 [&](std::string_view piece) { by_pages += piece; });
+    if (by_pages != playback::timeline_json(file.mission, t)) __builtin_trap();
     if (t.pages.empty()) return 0;
     console::screen screen, larger({137, 46});
     for (std::size_t k = 0; k < t.pages.size() && k < 64; ++k) {

@@ -77,9 +77,12 @@ void list(const json_sink& out, std::size_t count, item_of&& item) {
     out("]");
 }
 
-}  // namespace
-
-void write_timeline_json(const format::mission& m, const timeline& t, double ticks_per_second, const json_sink& out) {
+// The whole JSON: `page(k)` gives page k's timeline (from 0), which need last only until the
+// next call; `notices` is read once every page is written, so that pages made as they are
+// written may still add to it.
+template <typename page_of>
+void write_json(const format::mission& m, std::size_t pages, page_of&& page, const std::vector<notice>& notices,
+                double ticks_per_second, const json_sink& out) {
     out("{\"mission\": {\"coordinate_sets\": " + std::to_string(m.coords_sets) + ", \"objects\": ");
     list(out, m.objects.size(), [&](std::size_t k) { return object_json(m, k); });
     out(",\n\"tags\": ");
@@ -87,8 +90,8 @@ void write_timeline_json(const format::mission& m, const timeline& t, double tic
     out(",\n\"texts\": ");
     list(out, m.texts.size(), [&](std::size_t k) { return text_json(m.texts[k], k); });
     out("},\n\"pages\": [");
-    for (std::size_t k = 0; k < t.pages.size(); ++k) {
-        const page_timeline& p = t.pages[k];
+    for (std::size_t k = 0; k < pages; ++k) {
+        const page_timeline& p = page(k);
         json head{{"page", k + 1},
                   {"kind", p.kind == page_kind::map ? "map" : "text"},
                   {"view_coord_set", p.view_coord_set},
@@ -109,11 +112,27 @@ void write_timeline_json(const format::mission& m, const timeline& t, double tic
         out("}");
     }
     out("],\n\"notices\": ");
-    list(out, t.notices.size(), [&](std::size_t k) {
-        const notice& n = t.notices[k];
+    list(out, notices.size(), [&](std::size_t k) {
+        const notice& n = notices[k];
         return json{{"page", n.page == 0 ? json(nullptr) : json(n.page)}, {"time", or_null(n.time)}, {"what", n.what}};
     });
     out("}\n");
+}
+
+}  // namespace
+
+void write_timeline_json(const format::mission& m, const timeline& t, double ticks_per_second, const json_sink& out) {
+    write_json(m, t.pages.size(), [&](std::size_t k) -> const page_timeline& { return t.pages[k]; }, t.notices,
+               ticks_per_second, out);
+}
+
+void write_reading_json(const format::mission& m, const std::vector<format::loss>& losses, double ticks_per_second,
+                        const json_sink& out) {
+    std::vector<notice> notices = file_notices(losses);
+    page_timeline current;
+    write_json(m, m.pages.size(),
+               [&](std::size_t k) -> const page_timeline& { return current = make_page_timeline(m, k, notices); },
+               notices, ticks_per_second, out);
 }
 
 std::string timeline_json(const format::mission& m, const timeline& t, double ticks_per_second) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "console/terminal.h"
@@ -199,6 +200,20 @@ int write_pictures(const playback::played_file& file, const std::string& folder,
     return fail(*files::write_failure(written.result, written.path));
 }
 
+// The bytes of the briefing file that `name` finds as briefview finds it, or why they cannot be
+// had, in one line. A bare name finds NAME.brf; the extension's case does not matter, as for the
+// game's own file system.
+std::variant<files::file_bytes, std::string> briefing_bytes(const std::string& name) {
+    const std::string shown = files::shown_name(name);
+    const std::string path = files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+        return "cannot read " + shown + ": not a file";
+    auto bytes = files::read_whole_file(path);
+    if (!bytes) return "cannot read " + shown + ": " + std::strerror(errno);
+    return std::move(*bytes);
+}
+
 // The input played: a source read and checked (with the diagnostics drevolt would tell), or a
 // briefing file found as briefview finds it.
 playback::reading read_input(const std::string& name) {
@@ -226,20 +241,34 @@ playback::reading read_input(const std::string& name) {
         }
         return in;
     }
-    // A bare name finds NAME.brf; the extension's case does not matter, as for the game's own
-    // file system.
-    const std::string path = files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
-    std::error_code error;
-    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
-        return failure("cannot read " + shown + ": not a file");
-    const auto bytes = files::read_whole_file(path);
-    if (!bytes) return failure("cannot read " + shown + ": " + std::strerror(errno));
+    auto bytes = briefing_bytes(name);
+    if (const auto* problem = std::get_if<std::string>(&bytes)) return failure(*problem);
     try {
-        in.file = playback::read_for_playing(bytes->bytes());
+        in.file = playback::read_for_playing(std::get<files::file_bytes>(bytes).bytes());
     } catch (const format::unreadable_file& e) {
         return failure(shown + ": " + e.what());
     }
     return in;
+}
+
+// --json of a briefing file, which may be large: the file's memory goes as it is read, and the
+// timeline is made and written a page at a time.
+int write_json_of_file(const arguments& args) {
+    const std::string shown = files::shown_name(args.input);
+    const auto bytes = briefing_bytes(args.input);
+    if (const auto* problem = std::get_if<std::string>(&bytes)) return fail(*problem);
+    const files::file_bytes& file = std::get<files::file_bytes>(bytes);
+    format::mission_reading reading;
+    try {
+        reading = format::read_mission(file.bytes(), playback::playing_options, {},
+                                       [&](std::size_t read) { file.release_before(read); });
+    } catch (const format::unreadable_file& e) {
+        return fail(shown + ": " + e.what());
+    }
+    file.release_before(file.bytes().size());
+    return put_out(args, [&](const playback::json_sink& out) {
+        playback::write_reading_json(reading.content, reading.losses, args.rate, out);
+    });
 }
 
 // The file that a save changes: the source, or the briefing file the name found.
@@ -332,6 +361,7 @@ int run(int argc, char** argv) {
         if (out)
             if (const auto failure = in_the_way(*out, args.force)) return fail(*failure);
 
+    if (args.chosen == mode::json && !playback::is_source_name(args.input)) return write_json_of_file(args);
     auto read = read_input(args.input);
     std::cerr << read.told << std::flush;
     if (!read.file) return failed;

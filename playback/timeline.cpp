@@ -103,8 +103,11 @@ std::optional<std::string> past_panel(const format::mission& m, page_kind kind, 
            number(static_cast<long>(lines)) + " lines are shown";
 }
 
-page_timeline page_of(const format::mission& m, const format::page& source, int number_from_1,
-                      std::vector<notice>& notices) {
+}  // namespace
+
+page_timeline make_page_timeline(const format::mission& m, std::size_t page, std::vector<notice>& notices) {
+    const format::page& source = m.pages[page];
+    const int number_from_1 = static_cast<int>(page) + 1;
     page_timeline p;
     p.kind = format::kind_of(source);
     p.view_coord_set = source.view_coord_set;
@@ -166,18 +169,21 @@ page_timeline page_of(const format::mission& m, const format::page& source, int 
     return p;
 }
 
-}  // namespace
+std::vector<notice> file_notices(const std::vector<format::loss>& losses) {
+    std::vector<notice> out;
+    for (const auto& l : losses) out.push_back({0, std::nullopt, format::describe(l)});
+    return out;
+}
 
 timeline make_timeline(const format::mission& m, const std::vector<format::loss>& losses) {
     timeline t;
-    for (const auto& l : losses) t.notices.push_back({0, std::nullopt, format::describe(l)});
-    for (std::size_t k = 0; k < m.pages.size(); ++k)
-        t.pages.push_back(page_of(m, m.pages[k], static_cast<int>(k) + 1, t.notices));
+    t.notices = file_notices(losses);
+    for (std::size_t k = 0; k < m.pages.size(); ++k) t.pages.push_back(make_page_timeline(m, k, t.notices));
     return t;
 }
 
 played_file read_for_playing(std::span<const std::uint8_t> bytes) {
-    auto reading = format::read_mission(bytes, {.keep_every_command = true});
+    auto reading = format::read_mission(bytes, playing_options);
     timeline t = make_timeline(reading.content, reading.losses);
     return {std::move(reading.content), std::move(t)};
 }

@@ -77,9 +77,15 @@ struct timeline {
 
 // Builds every page's timeline; each loss of the reading becomes a notice of the whole file.
 timeline make_timeline(const format::mission& m, const std::vector<format::loss>& losses = {});
+// The same a piece at a time, for a briefing too large to hold its timeline whole: the
+// notices of the whole file, then each page's timeline (`page` from 0) with its notices added.
+std::vector<notice> file_notices(const std::vector<format::loss>& losses);
+page_timeline make_page_timeline(const format::mission& m, std::size_t page, std::vector<notice>& notices);
 
-// The file read for playing (every command kept) and its timeline. Throws
-// format::unreadable_file as the reader does.
+// How a file is read for playing: every command kept.
+constexpr format::reading_options playing_options{.keep_every_command = true};
+
+// The file read for playing and its timeline. Throws format::unreadable_file as the reader does.
 struct played_file {
     format::mission mission;
     playback::timeline timeline;

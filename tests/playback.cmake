@@ -21,7 +21,7 @@ add_executable(playback_process_tests playback_process_test.cpp)
 target_compile_definitions(playback_process_tests PRIVATE BRIEFPLAY_BINARY="$<TARGET_FILE:briefplay>"
   DREVOLT_BINARY="$<TARGET_FILE:drevolt>" EXAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/examples/mission.b"
   XMLLINT_BINARY="${XMLLINT_PROGRAM}")
-target_link_libraries(playback_process_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest_main)
+target_link_libraries(playback_process_tests PRIVATE playback_core nlohmann_json::nlohmann_json GTest::gtest_main)
 add_dependencies(playback_process_tests briefplay drevolt)
 gtest_discover_tests(playback_process_tests TEST_PREFIX "playback." PROPERTIES TIMEOUT 60)
 
@@ -39,6 +39,13 @@ add_test(NAME playback.watch_in_tmux
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_watch_tmux.py
                  $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 set_tests_properties(playback.watch_in_tmux PROPERTIES TIMEOUT 60)
+
+# The same where inotify cannot be had: briefplay looks at the file instead.
+add_executable(without_inotify without_inotify.cpp)
+add_test(NAME playback.watch_in_tmux_without_inotify
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_watch_tmux.py
+                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b $<TARGET_FILE:without_inotify>)
+set_tests_properties(playback.watch_in_tmux_without_inotify PROPERTIES TIMEOUT 60)
 
 add_test(NAME playback.studio_server
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio.py

@@ -1,6 +1,9 @@
 // briefplay as a process on real files: the outputs it writes, what it refuses, its statuses.
 #include <nlohmann/json.hpp>
 
+#include "bench/realistic_source.h"
+#include "playback/json.h"
+#include "playback/timeline.h"
 #include "tests/format_builder.h"
 #include "tests/playback_notices.h"
 #include "tests/process_fixture.h"
@@ -199,6 +202,26 @@ TEST_F(briefplay_source, a_source_plays_as_the_file_drevolt_makes_of_it) {
     EXPECT_EQ(run(briefplay, {"--at", "2:8.5s", "m.b"}).out, run(briefplay, {"--at", "2:154", "m.b"}).out);
     EXPECT_EQ(run(briefplay, {"--rate", "10", "--at", "2:8.5s", "m.b"}).out,
               run(briefplay, {"--at", "2:85", "--rate", "10", "m.b"}).out);
+}
+
+// --json of a file lets the file's memory go as it reads and makes its timeline a page at a
+// time, yet writes what the timeline made whole gives (as the studio serves it): for the
+// example, a small damaged file, and a realistic one of megabytes, whole and cut short.
+TEST_F(briefplay_source, json_of_a_file_is_its_whole_timeline) {
+    write("realistic.b", bench::realistic_source(3 << 20));
+    ASSERT_EQ(run(drevolt, {"-q", "realistic.b"}).status, 0);
+    const std::string realistic = read("realistic.bRF");
+    write("cut.brf", realistic.substr(0, realistic.size() / 3));
+    const auto damaged = playback_notices::damaged_file();
+    write("damaged.brf", std::string(damaged.begin(), damaged.end()));
+    for (const char* name : {"m.bRF", "damaged.brf", "realistic.bRF", "cut.brf"}) {
+        const std::string bytes = read(name);
+        const auto whole = playback::read_for_playing(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        const auto r = run(briefplay, {"--json", name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == playback::timeline_json(whole.mission, whole.timeline)) << name;
+    }
 }
 
 TEST_F(briefplay_source, a_source_with_an_error_plays_nothing) {

@@ -2,9 +2,10 @@
 """briefplay --watch in a real terminal: the bundled example's source is played while the test
 saves it as editors do. A save by renaming a new file over the source shows at once at the same
 page and time; a save with an error keeps the briefing on screen and shows its diagnostic on the
-status line; the next good save shows again.
+status line; the next good save shows again. Given a LAUNCHER (tests/without_inotify), briefplay
+runs under it, where inotify cannot be had, and must see the same saves by looking at the file.
 
-usage: playback_watch_tmux.py BRIEFPLAY EXAMPLE_SOURCE"""
+usage: playback_watch_tmux.py BRIEFPLAY EXAMPLE_SOURCE [LAUNCHER]"""
 import os
 import sys
 import tempfile
@@ -13,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_screen  # noqa: E402
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
 
-briefplay, example = (os.path.abspath(a) for a in sys.argv[1:3])
+briefplay, example, *launcher = (os.path.abspath(a) for a in sys.argv[1:4])
 terminal = tmux_screen.session("briefplay-watch-test")
 tmux, screen, wait_for, check, failures = (terminal.tmux, terminal.screen, terminal.wait_for, terminal.check,
                                            terminal.failures)
@@ -26,7 +27,7 @@ with tempfile.TemporaryDirectory(prefix="briefplay-watch-") as folder:
         tmux("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-c", folder,
              "env LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' sh")
         wait_for("$")
-        tmux("send-keys", "-t", "t", "-l", "%s --watch mission.b; echo status=$?" % briefplay)
+        tmux("send-keys", "-t", "t", "-l", "%s --watch mission.b; echo status=$?" % " ".join(launcher + [briefplay]))
         tmux("send-keys", "-t", "t", "Enter")
         wait_for("page 1/3  0/400")
         tmux("send-keys", "-t", "t", "End")

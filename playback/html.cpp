@@ -60,7 +60,7 @@ void add_page(std::string& out, const timeline& t, std::size_t k, text_pictures&
     out += head + "\"steps\":";
     add_list(out, p.acting_order.size(), [&](std::size_t i) {
         const step& s = p.steps[p.acting_order[i]];
-        return json{{"time", s.command.time}, {"text", step_source(t, s)}};
+        return json{{"time", s.command.time}, {"index", p.acting_order[i]}, {"text", step_source(t, s)}};
     });
     out += ",\"frames\":";
     add_list(out, times.size(), [&](std::size_t i) {

@@ -222,6 +222,7 @@ playback::reading read_input(const std::string& name) {
             }
             in.file = std::move(played.file);
             in.source = source->text();
+            in.words = std::move(played.words);
         } catch (const format::unreadable_file& e) {
             return failure(shown + ": " + e.what());
         }

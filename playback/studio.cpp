@@ -49,6 +49,7 @@ struct served {
     std::string page;           // the studio page
     std::string data;           // what the page plays
     std::string source;         // the source's bytes it was played from, where edits start
+    std::string words;          // its tags' and texts' words in source form, as JSON
     // The panels of the header and the main text on a map page and on a text page.
     std::array<format::panel, 4> panels{};
 };
@@ -140,6 +141,8 @@ public:
                 s.timeline_json = timeline_json(f.mission, f.timeline, options_.ticks_per_second);
                 s.etag = etag_of(s.timeline_json);
                 s.source = std::move(r.source);
+                s.words = nlohmann::json{{"tags", r.words.tags}, {"texts", r.words.texts}}.dump(
+                    -1, ' ', false, nlohmann::json::error_handler_t::replace);
                 for (std::size_t k = 0; k < s.panels.size(); ++k)
                     s.panels[k] = format::panel_of(f.mission, page_kinds[k / 2], text_slots[k % 2]);
                 made = std::move(s);
@@ -303,6 +306,7 @@ private:
         const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         return "{\"version\": " + std::to_string(shown_.version) + ", \"etag\": " + nlohmann::json(shown_.briefing.etag).dump() +
                ", \"edits\": " + (options_.edits ? "true" : "false") + ", \"commands\": " + command_table() +
+               ", \"words\": " + (shown_.briefing.words.empty() ? "null" : shown_.briefing.words) +
                ", \"diagnostics\": " + told +
                ", \"briefing\": " + shown_.briefing.data + "}";
     }

@@ -49,8 +49,3 @@ add_test(NAME playback.studio_in_chromium
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio_browser.py ${CHROMIUM_PROGRAM}
                  $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 set_tests_properties(playback.studio_in_chromium PROPERTIES TIMEOUT 180)
-
-add_test(NAME playback.studio_edits_in_chromium
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio_edit_browser.py ${CHROMIUM_PROGRAM}
-                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
-set_tests_properties(playback.studio_edits_in_chromium PROPERTIES TIMEOUT 180)

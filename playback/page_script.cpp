@@ -327,7 +327,7 @@ function post(path, body) {
     else if (r.status === 412) say("the source was saved meanwhile: this is that save; nothing was written");
     else say(text.trim());
     return refresh();
-  }));
+  })).catch(() => say("the studio does not answer: is briefplay still running?"));
 }
 const edit = body => post("edit", Object.assign({page: page + 1}, body));
 

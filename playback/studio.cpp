@@ -41,6 +41,7 @@ constexpr time_t idle_seconds = 5;      // a connection quiet this long is close
 constexpr double save_wait = 0.5;       // how often the watcher looks up from waiting
 constexpr auto keep_alive_comment = std::chrono::seconds(15);
 constexpr const char* cookie_name = "briefplay_token";
+constexpr std::size_t history_limit = std::size_t{256} << 20;  // bytes of undo kept; the oldest go first
 
 // What the studio serves of a briefing that played.
 struct served {
@@ -403,6 +404,15 @@ private:
         history_.resize(made_);
         history_.push_back({*before, std::move(after)});
         ++made_;
+        const auto held = [&] {
+            std::size_t bytes = 0;
+            for (const auto& [was, is] : history_) bytes += was.size() + is.size();
+            return bytes;
+        };
+        while (history_.size() > 1 && held() > history_limit) {
+            history_.erase(history_.begin());
+            --made_;
+        }
     }
 
     // Undo writes back the bytes before the latest edit made here, redo the bytes after the one

@@ -160,7 +160,7 @@ try:
 
     crlf = original.replace("\n", "\r\n")
     save_by_rename(source, crlf)
-    check(until(lambda: b"Red Leader" in s.request("/timeline.json")[1], 5), "the mended save is not served")
+    check(until(lambda: s.request("/timeline.json")[1] == printed, 5), "the mended save is not served")
     shown = current_etag(s)
     shift = {"edit": "shift", "page": 1, "from": 40, "by": 20}
     for path, body, headers, status, said in (

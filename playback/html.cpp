@@ -60,7 +60,7 @@ void add_page(std::string& out, const timeline& t, std::size_t k, text_pictures&
     out += head + "\"steps\":";
     add_list(out, p.acting_order.size(), [&](std::size_t i) {
         const step& s = p.steps[p.acting_order[i]];
-        return json{{"time", s.command.time}, {"text", step_source(t, s)}};
+        return json{{"time", s.command.time}, {"index", p.acting_order[i]}, {"text", step_source(t, s)}};
     });
     out += ",\"frames\":";
     add_list(out, times.size(), [&](std::size_t i) {
@@ -171,9 +171,10 @@ std::string briefing_page(const std::string& data, const std::string& title, pag
     out += "<title>Briefing: " + escaped(title) + "</title>\n<style>" + page_style + "</style>\n</head>\n<body>\n";
     out += "<h1>Briefing: " + escaped(title) + "</h1>\n";
     out += page_body;
+    if (studio) out += studio_body;
     out += "<script type=\"application/json\" id=\"briefing\">" + script_safe(data) + "</script>\n";
     // The script's "<" and "&" are character data to an XML reader, a comment to the browser.
-    out += std::string("<script>//<![CDATA[\nconst studio = ") + (studio ? "true" : "false") + ";\n" + page_script +
+    out += std::string("<script>//<![CDATA[\n") + page_script + (studio ? studio_script : "") +
            "//]]></script>\n</body>\n</html>\n";
     return out;
 }

@@ -18,7 +18,7 @@ enum class page_use { file, studio };
 // What the page plays, as JSON: {"ticks_per_second", "map_set", "picture" (the drawing's sizes
 // and colours), "legend", "objects": [[glyph, side, x0, y0, x1, y1]], "tags" (as SVG text),
 // "texts": {KEY: {"svg", "notice"}}, "pages": [{"end", "kind", "second_set", "steps" (in acting
-// order): [{"time", "text"}], "frames": [{"time", "view": [cx, cy, zx, zy], "boxes", "tags":
+// order): [{"time", "index" (in source order), "text"}], "frames": [{"time", "view": [cx, cy, zx, zy], "boxes", "tags":
 // [[tag, x, y] or null], "header", "main" (KEYs or null), "acting": [from, to) of steps}]}],
 // "notices": [{"page", "time", "text"}]}.
 std::string page_data(const format::mission& m, const timeline& t, double ticks_per_second);

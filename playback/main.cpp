@@ -236,6 +236,8 @@ playback::reading read_input(const std::string& name) {
                     in.problem = told.substr(0, told.find('\n'));
             }
             in.file = std::move(played.file);
+            in.source = source->text();
+            in.words = std::move(played.words);
         } catch (const format::unreadable_file& e) {
             return failure(shown + ": " + e.what());
         }
@@ -396,6 +398,7 @@ int run(int argc, char** argv) {
             options.port = args.port;
             options.ticks_per_second = args.rate;
             options.title = std::filesystem::path(args.input).filename().string();
+            options.edits = playback::is_source_name(args.input);
             try {
                 return playback::serve_studio(options, watched_path(args.input), [&] { return read_input(args.input); },
                                               std::move(read));

@@ -25,7 +25,32 @@ nav button[aria-current="page"] { background: #446; border-color: #aac; }
 #notices li { color: #fa0; }
 #notices a { color: #fc6; }
 #pointer { font-family: monospace; min-width: 12em; }
+#editing { display: flex; flex-wrap: wrap; gap: 0.5em; align-items: center; margin: 0.5em 0; }
+#editing input[type=number] { width: 5em; }
+#editing input[type=text] { width: 18em; font-family: monospace; }
+#edit-status { color: #fa0; }
+#marks.stacked span { cursor: ew-resize; width: 4px; height: 0.5em; }
+#commands button { background: none; border: none; color: #f88; padding: 0 0.3em; cursor: pointer; }
+#stage svg .tag, #stage svg .object { cursor: move; }
+#words { margin: 0.5em 0; }
+#words[hidden] { display: none; }
+#words textarea { width: 100%; max-width: 40em; height: 6em; font-family: monospace; }
+#guide { font-family: monospace; background: #000; color: #ccc; display: inline-block; border-right: 2px dashed #8ac; white-space: pre; }
+#guide .lit { color: #4e4; }
+#guide .past { color: #f66; text-decoration: line-through; }
 )css";
+
+const char* const studio_body = R"html(<div id="editing">
+<button type="button" id="undo" title="Ctrl+Z">Undo</button><button type="button" id="redo" title="Ctrl+Shift+Z">Redo</button>
+<label>Shift later commands by <input type="number" id="shift-by" value="10" step="1"/> ticks</label><button type="button" id="shift">Shift</button>
+<select id="insert-key" aria-label="command to insert"></select><input type="text" id="insert-command" aria-label="command in source form"/><button type="button" id="insert">Insert</button>
+<button type="button" id="edit-header">Edit header</button><button type="button" id="edit-main">Edit main text</button>
+<span id="edit-status" aria-live="polite"></span>
+</div>
+<div id="words" hidden><div><span id="words-what"></span></div><textarea id="words-text" aria-label="words"></textarea>
+<div><button type="button" id="words-save">Save words</button><button type="button" id="words-cancel">Cancel</button></div>
+<div id="guide"></div></div>
+)html";
 
 const char* const page_body = R"html(<pre id="diagnostics" aria-live="polite"></pre>
 <nav id="tabs"></nav>
@@ -51,6 +76,7 @@ const byId = id => document.getElementById(id);
 const stage = byId("stage"), slider = byId("slider"), clock = byId("clock"), now = byId("command");
 const playButton = byId("play"), pointer = byId("pointer");
 const frameMilliseconds = 40;
+let pageBuilt = () => {};  // what the studio adds to a page's parts
 let page = 0, time = 0, playing = false, timer = 0, shownFrame = null, shownNotices = -1, shownPage = -1, lastTick = 0,
   lastFragment = 0;
 
@@ -159,6 +185,7 @@ function buildPage() {
     element("li", "green friend, red foe, yellow neutral; white boxes, cyan tags"));
   shownPage = page;
   shownFrame = null;
+  pageBuilt();
 }
 function show(keepFragment) {
   if (shownPage !== page) buildPage();
@@ -245,7 +272,9 @@ const keys = {
   ArrowDown: () => otherPage(1), PageDown: () => otherPage(1), ArrowUp: () => otherPage(-1), PageUp: () => otherPage(-1),
   Home: () => { stopPlaying(); goTo(page, 0); }, End: () => { stopPlaying(); goTo(page, data.pages[page].end); },
 };
-const ours = e => keys[e.key] && !e.altKey && !e.ctrlKey && !e.metaKey;
+// Keys typed into a field are the field's.
+const typing = e => e.target.closest && e.target.closest("textarea, select, input:not([type=range])");
+const ours = e => keys[e.key] && !e.altKey && !e.ctrlKey && !e.metaKey && !typing(e);
 document.addEventListener("keydown", e => {
   if (!ours(e)) return;
   e.preventDefault();
@@ -267,19 +296,235 @@ stage.addEventListener("mouseleave", () => { pointer.textContent = ""; });
 window.addEventListener("hashchange", fromFragment);
 fromFragment();
 
-// The studio: each save arrives as an event; the page takes the new data and stays where it is.
-if (studio) {
-  let version = -1;
-  const refresh = () => fetch("page.json", {cache: "no-store"}).then(r => r.json()).then(d => {
+)js";
+
+// The studio: each save arrives as an event and the page takes the new data where it stands.
+// Each gesture is one edit that the server writes into the source; the page then shows it as it
+// shows any save.
+const char* const studio_script = R"js(
+let version = -1, etag = "", editable = false, commandTable = [], words = null;
+const say = text => { byId("edit-status").textContent = text; };
+function refresh() {
+  return fetch("page.json", {cache: "no-store"}).then(r => r.json()).then(d => {
     version = d.version;
+    etag = d.etag;
+    editable = d.edits;
+    commandTable = d.commands;
+    words = d.words;
     byId("diagnostics").textContent = d.diagnostics.join("");
     data = d.briefing;
     shownPage = -1;
     goTo(page, time);
     document.body.dataset.version = version;
   });
-  new EventSource("events").onmessage = e => { if (Number(e.data) !== version) refresh(); };
 }
+new EventSource("events").onmessage = e => { if (Number(e.data) !== version) refresh(); };
+function post(path, body) {
+  if (!editable) { say("a briefing file is played; only a source (.b) is edited"); return Promise.resolve(); }
+  return fetch(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
+                      body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
+    if (r.ok) say("");
+    else if (r.status === 412) say("the source was saved meanwhile: this is that save; nothing was written");
+    else say(text.trim());
+    return refresh();
+  })).catch(() => say("the studio does not answer: is briefplay still running?"));
+}
+const edit = body => post("edit", Object.assign({page: page + 1}, body));
+
+// A step's keyword and numbers, from its source form ("mission.b:27: a_tag=30 0 -1500 -150").
+const keywordOf = s => (/([a-z_]+)=[^=]*$/.exec(s.text) || ["", ""])[1];
+const moment = () => Math.floor(time);
+const steps = () => data.pages[page].steps;
+// The last command of `keyword` acting by time t: the one in force.
+function inForce(keyword, t) {
+  let found = null;
+  for (const s of steps()) if (s.time <= t && keywordOf(s) === keyword) found = s;
+  return found;
+}
+// Where a command at time t goes in source order: before the first one later, or the end.
+function insertIndex(t) {
+  const later = steps().filter(s => s.time > t || keywordOf(s) === "end_cmds").map(s => s.index);
+  return later.length ? Math.min(...later) : steps().length;
+}
+function insertAt(command) {
+  const t = parseInt((/=\s*(-?\d+)/.exec(command) || ["", moment()])[1], 10);
+  return edit({edit: "insert", index: insertIndex(t), command});
+}
+// The view's centre or zoom set where one is in force, else given at this moment.
+function setView(keyword, values) {
+  const s = inForce(keyword, moment());
+  const command = keyword + "=" + (s ? s.time : moment()) + " " + values.join(" ");
+  return s ? edit({edit: "set", index: s.index, command}) : insertAt(command);
+}
+
+// The picture's own units under the pointer.
+function pictureAt(e) {
+  const svg = stage.querySelector("svg");
+  return new DOMPoint(e.clientX, e.clientY).matrixTransform(svg.getScreenCTM().inverse());
+}
+const tagKeywords = ["a_tag", "b_tag", "c_tag", "d_tag"];
+let drag = null;
+stage.addEventListener("mousedown", e => {
+  if (e.button !== 0 || !stage.querySelector("svg") || data.pages[page].kind !== "map") return;
+  e.preventDefault();
+  stopPlaying();
+  drag = {from: pictureAt(e), on: e.target.closest(".tag, .object"), moved: false};
+});
+function dragged(e) {
+  const at = pictureAt(e);
+  return [at.x - drag.from.x, at.y - drag.from.y];
+}
+window.addEventListener("mousemove", e => {
+  if (!drag) return;
+  const [dx, dy] = dragged(e);
+  drag.moved = drag.moved || Math.abs(dx) + Math.abs(dy) >= 1;
+  const moving = drag.on && drag.on.classList.contains("tag") ? [drag.on] : stage.querySelectorAll(".map, .tag");
+  for (const m of moving) m.setAttribute("transform", "translate(" + dx + " " + dy + ")");
+});
+window.addEventListener("mouseup", e => {
+  if (!drag) return;
+  const [dx, dy] = dragged(e), on = drag.on, moved = drag.moved, f = shownFrame, [cx, cy, zx, zy] = f.view;
+  drag = null;
+  if (!moved) {
+    if (on && on.classList.contains("object")) insertAt("a_id=" + moment() + " " + on.dataset.object);
+    return;
+  }
+  if (zx === 0 || zy === 0) return;
+  const mx = Math.round(dx * 1024 / zx), my = Math.round(dy * 1024 / zy);
+  if (on && on.classList.contains("tag")) {
+    const slot = "abcde".indexOf(on.dataset.slot), placed = f.tags[slot], s = inForce(tagKeywords[slot], moment());
+    if (s) edit({edit: "move", index: s.index, x: placed[1] + mx, y: placed[2] - my});
+    else say("this tag's command has no keyword to edit");
+  } else setView("center", [cx - mx, cy + my]);
+});
+// The wheel zooms: each notch by a quarter, told once the wheel rests.
+let notches = 0, wheelTimer = 0;
+stage.addEventListener("wheel", e => {
+  if (data.pages[page].kind !== "map") return;
+  e.preventDefault();
+  notches += e.deltaY < 0 ? 1 : -1;
+  clearTimeout(wheelTimer);
+  wheelTimer = setTimeout(() => {
+    const [, , zx, zy] = shownFrame.view, by = Math.pow(1.25, notches);
+    notches = 0;
+    const zoomed = z => Math.min(32767, Math.max(1, Math.round(z * by)));
+    setView("zoom", [zoomed(zx), zoomed(zy)]);
+  }, 200);
+}, {passive: false});
+
+// A page's parts in the studio: a delete control on each command, a mark for each command that
+// drags along the slider to retime it (commands of one time stacked).
+pageBuilt = () => {
+  const p = data.pages[page], list = byId("commands").children;
+  p.steps.forEach((s, k) => {
+    const remove = element("button", "\u00d7", {type: "button", title: "delete this command", "data-index": s.index});
+    remove.addEventListener("click", e => { e.stopPropagation(); edit({edit: "delete", index: s.index}); });
+    list[k].append(remove);
+  });
+  const marks = byId("marks"), stacked = {};
+  marks.classList.add("stacked");
+  marks.replaceChildren(...p.steps.filter(s => s.time <= p.end).map(s => {
+    const span = element("span", undefined, {title: s.text + " (" + seconds(s.time) + ")", "data-index": s.index});
+    const rank = stacked[s.time] = (stacked[s.time] || 0) + 1;
+    span.style.left = (p.end > 0 ? 100 * s.time / p.end : 0) + "%";
+    span.style.top = (rank - 1) * 0.5 + "em";
+    span.addEventListener("mousedown", e => dragMark(e, span, s));
+    return span;
+  }));
+  marks.style.height = Math.max(1, ...Object.values(stacked)) * 0.5 + "em";
+};
+function dragMark(e, span, s) {
+  e.preventDefault();
+  stopPlaying();
+  const bar = byId("marks").getBoundingClientRect(), end = data.pages[page].end;
+  const timeAt = x => Math.round(Math.min(Math.max((x - bar.left) / bar.width, 0), 1) * end);
+  const move = m => { span.style.left = 100 * timeAt(m.clientX) / Math.max(end, 1) + "%"; };
+  const up = m => {
+    window.removeEventListener("mousemove", move);
+    window.removeEventListener("mouseup", up);
+    const t = timeAt(m.clientX);
+    if (t !== s.time) edit({edit: "time", index: s.index, time: t});
+  };
+  window.addEventListener("mousemove", move);
+  window.addEventListener("mouseup", up);
+}
+
+byId("undo").addEventListener("click", () => post("undo"));
+byId("redo").addEventListener("click", () => post("redo"));
+document.addEventListener("keydown", e => {
+  if (!(e.ctrlKey || e.metaKey) || e.key.toLowerCase() !== "z" || typing(e)) return;
+  e.preventDefault();
+  post(e.shiftKey ? "redo" : "undo");
+});
+byId("shift").addEventListener("click", () =>
+  edit({edit: "shift", from: moment() + 1, by: parseInt(byId("shift-by").value, 10) || 0}));
+
+// Insert: a command of the table at this moment, its numbers what the moment shows.
+function prefilled(keyword, count) {
+  const f = frameAt(page, time), [cx, cy, zx, zy] = f.view, number = key => key === null ? 1 : parseInt(key.split(" ").pop(), 10);
+  const values = {center: [cx, cy], zoom: [zx, zy], header: [number(f.header)], main: [number(f.main)]};
+  const given = values[keyword] || (keyword.endsWith("_tag") ? [0, cx, cy] : []);
+  while (given.length < count) given.push(0);
+  return keyword + "=" + moment() + (given.length ? " " + given.join(" ") : "");
+}
+const insertKey = byId("insert-key"), insertCommand = byId("insert-command");
+insertKey.addEventListener("change", () => {
+  const [keyword, count] = commandTable.find(c => c[0] === insertKey.value);
+  insertCommand.value = prefilled(keyword, count);
+});
+byId("insert").addEventListener("click", () => insertAt(insertCommand.value));
+refresh().then(() => {
+  insertKey.replaceChildren(...commandTable.map(([keyword]) => element("option", keyword, {value: keyword})));
+  insertKey.dispatchEvent(new Event("change"));
+});
+
+// Words edited with a guide: the panel's width, its lines as the server breaks them, the
+// highlight as the pilot sees it, and lines past the panel struck out.
+let wording = null;
+function editWords(what) {
+  if (!words) return;
+  wording = what;
+  byId("words-what").textContent = what.edit === "tag" ? "Tag " + what.number : "Text " + what.number + " (" + what.slot + ")";
+  byId("words-text").value = (what.edit === "tag" ? words.tags : words.texts)[what.edit === "tag" ? what.number : what.number - 1] || "";
+  byId("words").hidden = false;
+  byId("words-text").focus();
+  showGuide();
+}
+function showGuide() {
+  const body = {text: byId("words-text").value};
+  if (wording.slot) Object.assign(body, {kind: data.pages[page].kind, slot: wording.slot});
+  fetch("layout", {method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(body)})
+    .then(r => r.json()).then(laid => {
+      const guide = byId("guide");
+      guide.style.width = laid.columns > 0 ? laid.columns + "ch" : "auto";
+      guide.replaceChildren(...laid.broken.map(([chars, lit], k) => {
+        const line = element("div", undefined, {class: laid.columns > 0 && k >= laid.lines ? "past" : ""});
+        for (let i = 0; i < chars.length; ++i) line.append(lit[i] === "1" ? element("span", chars[i], {class: "lit"}) : chars[i]);
+        if (!chars.length) line.append("\u00a0");
+        return line;
+      }));
+      document.body.dataset.guided = byId("words-text").value;
+    });
+}
+byId("words-text").addEventListener("input", showGuide);
+byId("words-save").addEventListener("click", () => {
+  const what = wording;
+  byId("words").hidden = true;
+  edit({edit: what.edit, number: what.number, text: byId("words-text").value});
+});
+byId("words-cancel").addEventListener("click", () => { byId("words").hidden = true; });
+function editText(slot) {
+  const key = frameAt(page, time)[slot];
+  if (key === null) say("no " + slot + " text at this moment");
+  else editWords({edit: "text", number: parseInt(key.split(" ").pop(), 10), slot});
+}
+byId("edit-header").addEventListener("click", () => editText("header"));
+byId("edit-main").addEventListener("click", () => editText("main"));
+stage.addEventListener("dblclick", e => {
+  const tag = e.target.closest(".tag"), text = e.target.closest("[data-text]");
+  if (tag) editWords({edit: "tag", number: parseInt(tag.dataset.tag, 10)});
+  else if (text) editText(text.getAttribute("class") === "header" ? "header" : "main");
+});
 )js";
 
 }  // namespace playback

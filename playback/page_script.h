@@ -6,7 +6,10 @@ namespace playback {
 
 extern const char* const page_style;
 extern const char* const page_body;
-// Expects `studio` defined before it: true when the page follows the saves from its server.
 extern const char* const page_script;
+// The studio's own: its editing controls, and the script that follows the saves from the server
+// and posts the edits, after page_script.
+extern const char* const studio_body;
+extern const char* const studio_script;
 
 }  // namespace playback

@@ -34,6 +34,17 @@ void mark_lines(timeline& t, const assembler::source_map& where, std::string_vie
     }
 }
 
+source_words words_of(const assembler::source_map& where, std::string_view text) {
+    source_words out;
+    for (const std::size_t at : where.tags) out.tags.emplace_back(text.substr(at, text.find('\n', at) - at));
+    for (std::size_t k = 0; k < std::min(where.texts.size(), where.paragraphs.size()); ++k) {
+        std::string_view raw = text.substr(where.texts[k], where.paragraphs[k].size);
+        while (raw.ends_with('\n')) raw.remove_suffix(1);
+        out.texts.emplace_back(raw);
+    }
+    return out;
+}
+
 }  // namespace
 
 bool is_source_name(std::string_view name) {
@@ -52,6 +63,7 @@ played_source play_source(std::string_view raw, const std::string& name) {
         out.file->timeline.source = name;
         const assembler::source as_read(raw);
         mark_lines(out.file->timeline, checked.where, as_read.text);
+        out.words = words_of(checked.where, as_read.text);
     } catch (const assembler::assembly_error& error) {
         out.diagnostics = error.diagnostics;
     }

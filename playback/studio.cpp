@@ -6,6 +6,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -17,9 +18,15 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "edit/edit.h"
+#include "edit/edit_forms.h"
+#include "files/whole_files.h"
+#include "format/source_rules.h"
+#include "format/text_panels.h"
 #include "playback/html.h"
 #include "playback/json.h"
 
@@ -34,6 +41,7 @@ constexpr time_t idle_seconds = 5;      // a connection quiet this long is close
 constexpr double save_wait = 0.5;       // how often the watcher looks up from waiting
 constexpr auto keep_alive_comment = std::chrono::seconds(15);
 constexpr const char* cookie_name = "briefplay_token";
+constexpr std::size_t history_limit = std::size_t{256} << 20;  // bytes of undo kept; the oldest go first
 
 // What the studio serves of a briefing that played.
 struct served {
@@ -41,7 +49,14 @@ struct served {
     std::string etag;
     std::string page;           // the studio page
     std::string data;           // what the page plays
+    std::string source;         // the source's bytes it was played from, where edits start
+    std::string words;          // its tags' and texts' words in source form, as JSON
+    // The panels of the header and the main text on a map page and on a text page.
+    std::array<format::panel, 4> panels{};
 };
+
+constexpr std::array<format::page_kind, 2> page_kinds{format::page_kind::map, format::page_kind::text};
+constexpr std::array<format::text_slot, 2> text_slots{format::text_slot::header, format::text_slot::main};
 
 // What the studio shows: the latest briefing that played, and what the latest save said.
 struct shown {
@@ -56,6 +71,42 @@ std::string etag_of(std::string_view bytes) {
     char text[24];
     std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
     return text;
+}
+
+// An edit as the page names it, {"edit": "shift", "page": 1, "from": 100, "by": 20}: the fields
+// are briefedit's arguments by name.
+std::variant<edit::any_edit, std::string> edit_named(const std::string& body) {
+    const auto j = nlohmann::json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("edit") || !j["edit"].is_string())
+        return "the body is not a JSON object naming an edit, as {\"edit\": \"shift\", \"page\": 1, ...}";
+    std::vector<std::string> words{j["edit"].get<std::string>()};
+    const auto form = std::find_if(edit::forms.begin(), edit::forms.end(), [&](const auto& f) { return f.name == words[0]; });
+    if (form != edit::forms.end()) {
+        for (const std::string_view field : form->fields) {
+            if (field.empty()) break;
+            const auto value = j.find(field);
+            if (value == j.end() || !value->is_number_integer())
+                return edit::usage_of(*form) + ": \"" + std::string(field) + "\" must be a whole number";
+            words.push_back(std::to_string(value->get<long>()));
+        }
+        if (!form->words.empty()) {
+            const auto value = j.find(form->words);
+            if (value == j.end() || !value->is_string())
+                return edit::usage_of(*form) + ": \"" + std::string(form->words) + "\" must be a string";
+            words.push_back(value->get<std::string>());
+        }
+    }
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    return edit::edit_of(views);
+}
+
+// A refusal in one line; a source that does not read is told at its first error.
+std::string told(const edit::refusal& why, const std::string& title) {
+    if (why.reading == edit::refusal::failed::source)
+        for (const auto& d : why.diagnostics)
+            if (d.level == assembler::severity::error)
+                return title + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message;
+    return why.reason;
 }
 
 // One diagnostic a line, each told whole (its source line and caret too).
@@ -75,8 +126,8 @@ std::vector<std::string> told_apart(const std::string& told) {
 
 class studio {
 public:
-    studio(const studio_options& options, std::function<reading()> read, std::string token)
-        : options_(options), read_(std::move(read)), token_(std::move(token)) {}
+    studio(const studio_options& options, std::string path, std::function<reading()> read, std::string token)
+        : options_(options), path_(std::move(path)), read_(std::move(read)), token_(std::move(token)) {}
 
     void take(reading r) {
         // Made before the lock is taken, so that requests are answered meanwhile.
@@ -90,6 +141,11 @@ public:
                 s.page = briefing_page(s.data, options_.title, page_use::studio);
                 s.timeline_json = timeline_json(f.mission, f.timeline, options_.ticks_per_second);
                 s.etag = etag_of(s.timeline_json);
+                s.source = std::move(r.source);
+                s.words = nlohmann::json{{"tags", r.words.tags}, {"texts", r.words.texts}}.dump(
+                    -1, ' ', false, nlohmann::json::error_handler_t::replace);
+                for (std::size_t k = 0; k < s.panels.size(); ++k)
+                    s.panels[k] = format::panel_of(f.mission, page_kinds[k / 2], text_slots[k % 2]);
                 made = std::move(s);
             } catch (const std::bad_alloc&) {
                 diagnostics.push_back(options_.title + ": out of memory\n");
@@ -105,8 +161,8 @@ public:
     }
 
     // Reads every save until stopped.
-    void follow(const std::string& path) {
-        file_watch watch(path);
+    void follow() {
+        file_watch watch(path_);
         while (!stopping_) {
             if (!watch.wait(save_wait)) continue;
             reading r;
@@ -116,6 +172,18 @@ public:
                 r.told = options_.title + ": out of memory\n";
             }
             take(std::move(r));
+        }
+    }
+
+    // Read at once after a write of our own, so that the answer carries the new ETag; the
+    // watcher sees the save too.
+    reading read_now() {
+        try {
+            return read_();
+        } catch (const std::bad_alloc&) {
+            reading r;
+            r.told = options_.title + ": out of memory\n";
+            return r;
         }
     }
 
@@ -137,11 +205,15 @@ public:
             const char* path;
             handler answer;
         };
-        static constexpr std::array<route_entry, 4> routes{{
+        static constexpr std::array<route_entry, 8> routes{{
             {method::get, "/", &studio::get_page},
             {method::get, "/timeline.json", &studio::get_timeline},
             {method::get, "/page.json", &studio::get_data},
             {method::get, "/events", &studio::get_events},
+            {method::post, "/edit", &studio::post_edit},
+            {method::post, "/undo", &studio::post_undo},
+            {method::post, "/redo", &studio::post_redo},
+            {method::post, "/layout", &studio::post_layout},
         }};
         for (const route_entry& r : routes) {
             const auto answer = [this, r](const httplib::Request& req, httplib::Response& res) { (this->*r.answer)(req, res); };
@@ -200,6 +272,13 @@ private:
             refuse(res, 413, "request bodies are limited to 1 MB");
             return false;
         }
+        // A page of another site may post here with the token it guessed or saw; the browser
+        // names that page's origin, and every browser names it on a POST.
+        const bool posted = req.method == "POST";
+        if ((posted || req.has_header("Origin")) && req.get_header_value("Origin") != "http://" + host_) {
+            refuse(res, 403, "this server answers only its own page (the Origin is not http://127.0.0.1:PORT)");
+            return false;
+        }
         return true;
     }
 
@@ -226,7 +305,10 @@ private:
         nlohmann::ordered_json diagnostics = shown_.diagnostics;
         // A source line may hold bytes that are not UTF-8: they are replaced, never refused.
         const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-        return "{\"version\": " + std::to_string(shown_.version) + ", \"diagnostics\": " + told +
+        return "{\"version\": " + std::to_string(shown_.version) + ", \"etag\": " + nlohmann::json(shown_.briefing.etag).dump() +
+               ", \"edits\": " + (options_.edits ? "true" : "false") + ", \"commands\": " + command_table() +
+               ", \"words\": " + (shown_.briefing.words.empty() ? "null" : shown_.briefing.words) +
+               ", \"diagnostics\": " + told +
                ", \"briefing\": " + shown_.briefing.data + "}";
     }
 
@@ -262,10 +344,127 @@ private:
             [this](bool) { --streams_; });
     }
 
+    // What the page offers to insert: the command table's keywords with their argument counts.
+    static std::string command_table() {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const auto& c : format::commands)
+            if (!c.keyword.empty()) out.push_back({std::string(c.keyword), c.arguments});
+        return out.dump();
+    }
+
+    // The bytes the page's edit starts from: those of the save it shows, when it shows the
+    // latest (its If-Match is the ETag of the /timeline.json served now).
+    std::optional<std::string> shown_source(const httplib::Request& req, httplib::Response& res) {
+        if (!options_.edits) {
+            refuse(res, 400, "a briefing file is played; only a source (.b) is edited");
+            return std::nullopt;
+        }
+        if (!req.has_header("If-Match")) {
+            refuse(res, 428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
+            return std::nullopt;
+        }
+        std::lock_guard lock(mutex_);
+        if (req.get_header_value("If-Match") != shown_.briefing.etag) {
+            refuse(res, 412, "the briefing changed since the page was shown; nothing was written");
+            return std::nullopt;
+        }
+        return shown_.briefing.source;
+    }
+
+    // Writes `bytes` over the file while it still holds `expected`: a save made meanwhile is
+    // never overwritten. Answers with the ETag of what was written.
+    bool write_back(httplib::Response& res, const std::string& bytes, const std::string& expected) {
+        const auto written = files::write_replacing_file_holding(path_, bytes, expected);
+        if (!written) {
+            refuse(res, 412, "the file was saved since the page was shown; nothing was written");
+            return false;
+        }
+        if (written->status != files::write_status::done) {
+            const std::string why = std::string("cannot write the source: ") + std::strerror(written->error);
+            refuse(res, 500, why.c_str());
+            return false;
+        }
+        take(read_now());
+        std::lock_guard lock(mutex_);
+        res.set_header("ETag", shown_.briefing.etag);
+        res.set_content(nlohmann::json{{"etag", shown_.briefing.etag}}.dump(), "application/json");
+        return true;
+    }
+
+    void post_edit(const httplib::Request& req, httplib::Response& res) {
+        auto change = edit_named(req.body);
+        if (const auto* why = std::get_if<std::string>(&change)) return refuse(res, 400, why->c_str());
+        std::lock_guard writing(writing_);
+        const auto before = shown_source(req, res);
+        if (!before) return;
+        auto result = edit::apply(*before, std::get<edit::any_edit>(change));
+        if (const auto* why = std::get_if<edit::refusal>(&result)) return refuse(res, 400, told(*why, options_.title).c_str());
+        std::string after = std::move(std::get<edit::edited>(result).source);
+        if (!write_back(res, after, *before)) return;
+        history_.resize(made_);
+        history_.push_back({*before, std::move(after)});
+        ++made_;
+        const auto held = [&] {
+            std::size_t bytes = 0;
+            for (const auto& [was, is] : history_) bytes += was.size() + is.size();
+            return bytes;
+        };
+        while (history_.size() > 1 && held() > history_limit) {
+            history_.erase(history_.begin());
+            --made_;
+        }
+    }
+
+    // Undo writes back the bytes before the latest edit made here, redo the bytes after the one
+    // undone last; each only while the file holds what that step left.
+    void step_through(const httplib::Request& req, httplib::Response& res, bool back) {
+        std::lock_guard writing(writing_);
+        if (!shown_source(req, res)) return;
+        if (back ? made_ == 0 : made_ == history_.size())
+            return refuse(res, 400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
+        const auto& [before, after] = history_[back ? made_ - 1 : made_];
+        if (!(back ? write_back(res, before, after) : write_back(res, after, before))) return;
+        back ? --made_ : ++made_;
+    }
+    void post_undo(const httplib::Request& req, httplib::Response& res) { step_through(req, res, true); }
+    void post_redo(const httplib::Request& req, httplib::Response& res) { step_through(req, res, false); }
+
+    // Where a tag's or a text's words, in source form, break into lines: {"text", "kind" ("map"
+    // or "text"), "slot" ("header" or "main"; none for a tag)} gives {"columns", "lines",
+    // "broken": [[characters, highlight as 0s and 1s]]}: the panel's size and its lines.
+    void post_layout(const httplib::Request& req, httplib::Response& res) {
+        const auto j = nlohmann::json::parse(req.body, nullptr, false);
+        if (j.is_discarded() || !j.is_object() || !j.contains("text") || !j["text"].is_string())
+            return refuse(res, 400, "the body is not a JSON object with a \"text\"");
+        bool highlighted = false;
+        const format::text chars = format::caret_pass(j["text"].get<std::string>(), highlighted);
+        std::optional<format::panel> at;
+        if (j.contains("slot")) {
+            const std::size_t kind = j.value("kind", "") == "map" ? 0 : 1, slot = j.value("slot", "") == "header" ? 0 : 1;
+            std::lock_guard lock(mutex_);
+            at = shown_.briefing.panels[kind * 2 + slot];
+        }
+        nlohmann::json broken = nlohmann::json::array();
+        const auto lines = at ? format::lines_in(*at, chars.chars) : std::vector<format::panel_line>{{0, chars.chars.size()}};
+        for (const auto& line : lines) {
+            std::string lit = chars.highlight.substr(line.begin, line.length);
+            for (char& c : lit) c = c ? '1' : '0';
+            broken.push_back({chars.chars.substr(line.begin, line.length), lit});
+        }
+        res.set_content(nlohmann::json{{"columns", at ? at->columns : 0}, {"lines", at ? at->lines : 0}, {"broken", broken}}
+                            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                        "application/json");
+    }
+
     studio_options options_;
+    std::string path_;
     std::function<reading()> read_;
     std::string token_, host_;
     std::mutex mutex_;
+    std::mutex writing_;  // one edit, undo or redo at a time
+    // The edits made here, each as the bytes before and after; the first `made_` stand.
+    std::vector<std::pair<std::string, std::string>> history_;
+    std::size_t made_ = 0;
     std::condition_variable changed_;
     shown shown_;
     std::atomic<bool> stopping_{false};
@@ -300,7 +499,7 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
     sigaddset(&ending, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
-    studio s(options, std::move(read), fresh_token());
+    studio s(options, watched, std::move(read), fresh_token());
     s.take(std::move(first));
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(connection_threads); };
@@ -325,7 +524,7 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
         s.stop();
         server.stop();
     });
-    std::thread follower([&] { s.follow(watched); });
+    std::thread follower([&] { s.follow(); });
     server.listen_after_bind();
     // Closed by a signal, or the listening failed: either way the other threads end.
     if (!s.stopping()) pthread_kill(signals.native_handle(), SIGTERM);

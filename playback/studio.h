@@ -14,6 +14,7 @@ struct studio_options {
     int port = 0;  // 0: a free port the system picks
     double ticks_per_second = default_ticks_per_second;
     std::string title;  // the briefing's name, as the page shows it
+    bool edits = false;  // played from a source, which the page may edit
 };
 
 // A fresh random token: 32 hexadecimal digits from the system's random source.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "playback/player.h"
+#include "playback/source_play.h"
 #include "playback/timeline.h"
 
 namespace playback {
@@ -41,6 +42,8 @@ struct reading {
     std::optional<played_file> file;  // nothing when it cannot be played
     std::string told;                 // for standard error: diagnostics, or the error's line
     std::string problem;              // the first thing that keeps it from playing, on one line
+    std::string source;               // a source's bytes as read, which the studio's edits start from
+    source_words words;
 };
 
 // The player's view of a watched file: each save read again by `read`. A save that cannot be

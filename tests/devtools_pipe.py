@@ -87,9 +87,19 @@ class browser:
             time.sleep(0.02)
         return None
 
-    def press(self, key, code, key_code):
+    def press(self, key, code, key_code, modifiers=0):
+        """modifiers: 1 Alt, 2 Ctrl, 4 Meta, 8 Shift, added up."""
         for kind in ("keyDown", "keyUp"):
-            self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=key_code)
+            self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=key_code,
+                      modifiers=modifiers)
+
+    def drag(self, start, end, steps=4):
+        """The left button pressed at `start`, moved in steps to `end` and released there."""
+        self.send("Input.dispatchMouseEvent", type="mousePressed", x=start[0], y=start[1], button="left", clickCount=1)
+        for k in range(1, steps + 1):
+            self.send("Input.dispatchMouseEvent", type="mouseMoved", x=start[0] + (end[0] - start[0]) * k / steps,
+                      y=start[1] + (end[1] - start[1]) * k / steps, button="left", buttons=1)
+        self.send("Input.dispatchMouseEvent", type="mouseReleased", x=end[0], y=end[1], button="left", clickCount=1)
 
     def console_errors(self):
         """What the page said was wrong: exceptions, console errors, and the browser's log errors."""

@@ -49,7 +49,7 @@ set_tests_properties(playback.watch_in_tmux_without_inotify PROPERTIES TIMEOUT 6
 
 add_test(NAME playback.studio_server
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio.py
-                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+                 $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 set_tests_properties(playback.studio_server PROPERTIES TIMEOUT 90)
 
 add_test(NAME playback.studio_in_chromium

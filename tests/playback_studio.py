@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """briefplay --serve as a process, over real sockets on 127.0.0.1: the address it prints, the
 token every request needs, the Host it answers to, the body limit, idle connections closed
-without stalling others, /timeline.json as --json prints it, one event per save, and SIGTERM and
-SIGINT ending it with status 0. Every wait is bounded.
+without stalling others, /timeline.json as --json prints it, one event per save, edits written
+back only over the save the page shows (If-Match, Origin, undo and redo byte for byte), and SIGTERM
+and SIGINT ending it with status 0. Every wait is bounded.
 
-usage: playback_studio.py BRIEFPLAY EXAMPLE_SOURCE"""
+usage: playback_studio.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
 import http.client
+import json
 import os
 import re
 import shutil
@@ -19,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
 
-briefplay, example = (os.path.abspath(a) for a in sys.argv[1:3])
+briefplay, drevolt, example = (os.path.abspath(a) for a in sys.argv[1:4])
 failures = []
 IDLE_SECONDS = 5  # the server's idle timeout
 
@@ -40,8 +42,8 @@ def until(condition, seconds):
 
 
 class studio:
-    def __init__(self, folder, *args):
-        self.process = subprocess.Popen([briefplay, "--serve", *args, "mission.b"], cwd=folder, stdout=subprocess.PIPE,
+    def __init__(self, folder, *args, played="mission.b"):
+        self.process = subprocess.Popen([briefplay, "--serve", *args, played], cwd=folder, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
         self.address = self.process.stdout.readline().strip()
         found = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})", self.address)
@@ -146,6 +148,74 @@ try:
     check(b"mission.b:%d:" % line_of(broken, "nam=") in data, "the diagnostic is not in the page's data")
     events.close()
 
+    # Edits: from the page's own origin, over the save the page shows, written byte for byte.
+    def post(server, path, body, etag, origin=None):
+        headers = {"Origin": origin or "http://127.0.0.1:%d" % server.port}
+        if etag is not None:
+            headers["If-Match"] = etag
+        return server.request(path, headers=headers, method="POST", body=json.dumps(body).encode())
+
+    def current_etag(server):
+        return server.request("/timeline.json")[0].getheader("ETag")
+
+    crlf = original.replace("\n", "\r\n")
+    save_by_rename(source, crlf)
+    check(until(lambda: s.request("/timeline.json")[1] == printed, 5), "the mended save is not served")
+    shown = current_etag(s)
+    shift = {"edit": "shift", "page": 1, "from": 40, "by": 20}
+    for path, body, headers, status, said in (
+            ("/edit", shift, {"Origin": "http://attacker.example"}, 403, b"Origin"),
+            ("/edit", shift, {"Origin": None}, 403, b"Origin"),
+            ("/edit", shift, {"If-Match": None}, 428, b"If-Match"),
+            ("/edit", shift, {"If-Match": '"0000000000000000"'}, 412, b"changed"),
+            ("/edit", {"edit": "shift", "page": 1}, {}, 400, b'"from" must be a whole number'),
+            ("/edit", {"edit": "spin"}, {}, 400, b"unknown edit"),
+            ("/edit", {"edit": "time", "page": 1, "index": 3, "time": 500}, {}, 400, b"would come after command 4"),
+            ("/undo", {}, {}, 400, b"nothing to undo"),
+            ("/redo", {}, {}, 400, b"nothing to redo")):
+        headers = {"Origin": "http://127.0.0.1:%d" % s.port, "If-Match": shown, **headers}
+        response, said_back = s.request(path, headers={k: v for k, v in headers.items() if v is not None}, method="POST",
+                                        body=json.dumps(body).encode())
+        check(response.status == status and said in said_back,
+              "%s %r %r: %d %r" % (path, body, headers, response.status, said_back))
+    response, _ = s.request("/edit", method="POST", body=json.dumps(shift).encode(), token=False,
+                            headers={"Origin": "http://127.0.0.1:%d" % s.port, "If-Match": shown})
+    check(response.status == 403, "an edit without the token: %d" % response.status)
+    check(open(source, "rb").read() == crlf.encode("latin-1"), "a refused edit changed the source")
+
+    response, answer = post(s, "/edit", shift, shown)
+    edited = crlf
+    for was, now in (("a_id=40 0", "a_id=60 0"), ("b_id=40 1", "b_id=60 1"), ("a_tag=40 0", "a_tag=60 0"),
+                     ("b_tag=40 1", "b_tag=60 1"), ("end_cmds=400", "end_cmds=420")):
+        edited = edited.replace(was, now, 1)  # page 1's, the first
+    check(response.status == 200 and open(source, "rb").read() == edited.encode("latin-1"),
+          "the shift: %d %r" % (response.status, answer))
+    after_shift = response.getheader("ETag")
+    check(after_shift and after_shift != shown and json.loads(answer)["etag"] == after_shift == current_etag(s),
+          "the shift's new ETag: %r %r" % (after_shift, answer))
+    response, _ = post(s, "/edit", {"edit": "tag", "number": 1, "text": "Gold ^Two^"}, shown)
+    check(response.status == 412, "an edit over a page that shows an older save: %d" % response.status)
+    response, _ = post(s, "/edit", {"edit": "tag", "number": 1, "text": "Gold ^Two^"}, after_shift)
+    retagged = edited.replace("tag=Gold Wing", "tag=Gold ^Two^")
+    check(response.status == 200 and open(source, "rb").read() == retagged.encode("latin-1"), "the tag: %d" % response.status)
+    for path, bytes_then in (("/undo", edited), ("/undo", crlf), ("/redo", edited)):
+        response, answer = post(s, path, {}, current_etag(s))
+        check(response.status == 200 and open(source, "rb").read() == bytes_then.encode("latin-1"),
+              "%s: %d %r" % (path, response.status, answer))
+
+    # A save in the editor meanwhile is never overwritten, by an edit or by an undo.
+    saved = edited.replace("tag=Convoy", "tag=Fuel convoy")
+    etag = current_etag(s)
+    save_in_place(source, saved)
+    for path, body in (("/edit", shift), ("/undo", {})):
+        response, _ = post(s, path, body, etag)
+        check(response.status == 412 and open(source, "rb").read() == saved.encode("latin-1"),
+              "%s over a save made meanwhile: %d" % (path, response.status))
+    response, said_back = post(s, "/layout", {"text": "A ^long^ line", "kind": "map", "slot": "main"}, None)
+    laid = json.loads(said_back) if response.status == 200 else {}
+    check(laid.get("columns", 0) > 0 and laid.get("broken") == [["A long line", "00111100000"]],
+          "the layout: %d %r" % (response.status, said_back))
+
     # Idle connections are closed, and while they are open others are answered.
     idle = [socket.create_connection(("127.0.0.1", s.port), timeout=IDLE_SECONDS + 5) for _ in range(24)]
     response, _ = s.request("/timeline.json")
@@ -173,6 +243,14 @@ try:
     busy.close()
     check(taken.returncode == 1 and taken.stderr.startswith("briefplay: cannot listen on 127.0.0.1:"),
           "a port in use: %d %r" % (taken.returncode, taken.stderr))
+
+    # A briefing file is played, not edited.
+    subprocess.run([drevolt, "-q", "-f", "-o", "mission.brf", "mission.b"], cwd=folder, check=True, timeout=10)
+    played = studio(folder, played="mission.brf")
+    servers.append(played)
+    response, said_back = post(played, "/edit", shift, current_etag(played))
+    check(response.status == 400 and b"only a source" in said_back, "an edit of a briefing file: %d %r" % (
+        response.status, said_back))
 finally:
     for server in servers:
         if server.process.poll() is None:

@@ -490,11 +490,15 @@ function editWords(what) {
   byId("words-text").focus();
   showGuide();
 }
+// Answers may come back out of order: only the latest request's draws the guide.
+let guideAsked = 0;
 function showGuide() {
   const body = {text: byId("words-text").value};
+  const asked = ++guideAsked;
   if (wording.slot) Object.assign(body, {kind: data.pages[page].kind, slot: wording.slot});
   fetch("layout", {method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(body)})
     .then(r => r.json()).then(laid => {
+      if (asked !== guideAsked) return;
       const guide = byId("guide");
       guide.style.width = laid.columns > 0 ? laid.columns + "ch" : "auto";
       guide.replaceChildren(...laid.broken.map(([chars, lit], k) => {
@@ -503,7 +507,7 @@ function showGuide() {
         if (!chars.length) line.append("\u00a0");
         return line;
       }));
-      document.body.dataset.guided = byId("words-text").value;
+      document.body.dataset.guided = body.text;
     });
 }
 byId("words-text").addEventListener("input", showGuide);

@@ -149,7 +149,7 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
     out += "],\"texts\":" + dumped(texts.drawn) + ",\"notices\":";
     add_list(out, t.notices.size(), [&](std::size_t k) {
         const notice& n = t.notices[k];
-        const std::string text = describe(n);
+        const std::string text = describe(n, ticks_per_second);
         return json{{"page", n.page}, {"time", std::max(n.time.value_or(0), 0)}, {"text", text}, {"svg", markup_escaped(text)}};
     });
     return out + '}';

@@ -114,7 +114,10 @@ void write_json(const format::mission& m, std::size_t pages, page_of&& page, con
     out("],\n\"notices\": ");
     list(out, notices.size(), [&](std::size_t k) {
         const notice& n = notices[k];
-        return json{{"page", n.page == 0 ? json(nullptr) : json(n.page)}, {"time", or_null(n.time)}, {"what", n.what}};
+        return json{{"page", n.page == 0 ? json(nullptr) : json(n.page)},
+                    {"time", or_null(n.time)},
+                    {"seconds", n.time ? json(*n.time / ticks_per_second) : json(nullptr)},
+                    {"what", n.what}};
     });
     out("}\n");
 }

@@ -1,5 +1,7 @@
 #include "playback/scene.h"
 
+#include <cstdio>
+
 namespace playback {
 
 namespace {
@@ -50,6 +52,7 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
     s.pages = static_cast<int>(t.pages.size());
     s.end = p.end;
     s.time = time;
+    s.ticks_per_second = ticks_per_second;
     s.seconds = time / ticks_per_second;
     s.kind = p.kind;
     s.state = state_at(p, time);
@@ -83,7 +86,7 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
                 s.tags.push_back({tag_slot_names[k], tag->tag, at, &m.tags[static_cast<std::size_t>(tag->tag)]});
         }
     }
-    for (const notice* n : notices_at(t, s.page, time)) s.notices.push_back(describe(*n));
+    for (const notice* n : notices_at(t, s.page, time)) s.notices.push_back(describe(*n, ticks_per_second));
     return s;
 }
 
@@ -94,10 +97,16 @@ std::string commands_line(const scene& s) {
     return line;
 }
 
-std::string describe(const notice& n) {
+std::string ticks_and_seconds(int ticks, double ticks_per_second) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " ticks (%.1f s)", ticks / ticks_per_second);
+    return std::to_string(ticks) + seconds;
+}
+
+std::string describe(const notice& n, double ticks_per_second) {
     if (n.page == 0) return n.what;
     std::string where = "page " + std::to_string(n.page);
-    if (n.time) where += " at " + std::to_string(*n.time);
+    if (n.time) where += " at " + ticks_and_seconds(*n.time, ticks_per_second);
     return where + ": " + n.what;
 }
 

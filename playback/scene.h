@@ -68,7 +68,8 @@ struct scene {
     int page = 1;  // from 1
     int pages = 1;
     int time = 0;
-    double seconds = 0;  // the time at the rate it plays
+    double ticks_per_second = default_ticks_per_second;  // the rate it plays at
+    double seconds = 0;  // the time at that rate
     int end = 0;
     page_kind kind = page_kind::text;
     playback::state state;
@@ -96,7 +97,11 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
 // The moment's commands on one line, or "(start)" before any.
 std::string commands_line(const scene& s);
 
-// "page 2 at 40: text 9 does not exist", or the plain text for a notice of the whole file.
-std::string describe(const notice& n);
+// "40 ticks (2.2 s)": a time as every front end shows it, at the rate it plays.
+std::string ticks_and_seconds(int ticks, double ticks_per_second);
+
+// "page 2 at 40 ticks (2.2 s): text 9 does not exist", or the plain text for a notice of the
+// whole file.
+std::string describe(const notice& n, double ticks_per_second);
 
 }  // namespace playback

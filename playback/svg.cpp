@@ -131,10 +131,8 @@ std::string scene_svg(const scene& s) {
         .attribute("data-page", s.page)
         .attribute("data-time", s.time)
         .open();
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, " ticks (%.1f s): ", s.seconds);
     out += "\n<title>Briefing page " + std::to_string(s.page) + " of " + std::to_string(s.pages) + " at " +
-           std::to_string(s.time) + seconds;
+           ticks_and_seconds(s.time, s.ticks_per_second) + ": ";
     append_escaped(out, commands_line(s));
     out += "</title>\n";
     element(out, "rect").attribute("width", game_width).attribute("height", height).attribute("fill", "#000000").empty();

@@ -341,6 +341,7 @@ struct notice_file {
     playback::played_file (*file)();
     std::vector<std::string> among;  // notices it must give
 };
+void PrintTo(const notice_file& f, std::ostream* os) { *os << f.name; }
 
 class playback_front_ends : public testing::TestWithParam<notice_file> {};
 
@@ -383,9 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(notice_file{"example", example, {}},
                     notice_file{"overflowing",
                                 overflowing,
-                                {"page 1 at 0: text 2 runs past its panel: 2 of its 3 lines are shown",
-                                 "page 1 at 100: a command at 150 comes after the page's end at 100 and never shows",
-                                 "page 2 at 10: text 2 runs past its panel: 1 of its 2 lines are shown"}},
+                                {"page 1 at 0 ticks (0.0 s): text 2 runs past its panel: 2 of its 3 lines are shown",
+                                 "page 1 at 100 ticks (5.5 s): a command at 150 comes after the page's end at 100 and never shows",
+                                 "page 2 at 10 ticks (0.5 s): text 2 runs past its panel: 1 of its 2 lines are shown"}},
                     notice_file{"damaged", damaged, {"everything from byte 896: the file ends inside text 2"}}, notice_file{"oddities", oddities, {}}),
     [](const auto& info) { return info.param.name; });
 

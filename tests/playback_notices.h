@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +41,13 @@ inline std::vector<std::uint8_t> damaged_file() {
 // A notice as --json gives it, and its line as every other front end writes it.
 struct notice {
     std::optional<int> page, time;
+    std::optional<double> seconds;
     std::string what;
     std::string line() const {
-        return page ? "page " + std::to_string(*page) + " at " + std::to_string(*time) + ": " + what : what;
+        if (!page) return what;
+        char at[64];
+        std::snprintf(at, sizeof at, " at %d ticks (%.1f s): ", *time, *seconds);
+        return "page " + std::to_string(*page) + at + what;
     }
     // Shown on page `p` (from 1) at `t`: the whole file's, and the page's from its time on.
     bool applies(int p, int t) const { return !page || (*page == p && *time <= t); }
@@ -55,6 +60,7 @@ inline std::vector<notice> json_notices(const std::string& json) {
         notice got;
         if (!n["page"].is_null()) got.page = n["page"].get<int>();
         if (!n["time"].is_null()) got.time = n["time"].get<int>();
+        if (!n["seconds"].is_null()) got.seconds = n["seconds"].get<double>();
         got.what = n["what"].get<std::string>();
         out.push_back(std::move(got));
     }

@@ -60,7 +60,7 @@ TEST_F(briefplay_process, json_to_standard_output_and_to_a_new_file) {
 TEST_F(briefplay_process, pictures_of_every_page_and_of_one_moment) {
     ASSERT_EQ(run(briefplay, {"--svg", "pictures", "m.brf"}).status, 0);
     const auto page_2 = read("pictures/page-2.svg");
-    EXPECT_NE(page_2.find("page 2 at 0: text 9 does not exist"), std::string::npos) << page_2;
+    EXPECT_NE(page_2.find("page 2 at 0 ticks (0.0 s): text 9 does not exist"), std::string::npos) << page_2;
     EXPECT_NE(read("pictures/page-1.svg").find("data-time=\"90\""), std::string::npos);
 
     const auto at = run(briefplay, {"--at", "2:50", "m.brf"});

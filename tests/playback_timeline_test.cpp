@@ -230,7 +230,7 @@ TEST(playback_notices, texts_that_run_past_their_panel) {
     const auto s = playback::compose(m, t, 0, 5);
     ASSERT_TRUE(s.main);
     EXPECT_EQ(s.main->lines.size(), 3u);
-    EXPECT_EQ(s.notices, std::vector<std::string>{"page 1 at 5: text 2 runs past its panel: 2 of its 3 lines are shown"});
+    EXPECT_EQ(s.notices, std::vector<std::string>{"page 1 at 5 ticks (0.3 s): text 2 runs past its panel: 2 of its 3 lines are shown"});
 
     // On a map page the same text takes the map's bottom panel, which holds it.
     m.pages[0].commands.insert(m.pages[0].commands.begin(), at(0, 15, 0, 0));
@@ -255,7 +255,11 @@ TEST(playback_json, the_shape_scripts_rely_on) {
     EXPECT_EQ(tagged["state"]["boxes"], nlohmann::json::parse("[2, null, null, null]"));
     EXPECT_EQ(tagged["state"]["tags"][4], nlohmann::json::parse(R"({"tag": 1, "x": -1200, "y": 520})"));
     EXPECT_EQ(page["steps"][1]["command"], "a_id");
-    EXPECT_EQ(j["notices"], nlohmann::json::parse(R"([{"page": 1, "time": 50, "what": "text 9 does not exist"}])"));
+    ASSERT_EQ(j["notices"].size(), 1u);
+    EXPECT_EQ(j["notices"][0]["page"], 1);
+    EXPECT_EQ(j["notices"][0]["time"], 50);
+    EXPECT_DOUBLE_EQ(j["notices"][0]["seconds"].get<double>(), 50 / 18.2);
+    EXPECT_EQ(j["notices"][0]["what"], "text 9 does not exist");
 }
 
 }  // namespace

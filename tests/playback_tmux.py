@@ -120,7 +120,9 @@ try:
     tmux("send-keys", "-t", "t", "Enter")
     rows = wait_for("page 1/3  0/400").split("\n")
     if first:
-        check(rows[23] == "! page 1 at 0: " + first[0]["what"], "the notice row differs from the JSON:\n" + screen())
+        # The row holds what fits of the notice across the terminal's 80 columns.
+        told = ("! page 1 at 0 ticks (0.0 s): " + first[0]["what"])[:80]
+        check(rows[23].rstrip() == told.rstrip(), "the notice row differs from the JSON:\n" + screen())
     tmux("send-keys", "-t", "t", "q")
     wait_for("status=0")
 finally:

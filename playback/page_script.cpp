@@ -483,9 +483,14 @@ refresh().then(() => {
 let wording = null;
 function editWords(what) {
   if (!words) return;
+  const given = (what.edit === "tag" ? words.tags : words.texts)[what.edit === "tag" ? what.number : what.number - 1];
+  if (given === null) {
+    say("its words hold bytes that are not UTF-8, which the page cannot show as they stand: edit them in the source");
+    return;
+  }
   wording = what;
   byId("words-what").textContent = what.edit === "tag" ? "Tag " + what.number : "Text " + what.number + " (" + what.slot + ")";
-  byId("words-text").value = (what.edit === "tag" ? words.tags : words.texts)[what.edit === "tag" ? what.number : what.number - 1] || "";
+  byId("words-text").value = given || "";
   byId("words").hidden = false;
   byId("words-text").focus();
   showGuide();

@@ -55,6 +55,21 @@ struct served {
     std::array<format::panel, 4> panels{};
 };
 
+// The words as the page gets them: one that is not UTF-8 goes as null, which the page refuses to
+// edit, since the characters it would show in place of those bytes would be written back.
+nlohmann::json shown_words(const std::vector<std::string>& words) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& w : words) {
+        try {
+            (void)nlohmann::json(w).dump();
+            out.push_back(w);
+        } catch (const nlohmann::json::type_error&) {
+            out.push_back(nullptr);
+        }
+    }
+    return out;
+}
+
 constexpr std::array<format::page_kind, 2> page_kinds{format::page_kind::map, format::page_kind::text};
 constexpr std::array<format::text_slot, 2> text_slots{format::text_slot::header, format::text_slot::main};
 
@@ -142,8 +157,7 @@ public:
                 s.timeline_json = timeline_json(f.mission, f.timeline, options_.ticks_per_second);
                 s.etag = etag_of(s.timeline_json);
                 s.source = std::move(r.source);
-                s.words = nlohmann::json{{"tags", r.words.tags}, {"texts", r.words.texts}}.dump(
-                    -1, ' ', false, nlohmann::json::error_handler_t::replace);
+                s.words = nlohmann::json{{"tags", shown_words(r.words.tags)}, {"texts", shown_words(r.words.texts)}}.dump();
                 for (std::size_t k = 0; k < s.panels.size(); ++k)
                     s.panels[k] = format::panel_of(f.mission, page_kinds[k / 2], text_slots[k % 2]);
                 made = std::move(s);

@@ -216,6 +216,16 @@ try:
     check(laid.get("columns", 0) > 0 and laid.get("broken") == [["A long line", "00111100000"]],
           "the layout: %d %r" % (response.status, said_back))
 
+    # Words that are not UTF-8 reach the page as null, which it will not edit: the characters it
+    # would show for those bytes would be written back in their place.
+    save_in_place(source, saved.replace("tag=Fuel convoy", "tag=Fuel convoy\xe9"))
+
+    def tags_on_the_page():
+        words = json.loads(s.request("/page.json")[1]).get("words") or {}
+        return words.get("tags") if None in (words.get("tags") or []) else None
+    tags = until(tags_on_the_page, 5) or []
+    check(tags.count(None) == 1 and "Gold Wing" in tags, "the words on the page: %r" % tags)
+
     # Idle connections are closed, and while they are open others are answered.
     idle = [socket.create_connection(("127.0.0.1", s.port), timeout=IDLE_SECONDS + 5) for _ in range(24)]
     response, _ = s.request("/timeline.json")

@@ -297,6 +297,39 @@ TEST_F(lsp_server_beside_briefedit, ShiftsAPagesLaterCommandsAsBriefeditShiftWri
     }
 }
 
+TEST_F(lsp_server_beside_briefedit, ResolvesAShiftIntoTheEditsBriefeditShiftWrites) {
+    const json init = editor.start({{"textDocument", {{"codeAction", {{"resolveSupport", {{"properties", {"edit"}}}}}}}}});
+    EXPECT_TRUE(matches({{"result", {{"capabilities", {{"codeActionProvider", {{"resolveProvider", true}}}}}}}}, init));
+    std::string crlf;
+    for (const char c : raid) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    editor.open(uri, crlf);
+    editor.request(1, "textDocument/codeAction",
+                   {{"textDocument", {{"uri", uri}}}, {"range", span(22, 2, 2)}, {"context", {{"diagnostics", json::array()}}}});
+    const json actions = editor.answer(1)["result"];
+    ASSERT_TRUE(matches({{{"title", "shift page 1 from 91 on: 18 ticks later (1.0 s)"}, {"kind", "refactor.rewrite"},
+                          {"data", {{"textDocument", {{"uri", uri}}}, {"version", 1}}}},
+                         {{"title", "91 ticks later"}},
+                         {{"title", "18 ticks earlier"}}},
+                        actions));
+    const char* by[] = {"18", "91", "-18"};
+    for (std::size_t k = 0; k < actions.size(); ++k) {
+        SCOPED_TRACE(by[k]);
+        EXPECT_FALSE(actions[k].contains("edit"));
+        editor.request(2 + static_cast<int>(k), "codeAction/resolve", actions[k]);
+        const json resolved = editor.answer(2 + static_cast<int>(k));
+        ASSERT_TRUE(resolved.contains("result")) << resolved.dump();
+        write("raid.b", crlf);
+        const auto r = run(BRIEFEDIT, {"raid.b", "shift", "1", "91", by[k]});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lsp_test::applied(crlf, resolved["result"]["edit"]["changes"][uri]), read("raid.b"));
+    }
+    // Once the document changed, the action offered before no longer fits it.
+    editor.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                             {"contentChanges", {{{"range", span(23, 9, 12)}, {"text", "183"}}}}});
+    editor.request(9, "codeAction/resolve", actions[0]);
+    EXPECT_TRUE(matches({{"error", {{"code", -32801}}}}, editor.answer(9)));
+}
+
 TEST_F(lsp_server, KeepsSeveralDocumentsApartAndClearsAClosedOne) {
     editor.start();
     const std::string other = "file:///work/other.b";

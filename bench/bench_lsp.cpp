@@ -1,7 +1,7 @@
 // The language server in memory, as an editor keeps it busy: the diagnostics of a 1 MB source
-// after a change to one number (the aim: under 50 ms), the code actions on a command line of it
-// and of a 16 MB one, for editors that resolve their edits apart and for those that do not (the
-// aim on 16 MB: an answer that does not wait for the edit core), and a hover on a small document
+// after a change to one number (the aim: under 50 ms), the code actions on a command line of a
+// 200 KB, a 1 MB and a 16 MB source, for editors that resolve their edits apart and for those
+// that do not (the aim on a large document: an answer that does not wait for the edit core), and a hover on a small document
 // while a 16 MB one is analysed after its change (the aim: answered at once, not after the
 // analysis).
 #include <benchmark/benchmark.h>
@@ -113,7 +113,7 @@ void BM_hover_beside_16mb_analysis(benchmark::State& state) {
 
 BENCHMARK(BM_diagnostics_after_change_1mb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_code_actions_on_a_command)
-    ->ArgsProduct({{1'000'000, 16'000'000}, {0, 1}})
+    ->ArgsProduct({{200'000, 1'000'000, 16'000'000}, {0, 1}})
     ->ArgNames({"bytes", "resolves"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

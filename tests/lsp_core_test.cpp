@@ -406,32 +406,37 @@ json answer_of(const lsp::replies& r) {
     return nullptr;
 }
 
-TEST_F(gated_server, ListsALargeDocumentsCodeActionsWithoutTheEditCore) {
-    handled({opening("file:///large.b", large_commands)});
-    open_gate();
-    server.handle({});
-    close_gate();
-    const json answer = answer_of(handled({code_action_on_zoom("file:///large.b", 1)}));
+class gated_code_actions : public gated_server {
+protected:
+    // The code actions on the zoom line of the large document, once analysed, with the gate
+    // closed.
+    json large_code_actions() {
+        handled({opening("file:///large.b", large_commands)});
+        open_gate();
+        server.handle({});
+        close_gate();
+        json answer = answer_of(handled({code_action_on_zoom("file:///large.b", 1)}));
+        open_gate(false);
+        return answer;
+    }
+};
+
+TEST_F(gated_code_actions, ListALargeDocumentsActionsWithoutTheEditCore) {
+    const json answer = large_code_actions();
     EXPECT_EQ(answer["result"], json::array()) << answer.dump();
-    open_gate(false);
 }
 
-class gated_server_resolving : public gated_server {
+class gated_code_actions_resolved : public gated_code_actions {
 protected:
     json initialize_params() override {
         return {{"capabilities", {{"textDocument", {{"codeAction", {{"resolveSupport", {{"properties", {"edit"}}}}}}}}}}};
     }
 };
 
-TEST_F(gated_server_resolving, ListsALargeDocumentsShiftsWithoutTheEditCoreAndResolvesOneWithIt) {
-    handled({opening("file:///large.b", large_commands)});
-    open_gate();
-    server.handle({});
-    close_gate();
-    const json answer = answer_of(handled({code_action_on_zoom("file:///large.b", 1)}));
+TEST_F(gated_code_actions_resolved, ListALargeDocumentsShiftsWithoutTheEditCoreAndResolveOneWithIt) {
+    const json answer = large_code_actions();
     ASSERT_EQ(answer["result"].size(), 4u) << answer.dump();
     EXPECT_FALSE(answer["result"][0].contains("edit"));
-    open_gate(false);
     const json refused = answer_of(server.handle({message("codeAction/resolve", answer["result"][3], 2)}));
     EXPECT_EQ(refused["error"]["code"], -32803);
     EXPECT_EQ(refused["error"]["message"], "page 1: command 0 at 40 would move to -51, outside 0 to 65535") << refused.dump();

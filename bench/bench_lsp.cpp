@@ -1,6 +1,7 @@
 // The language server in memory, as an editor keeps it busy: the diagnostics of a 1 MB source
-// after a change to one number (the aim: under 50 ms), the code actions on a command line of it
-// (each shift offered is the edit core's whole edit, read back), and a hover on a small document
+// after a change to one number (the aim: under 50 ms), the code actions on a command line of a
+// 200 KB, a 1 MB and a 16 MB source, for editors that resolve their edits apart and for those
+// that do not (the aim on a large document: an answer that does not wait for the edit core), and a hover on a small document
 // while a 16 MB one is analysed after its change (the aim: answered at once, not after the
 // analysis).
 #include <benchmark/benchmark.h>
@@ -37,15 +38,17 @@ lsp::frame number_change(const std::string& uri, const std::string& text, int ve
                                               {"contentChanges", {{{"range", range}, {"text", version % 2 == 0 ? "1" : ""}}}}});
 }
 
-lsp::server started() {
+// An editor that resolves a code action's edit apart, as VS Code does, or one that does not.
+lsp::server started(bool resolves = false) {
     lsp::server server;
-    server.handle({message("initialize", json::object(), 0)});
+    const json resolve = {{"textDocument", {{"codeAction", {{"resolveSupport", {{"properties", {"edit"}}}}}}}}};
+    server.handle({message("initialize", {{"capabilities", resolves ? resolve : json::object()}}, 0)});
     return server;
 }
 
 // A started server with `source` open as `uri`, its diagnostics sent.
-lsp::server open_on(const std::string& uri, const std::string& source) {
-    lsp::server server = started();
+lsp::server open_on(const std::string& uri, const std::string& source, bool resolves = false) {
+    lsp::server server = started(resolves);
     server.handle({opening(uri, source)});
     server.finish();
     return server;
@@ -64,10 +67,12 @@ void BM_diagnostics_after_change_1mb(benchmark::State& state) {
     state.counters["source_MB"] = static_cast<double>(source.size()) / 1e6;
 }
 
-void BM_code_actions_on_a_command_1mb(benchmark::State& state) {
-    const std::string source = bench::realistic_source(1'000'000);
+// The code actions on a command's line: of a source of range(0) bytes, for an editor that
+// resolves their edits apart when range(1) is 1.
+void BM_code_actions_on_a_command(benchmark::State& state) {
+    const std::string source = bench::realistic_source(static_cast<std::size_t>(state.range(0)));
     const std::string uri = "file:///large.b";
-    lsp::server server = open_on(uri, source);
+    lsp::server server = open_on(uri, source, state.range(1) == 1);
     const lsp::position p = lsp::document(source).position_of(source.find("zoom=", source.size() / 2));
     const json at = {{"line", p.line}, {"character", p.character}};
     const auto asked = message("textDocument/codeAction", {{"textDocument", {{"uri", uri}}}, {"range", {{"start", at}, {"end", at}}}}, 1);
@@ -107,7 +112,11 @@ void BM_hover_beside_16mb_analysis(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_diagnostics_after_change_1mb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_code_actions_on_a_command_1mb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_code_actions_on_a_command)
+    ->ArgsProduct({{200'000, 1'000'000, 16'000'000}, {0, 1}})
+    ->ArgNames({"bytes", "resolves"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_hover_beside_16mb_analysis)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 BENCHMARK_MAIN();

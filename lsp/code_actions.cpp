@@ -1,5 +1,5 @@
 // The quick fixes the diagnostics know, and on a command's line the shifts of its page's commands
-// from its time on, as the edit core makes them.
+// from its time on, as the edit core makes them: in the answer, or when the editor resolves one.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -65,40 +65,69 @@ const reference* command_time_on_line(const analysis& a, std::size_t at) {
 // How far the author may shift: a second and five, later and earlier.
 constexpr double shift_seconds[] = {1, 5, -1, -5};
 
-void add_shifts(open_document& d, std::size_t at, json& actions) {
+json shift_edit(open_document& d, const edit::outcome& shifted) {
+    json edits = json::array();
+    for (const text_edit& e : d.text.edits_to(std::get<edit::edited>(shifted).source))
+        edits.push_back({{"range", {{"start", to_json(e.range.start)}, {"end", to_json(e.range.end)}}}, {"newText", e.text}});
+    return workspace_edit(d, std::move(edits));
+}
+
+// Each step is offered where the edit core makes it; on a large document that is known only
+// once the editor resolves the action, and an editor that cannot resolve gets no shift there.
+void add_shifts(open_document& d, std::size_t at, const action_terms& terms, json& actions) {
     const analysis& a = d.current();
     if (!a.whole) return;
     const reference* time = command_time_on_line(a, at);
     if (!time) return;
+    const bool large = a.document.size() >= terms.large_from;
+    if (large && !terms.resolves_edits) return;
     const long page = static_cast<long>(time->page) + 1;
     const long from = static_cast<std::uint16_t>(time->value);
     for (const double s : shift_seconds) {
         const long by = std::lround(s * format::ticks_per_second);
-        const auto shifted = edit::apply(a.document, edit::shift{page, from, by});
-        const auto* made = std::get_if<edit::edited>(&shifted);
-        if (!made) continue;  // the edit core says why; an action it refuses is not offered
-        json edits = json::array();
-        for (const text_edit& e : d.text.edits_to(made->source))
-            edits.push_back({{"range", {{"start", to_json(e.range.start)}, {"end", to_json(e.range.end)}}}, {"newText", e.text}});
         const long ticks = std::abs(by);
-        actions.push_back({{"title", "shift page " + std::to_string(page) + " from " + std::to_string(from) + " on: " +
-                                         std::to_string(ticks) + " ticks " + (by > 0 ? "later" : "earlier") + " (" +
-                                         seconds(ticks) + ")"},
-                           {"kind", "refactor.rewrite"},
-                           {"edit", workspace_edit(d, std::move(edits))}});
+        json action = {{"title", "shift page " + std::to_string(page) + " from " + std::to_string(from) + " on: " +
+                                     std::to_string(ticks) + " ticks " + (by > 0 ? "later" : "earlier") + " (" +
+                                     seconds(ticks) + ")"},
+                       {"kind", "refactor.rewrite"}};
+        if (!large) {
+            const auto shifted = terms.edits(a.document, edit::shift{page, from, by});
+            if (!std::holds_alternative<edit::edited>(shifted)) continue;  // the edit core says why
+            if (!terms.resolves_edits) {
+                action["edit"] = shift_edit(d, shifted);
+                actions.push_back(std::move(action));
+                continue;
+            }
+        }
+        action["data"] = {{"textDocument", {{"uri", d.uri}}},
+                          {"version", d.version},
+                          {"shift", {{"page", page}, {"from", from}, {"by", by}}}};
+        actions.push_back(std::move(action));
     }
 }
 
 }  // namespace
 
-json code_actions(open_document& d, const json& params) {
+json code_actions(open_document& d, const json& params, const action_terms& terms) {
     const json& range = params.at("range");
     const std::size_t from = d.source_offset(range.at("start"));
     const std::size_t to = d.source_offset(range.at("end"));
     json actions = json::array();
     if (asked_for(params, "quickfix")) add_quick_fixes(d, from, to, actions);
-    if (asked_for(params, "refactor.rewrite")) add_shifts(d, from, actions);
+    if (asked_for(params, "refactor.rewrite")) add_shifts(d, from, terms, actions);
     return actions;
+}
+
+json resolve_code_action(open_document& d, const json& action, const action_terms& terms) {
+    const json& data = action.at("data");
+    if (data.at("version").get<long>() != d.version)
+        throw outdated_action("the document changed since the action was offered");
+    const json& s = data.at("shift");
+    const auto shifted = terms.edits(d.text.text(), edit::shift{s.at("page"), s.at("from"), s.at("by")});
+    if (const auto* why = std::get_if<edit::refusal>(&shifted)) throw refused_action(why->reason);
+    json resolved = action;
+    resolved["edit"] = shift_edit(d, shifted);
+    return resolved;
 }
 
 }  // namespace lsp

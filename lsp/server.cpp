@@ -1,5 +1,6 @@
 #include "lsp/server.h"
 
+#include <algorithm>
 #include <array>
 
 #include "lsp/features.h"
@@ -11,17 +12,34 @@ namespace {
 // JSON-RPC's and the protocol's error codes.
 constexpr int parse_error = -32700, invalid_request = -32600, method_not_found = -32601, invalid_params = -32602,
               internal_error = -32603, server_not_initialized = -32002, request_cancelled = -32800,
-              content_modified = -32801;
+              content_modified = -32801, request_failed = -32803;
 
-constexpr std::array<document_request, 7> document_requests{{
-    {"textDocument/hover", hover},
-    {"textDocument/definition", definition},
-    {"textDocument/references", references},
-    {"textDocument/documentSymbol", document_symbols},
-    {"textDocument/inlayHint", inlay_hints},
-    {"textDocument/completion", completion},
+// A feature that needs nothing but the document and the params.
+template <json (*feature)(open_document&, const json&)>
+json plain(open_document& d, const json& params, const action_terms&) {
+    return feature(d, params);
+}
+
+constexpr std::array<document_request, 8> document_requests{{
+    {"textDocument/hover", plain<hover>},
+    {"textDocument/definition", plain<definition>},
+    {"textDocument/references", plain<references>},
+    {"textDocument/documentSymbol", plain<document_symbols>},
+    {"textDocument/inlayHint", plain<inlay_hints>},
+    {"textDocument/completion", plain<completion>},
     {"textDocument/codeAction", code_actions},
+    {"codeAction/resolve", resolve_code_action, true},
 }};
+
+// Whether the editor resolves a code action's edit apart, as its capabilities say.
+bool resolves_edits(const json& params) {
+    const json* at = &params;
+    for (const char* key : {"capabilities", "textDocument", "codeAction", "resolveSupport", "properties"}) {
+        if (!at->is_object() || !at->contains(key)) return false;
+        at = &(*at)[key];
+    }
+    return at->is_array() && std::find(at->begin(), at->end(), "edit") != at->end();
+}
 
 json capabilities() {
     return {{"positionEncoding", "utf-16"},
@@ -32,7 +50,7 @@ json capabilities() {
             {"documentSymbolProvider", true},
             {"inlayHintProvider", true},
             {"completionProvider", {{"triggerCharacters", {"=", " "}}}},
-            {"codeActionProvider", {{"codeActionKinds", {"quickfix", "refactor.rewrite"}}}}};
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix", "refactor.rewrite"}}, {"resolveProvider", true}}}};
 }
 
 std::string body(const json& m) { return m.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -64,6 +82,10 @@ json answered(const json& id, const std::string& method, how&& work) {
         return error_reply(id, method_not_found, "unknown method " + method);
     } catch (const bad_params& e) {
         return error_reply(id, invalid_params, e.what());
+    } catch (const outdated_action& e) {
+        return error_reply(id, content_modified, e.what());
+    } catch (const refused_action& e) {
+        return error_reply(id, request_failed, e.what());
     } catch (const json::exception& e) {
         return error_reply(id, invalid_params, e.what());
     } catch (const std::exception& e) {
@@ -118,7 +140,7 @@ void server::publish(bool wait, replies& out) {
     std::erase_if(waiting_, [&](const waiting_request& w) {
         open_document& d = documents_.at(w.uri);  // a change or a close answers its requests first
         if (!wait && !d.ready()) return false;
-        out.bodies.push_back(body(answered(w.id, std::string(w.request->method), [&] { return w.request->answer(d, w.params); })));
+        out.bodies.push_back(body(answered(w.id, std::string(w.request->method), [&] { return w.request->answer(d, w.params, terms_); })));
         return true;
     });
     for (auto& [uri, d] : documents_) {
@@ -181,6 +203,7 @@ void server::message(const json& m, const std::set<std::string>& cancelled, repl
 json server::request(const std::string& method, const json& params) {
     if (method == "initialize") {
         initialized_ = true;
+        terms_.resolves_edits = resolves_edits(params);
         return {{"capabilities", capabilities()},
                 {"serverInfo", {{"name", "drevolt-lsp"}, {"version", std::string(project::version)}}}};
     }
@@ -190,10 +213,10 @@ json server::request(const std::string& method, const json& params) {
     }
     for (const auto& r : document_requests) {
         if (r.method != method) continue;
-        open_document& d = document_of(params);
+        open_document& d = document_of(r.named_in_data ? params.at("data") : params);
         if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake);
         if (!d.ready()) throw deferred{&r, d.uri};
-        return r.answer(d, params);
+        return r.answer(d, params, terms_);
     }
     throw unknown_method{};
 }

@@ -17,7 +17,8 @@ namespace lsp {
 // A request about one open document, answered by one of the features.
 struct document_request {
     std::string_view method;
-    json (*answer)(open_document&, const json&);
+    json (*answer)(open_document&, const json&, const action_terms&);
+    bool named_in_data = false;  // in params.data: a resolve, given back what an answer held
 };
 
 struct replies {
@@ -30,11 +31,13 @@ struct server_options {
     std::size_t background_from = 1 << 18;  // bytes of a document analysed on a thread of its own
     // Called from that thread once its analysis is ready: handle() then publishes it.
     std::function<void()> wake{};
+    lsp::edit_core edits = edit::apply;
 };
 
 class server {
 public:
-    explicit server(server_options options = {}) : options_(std::move(options)) {}
+    explicit server(server_options options = {})
+        : options_(std::move(options)), terms_{false, options_.background_from, options_.edits} {}
     // Frames that arrived together (none: an analysis became ready): a $/cancelRequest among
     // them cancels the requests it names that are not answered yet (those of the batch and those
     // waiting), which are answered as cancelled instead of being worked out. A request on a
@@ -51,6 +54,7 @@ public:
 
 private:
     server_options options_;
+    action_terms terms_;  // how the editor takes code actions, as its initialize says
     bool initialized_ = false;
     bool shut_down_ = false;
     std::optional<int> exit_status_;

@@ -150,9 +150,9 @@ public:
         return all;
     }
 
-    // Initialize and initialized, as every editor begins.
-    json start() {
-        request(0, "initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", json::object()}});
+    // Initialize and initialized, as every editor begins, saying what the editor can do.
+    json start(const json& capabilities = json::object()) {
+        request(0, "initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", capabilities}});
         const json reply = answer(0);
         notify("initialized", json::object());
         return reply;

@@ -211,6 +211,53 @@ TEST(lsp_code_actions, ShiftThePagesCommandsFromTheTimeOfTheCommandOnTheLineAsTh
               3u);
 }
 
+TEST(lsp_code_actions, LeaveTheShiftsEditToResolveWhereTheEditorResolvesAndOnALargeDocument) {
+    const std::string source =
+        ":page_data\n:page\n:commands\n  zoom=40 48 48\n  center=40 10 10\n  end_cmds=91\n:ecommands\n:epage\n:epage_data\n";
+    auto d = opened(source);
+    const json asked = {{"textDocument", {{"uri", d.uri}}},
+                        {"range", {{"start", {{"line", 3}, {"character", 3}}}, {"end", {{"line", 3}, {"character", 3}}}}}};
+    struct terms_case {
+        const char* what;
+        lsp::action_terms terms;
+        std::vector<long> by;  // the shifts offered, each with its data and no edit
+    };
+    // On a large document the edit core is not asked, so five seconds earlier is offered too.
+    const terms_case cases[] = {
+        {"an editor that resolves, on a small document", {true}, {18, 91, -18}},
+        {"an editor that resolves, on a large document", {true, 10}, {18, 91, -18, -91}},
+        {"an editor that does not, on a large document", {false, 10}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const json actions = lsp::code_actions(d, asked, c.terms);
+        ASSERT_EQ(actions.size(), c.by.size()) << actions.dump();
+        for (std::size_t k = 0; k < c.by.size(); ++k) {
+            EXPECT_FALSE(actions[k].contains("edit"));
+            EXPECT_EQ(actions[k]["data"], json({{"textDocument", {{"uri", d.uri}}}, {"version", 1},
+                                                {"shift", {{"page", 1}, {"from", 40}, {"by", c.by[k]}}}}));
+            const auto shifted = edit::apply(source, edit::shift{1, 40, c.by[k]});
+            if (const auto* why = std::get_if<edit::refusal>(&shifted)) {
+                // Offered before the edit core was asked: resolving says why it refuses.
+                try {
+                    lsp::resolve_code_action(d, actions[k], c.terms);
+                    ADD_FAILURE() << "a refused shift resolved";
+                } catch (const lsp::refused_action& e) {
+                    EXPECT_EQ(e.what(), why->reason);
+                }
+                continue;
+            }
+            const json resolved = lsp::resolve_code_action(d, actions[k], c.terms);
+            EXPECT_EQ(resolved["title"], actions[k]["title"]);
+            EXPECT_EQ(lsp_test::applied(source, resolved["edit"]["changes"][d.uri]), std::get<edit::edited>(shifted).source);
+        }
+    }
+    // After a change the action no longer fits the document.
+    const json action = lsp::code_actions(d, asked, {true})[0];
+    d.version = 2;
+    EXPECT_THROW(lsp::resolve_code_action(d, action), lsp::outdated_action);
+}
+
 lsp::frame message(const std::string& method, const json& params, int id = -1) {
     json m = {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
     if (id >= 0) m["id"] = id;
@@ -243,7 +290,8 @@ TEST(lsp_hover, ShowsATextsLinesInThePanelItsCommandShowsItIn) {
               "defined at line 14");
 }
 
-// A server whose analyses of large documents wait at a gate the test opens and closes.
+// A server whose analyses of large documents, and the edit core's edits of them, wait at a gate
+// the test opens and closes.
 class gated_server : public ::testing::Test {
 protected:
     std::mutex lock;
@@ -264,15 +312,24 @@ protected:
             return lsp::analyse(std::move(text));
         };
         o.wake = [this] { ++woken; };
+        o.edits = [this](std::string_view text, const edit::any_edit& e) {
+            if (text.size() >= 1000) {
+                std::unique_lock hold(lock);
+                turned.wait(hold, [this] { return open; });
+            }
+            return edit::apply(text, e);
+        };
         return o;
     }
-    void SetUp() override { server.handle({message("initialize", json::object(), 0)}); }
+    void SetUp() override { server.handle({message("initialize", initialize_params(), 0)}); }
+    virtual json initialize_params() { return json::object(); }
     void TearDown() override {
         open_gate();
         server.finish();
     }
-    // Lets the analyses through and waits until one more is ready.
-    void open_gate() {
+    // Lets the analyses and edits through and, when an analysis is held, waits until one more is
+    // ready.
+    void open_gate(bool analysis_held = true) {
         const int before = woken;
         {
             const std::lock_guard hold(lock);
@@ -280,7 +337,7 @@ protected:
             open = true;
         }
         turned.notify_all();
-        for (int k = 0; k < 1000 && woken == before; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int k = 0; analysis_held && k < 1000 && woken == before; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     void close_gate() {
         const std::lock_guard hold(lock);
@@ -330,6 +387,59 @@ TEST_F(gated_server, RequestsOnADocumentUnderAnalysisWaitAndMayBeCancelledOrOutd
                                                                       {"contentChanges", {{{"text", large_text}}}}})});
     ASSERT_EQ(said(outdated), std::vector<std::string>{"answer 4"});
     EXPECT_EQ(json::parse(outdated.bodies[0])["error"]["code"], -32801);
+}
+
+// The code actions on a large document's command line, its analysis done and the edit core held
+// at the gate: answered at once, for an editor that resolves their edits apart (the shifts
+// offered, to be decided on resolve) and for one that does not (no shifts).
+const std::string large_commands =
+    ":page_data\n:page\n:commands\nzoom=40 48 48\nend_cmds=91\n:ecommands\n:epage\n:epage_data\n" + std::string(2000, '\n');
+
+lsp::frame code_action_on_zoom(const std::string& uri, int id) {
+    const json at = {{"line", 3}, {"character", 1}};
+    return message("textDocument/codeAction", {{"textDocument", {{"uri", uri}}}, {"range", {{"start", at}, {"end", at}}}}, id);
+}
+
+json answer_of(const lsp::replies& r) {
+    for (const auto& body : r.bodies)
+        if (const json m = json::parse(body); m.contains("id")) return m;
+    return nullptr;
+}
+
+class gated_code_actions : public gated_server {
+protected:
+    // The code actions on the zoom line of the large document, once analysed, with the gate
+    // closed.
+    json large_code_actions() {
+        handled({opening("file:///large.b", large_commands)});
+        open_gate();
+        server.handle({});
+        close_gate();
+        json answer = answer_of(handled({code_action_on_zoom("file:///large.b", 1)}));
+        open_gate(false);
+        return answer;
+    }
+};
+
+TEST_F(gated_code_actions, ListALargeDocumentsActionsWithoutTheEditCore) {
+    const json answer = large_code_actions();
+    EXPECT_EQ(answer["result"], json::array()) << answer.dump();
+}
+
+class gated_code_actions_resolved : public gated_code_actions {
+protected:
+    json initialize_params() override {
+        return {{"capabilities", {{"textDocument", {{"codeAction", {{"resolveSupport", {{"properties", {"edit"}}}}}}}}}}};
+    }
+};
+
+TEST_F(gated_code_actions_resolved, ListALargeDocumentsShiftsWithoutTheEditCoreAndResolveOneWithIt) {
+    const json answer = large_code_actions();
+    ASSERT_EQ(answer["result"].size(), 4u) << answer.dump();
+    EXPECT_FALSE(answer["result"][0].contains("edit"));
+    const json refused = answer_of(server.handle({message("codeAction/resolve", answer["result"][3], 2)}));
+    EXPECT_EQ(refused["error"]["code"], -32803);
+    EXPECT_EQ(refused["error"]["message"], "page 1: command 0 at 40 would move to -51, outside 0 to 65535") << refused.dump();
 }
 
 }  // namespace

@@ -266,34 +266,52 @@ TEST_F(lsp_server, DiagnosticsFollowIncrementalChangesOfACrLfDocument) {
 }
 
 // The server beside briefedit, which writes its edits to files in a temporary folder.
-class lsp_server_beside_briefedit : public process_test::fixture {
-protected:
-    client editor{DREVOLT_LSP};
-};
+using lsp_server_beside_briefedit = process_test::fixture;
 
+// For an editor that takes a shift's edit in the answer, and for one that resolves it apart.
 TEST_F(lsp_server_beside_briefedit, ShiftsAPagesLaterCommandsAsBriefeditShiftWrites) {
-    editor.start();
     std::string crlf;
     for (const char c : raid) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    editor.open(uri, crlf);
-    // On main=91: a second (18 ticks) or five (91) later, or a second earlier; five earlier
-    // would put it before the commands at 40.
-    editor.request(1, "textDocument/codeAction",
-                   {{"textDocument", {{"uri", uri}}}, {"range", span(22, 2, 2)}, {"context", {{"diagnostics", json::array()}}}});
-    const json actions = editor.answer(1)["result"];
-    ASSERT_TRUE(matches({{{"title", "shift page 1 from 91 on: 18 ticks later (1.0 s)"}, {"kind", "refactor.rewrite"},
-                          {"edit", {{"changes", {{uri, {{{"range", span(22, 5, 7)}, {"newText", "109"}},
-                                                       {{"range", span(23, 9, 12)}, {"newText", "200"}}}}}}}}},
-                         {{"title", "shift page 1 from 91 on: 91 ticks later (5.0 s)"}},
-                         {{"title", "shift page 1 from 91 on: 18 ticks earlier (1.0 s)"}}},
-                        actions));
-    const char* by[] = {"18", "91", "-18"};
-    for (std::size_t k = 0; k < actions.size(); ++k) {
-        SCOPED_TRACE(by[k]);
-        write("raid.b", crlf);
-        const auto r = run(BRIEFEDIT, {"raid.b", "shift", "1", "91", by[k]});
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(lsp_test::applied(crlf, actions[k]["edit"]["changes"][uri]), read("raid.b"));
+    const json resolving = {{"textDocument", {{"codeAction", {{"resolveSupport", {{"properties", {"edit"}}}}}}}}};
+    for (const bool resolves : {false, true}) {
+        SCOPED_TRACE(resolves ? "resolved apart" : "in the answer");
+        client editor{DREVOLT_LSP};
+        EXPECT_TRUE(matches({{"result", {{"capabilities", {{"codeActionProvider", {{"resolveProvider", true}}}}}}}},
+                            editor.start(resolves ? resolving : json::object())));
+        editor.open(uri, crlf);
+        // On main=91: a second (18 ticks) or five (91) later, or a second earlier; five earlier
+        // would put it before the commands at 40.
+        editor.request(1, "textDocument/codeAction",
+                       {{"textDocument", {{"uri", uri}}}, {"range", span(22, 2, 2)}, {"context", {{"diagnostics", json::array()}}}});
+        const json actions = editor.answer(1)["result"];
+        const json first_edit = {{"changes", {{uri, {{{"range", span(22, 5, 7)}, {"newText", "109"}},
+                                                     {{"range", span(23, 9, 12)}, {"newText", "200"}}}}}}};
+        ASSERT_TRUE(matches({{{"title", "shift page 1 from 91 on: 18 ticks later (1.0 s)"}, {"kind", "refactor.rewrite"},
+                              resolves ? json::object_t::value_type{"data", {{"textDocument", {{"uri", uri}}}, {"version", 1}}}
+                                       : json::object_t::value_type{"edit", first_edit}},
+                             {{"title", "shift page 1 from 91 on: 91 ticks later (5.0 s)"}},
+                             {{"title", "shift page 1 from 91 on: 18 ticks earlier (1.0 s)"}}},
+                            actions));
+        const char* by[] = {"18", "91", "-18"};
+        for (std::size_t k = 0; k < actions.size(); ++k) {
+            SCOPED_TRACE(by[k]);
+            EXPECT_EQ(actions[k].contains("edit"), !resolves);
+            json action = actions[k];
+            if (resolves) {
+                editor.request(2, "codeAction/resolve", actions[k]);
+                action = editor.answer(2)["result"];
+            }
+            write("raid.b", crlf);
+            const auto r = run(BRIEFEDIT, {"raid.b", "shift", "1", "91", by[k]});
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(lsp_test::applied(crlf, action["edit"]["changes"][uri]), read("raid.b"));
+        }
+        if (!resolves) continue;
+        // Once the document changed, an action offered before no longer fits it.
+        editor.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                                 {"contentChanges", {{{"range", span(23, 9, 12)}, {"text", "183"}}}}});
+        editor.request(3, "codeAction/resolve", actions[0]);
+        EXPECT_TRUE(matches({{"error", {{"code", -32801}}}}, editor.answer(3)));
     }
 }
 

@@ -11,20 +11,14 @@
 
 #include "bench/realistic_source.h"
 #include "lsp/server.h"
+#include "tests/lsp_frames.h"
 
 namespace {
 
 using lsp::json;
 
-lsp::frame message(const std::string& method, const json& params, int id = -1) {
-    json m = {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
-    if (id >= 0) m["id"] = id;
-    return {m.dump(), {}};
-}
-
-lsp::frame opening(const std::string& uri, const std::string& text) {
-    return message("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}});
-}
+using lsp_test::message;
+using lsp_test::opening;
 
 // A change that puts a digit before, or takes it from, a number in the middle of the source.
 lsp::frame number_change(const std::string& uri, const std::string& text, int version) {

@@ -16,6 +16,7 @@
 #include "lsp/message_reader.h"
 #include "lsp/server.h"
 #include "tests/lsp_client.h"
+#include "tests/lsp_frames.h"
 
 namespace {
 
@@ -258,15 +259,8 @@ TEST(lsp_code_actions, LeaveTheShiftsEditToResolveWhereTheEditorResolvesAndOnALa
     EXPECT_THROW(lsp::resolve_code_action(d, action), lsp::outdated_action);
 }
 
-lsp::frame message(const std::string& method, const json& params, int id = -1) {
-    json m = {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
-    if (id >= 0) m["id"] = id;
-    return {m.dump(), {}};
-}
-
-lsp::frame opening(const std::string& uri, const std::string& text) {
-    return message("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}});
-}
+using lsp_test::message;
+using lsp_test::opening;
 
 // The URIs whose diagnostics the replies publish, and the ids they answer.
 std::vector<std::string> said(const lsp::replies& r) {

@@ -78,6 +78,14 @@ using plan = std::variant<change, refusal>;
 
 refusal refused(std::string reason) { return {std::move(reason)}; }
 
+// A reading that failed, of the source given or of the edited one, with its diagnostics.
+refusal refused_reading(refusal::failed which, std::string_view said, reading& r) {
+    refusal why = refused(std::string(said) + r.error);
+    why.reading = which;
+    why.diagnostics = std::move(r.diagnostics);
+    return why;
+}
+
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -406,12 +414,7 @@ plan plan_of(const context& c, const reword& e) {
 
 outcome apply(std::string_view source, const any_edit& edit) {
     reading old = read(source);
-    if (!old.checked) {
-        refusal why = refused("the source does not read: " + old.error);
-        why.reading = refusal::failed::source;
-        why.diagnostics = std::move(old.diagnostics);
-        return why;
-    }
+    if (!old.checked) return refused_reading(refusal::failed::source, "the source does not read: ", old);
     const assembler::source as_read(source);
     const raw_places places(source);
     const context c{source, as_read, as_read.text, *old.checked, places};
@@ -431,12 +434,7 @@ outcome apply(std::string_view source, const any_edit& edit) {
     }
     out.append(source.substr(copied));
     reading back = read(out);
-    if (!back.checked) {
-        refusal why = refused("the edited source would not read: " + back.error);
-        why.reading = refusal::failed::result;
-        why.diagnostics = std::move(back.diagnostics);
-        return why;
-    }
+    if (!back.checked) return refused_reading(refusal::failed::result, "the edited source would not read: ", back);
     if (!(back.checked->mission == done.expected))
         return refused("read back, the edited source differs from the old one by more than this edit");
     return edited{std::move(out)};

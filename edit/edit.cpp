@@ -288,11 +288,14 @@ plan plan_of(const context& c, const replace& e) {
     if (auto* why = std::get_if<refusal>(&place)) return std::move(*why);
     const auto& where = std::get<command_place>(place);
     // The rest of its line goes with it when nothing there is read (spaces, dashes): the new
-    // command ends the line as the old one did.
+    // command ends the line as the old one did. The character right after the last digit is
+    // read with the number, whatever it is.
     std::size_t to = where.numbers.back().to;
-    const std::string_view rest = c.text.substr(to, line_end(c.text, to) - to);
+    const std::size_t end = line_end(c.text, to);
+    const std::size_t unread = std::min(to + 1, end);
+    const std::string_view rest = c.text.substr(unread, end - unread);
     if (std::none_of(rest.begin(), rest.end(), [](char ch) { return ch == '=' || assembler::is_keyword_char(ch); }))
-        to += rest.size();
+        to = end;
     change result{{{where.begins, to, e.command}}, c.old.mission};
     result.expected.pages[static_cast<std::size_t>(e.page - 1)].commands[static_cast<std::size_t>(e.index)] =
         std::get<format::command>(given);

@@ -153,6 +153,19 @@ TEST(edit_core, ALastLineWithoutANewlineStaysSo) {
     EXPECT_EQ(std::get<edit::edited>(crlf).source, with_crlf(":page_data\n:page\n:commands\n  header=0 1"));
 }
 
+// The character right after a command's last digit is read with the number, so a command set with
+// a letter there and nothing read behind it ends its line: set again, nothing changes.
+TEST(edit_core, ASetMadeTwiceChangesNothingTheSecondTime) {
+    const std::string source = ":page_data\n:page\n:commands\n  zoom=0 48 words 1\n  end_cmds=10\n";
+    const auto once = applied(source, {"set", "1", "0", "zoom=0 1 1V\a--"});
+    ASSERT_TRUE(std::holds_alternative<edit::edited>(once));
+    const std::string& made = std::get<edit::edited>(once).source;
+    EXPECT_EQ(made, ":page_data\n:page\n:commands\n  zoom=0 1 1V\a--\n  end_cmds=10\n");
+    const auto twice = applied(made, {"set", "1", "0", "zoom=0 1 1V\a--"});
+    ASSERT_TRUE(std::holds_alternative<edit::edited>(twice)) << std::get<edit::refusal>(twice).reason;
+    EXPECT_EQ(std::get<edit::edited>(twice).source, made);
+}
+
 // A source with an error is refused at its error, located.
 TEST(edit_core, ASourceThatDoesNotReadIsRefusedAtItsError) {
     const std::string source = small_source.substr(0, small_source.find("    view_coord_set")) + "    nonsense=1\n" +

@@ -287,15 +287,16 @@ plan plan_of(const context& c, const replace& e) {
     auto place = place_of(c, e.page, e.index);
     if (auto* why = std::get_if<refusal>(&place)) return std::move(*why);
     const auto& where = std::get<command_place>(place);
-    // The rest of its line goes with it when nothing there is read (spaces, dashes): the new
-    // command ends the line as the old one did. The character right after the last digit is
-    // read with the number, whatever it is.
-    std::size_t to = where.numbers.back().to;
-    const std::size_t end = line_end(c.text, to);
-    const std::size_t unread = std::min(to + 1, end);
-    const std::string_view rest = c.text.substr(unread, end - unread);
-    if (std::none_of(rest.begin(), rest.end(), [](char ch) { return ch == '=' || assembler::is_keyword_char(ch); }))
-        to = end;
+    // What follows it on its line up to the next key goes with it, since nothing reads it
+    // (spaces, dashes, '=': a key without a keyword character is skipped), and so does the
+    // character right after the last digit, which is read with the number whatever it is: the
+    // new command stands where the old one stood, and set again it replaces itself.
+    const std::size_t last = where.numbers.back().to;
+    const std::size_t end = line_end(c.text, last);
+    const auto next_key = std::find_if(c.text.begin() + static_cast<std::ptrdiff_t>(std::min(last + 1, end)),
+                                       c.text.begin() + static_cast<std::ptrdiff_t>(end),
+                                       [](char ch) { return assembler::is_keyword_char(ch); });
+    const auto to = static_cast<std::size_t>(next_key - c.text.begin());
     change result{{{where.begins, to, e.command}}, c.old.mission};
     result.expected.pages[static_cast<std::size_t>(e.page - 1)].commands[static_cast<std::size_t>(e.index)] =
         std::get<format::command>(given);

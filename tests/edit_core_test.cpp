@@ -153,17 +153,26 @@ TEST(edit_core, ALastLineWithoutANewlineStaysSo) {
     EXPECT_EQ(std::get<edit::edited>(crlf).source, with_crlf(":page_data\n:page\n:commands\n  header=0 1"));
 }
 
-// The character right after a command's last digit is read with the number, so a command set with
-// a letter there and nothing read behind it ends its line: set again, nothing changes.
+// A command set stands where the old one stood, up to the next key on its line: the character
+// right after the last digit is read with the number (a letter too), and what no key holds is
+// skipped. Set again, it replaces itself and nothing changes.
 TEST(edit_core, ASetMadeTwiceChangesNothingTheSecondTime) {
-    const std::string source = ":page_data\n:page\n:commands\n  zoom=0 48 words 1\n  end_cmds=10\n";
-    const auto once = applied(source, {"set", "1", "0", "zoom=0 1 1V\a--"});
-    ASSERT_TRUE(std::holds_alternative<edit::edited>(once));
-    const std::string& made = std::get<edit::edited>(once).source;
-    EXPECT_EQ(made, ":page_data\n:page\n:commands\n  zoom=0 1 1V\a--\n  end_cmds=10\n");
-    const auto twice = applied(made, {"set", "1", "0", "zoom=0 1 1V\a--"});
-    ASSERT_TRUE(std::holds_alternative<edit::edited>(twice)) << std::get<edit::refusal>(twice).reason;
-    EXPECT_EQ(std::get<edit::edited>(twice).source, made);
+    const struct {
+        std::string line, command, made;
+    } cases[] = {
+        {"  zoom=0 48 words 1\n", "zoom=0 1 1V\a--", "  zoom=0 1 1V\a--\n"},
+        {"  zoom=0 48 4 end_cmds=9\n", "zoom=0 - -=-- ", "  zoom=0 - -=-- end_cmds=9\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string head = ":page_data\n:page\n:commands\n", tail = "  end_cmds=10\n";
+        const auto once = applied(head + c.line + tail, {"set", "1", "0", c.command});
+        ASSERT_TRUE(std::holds_alternative<edit::edited>(once)) << std::get<edit::refusal>(once).reason;
+        const std::string& made = std::get<edit::edited>(once).source;
+        EXPECT_EQ(made, head + c.made + tail);
+        const auto twice = applied(made, {"set", "1", "0", c.command});
+        ASSERT_TRUE(std::holds_alternative<edit::edited>(twice)) << std::get<edit::refusal>(twice).reason;
+        EXPECT_EQ(std::get<edit::edited>(twice).source, made) << c.line;
+    }
 }
 
 // A source with an error is refused at its error, located.

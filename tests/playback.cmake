@@ -25,34 +25,28 @@ target_link_libraries(playback_process_tests PRIVATE playback_core nlohmann_json
 add_dependencies(playback_process_tests briefplay drevolt)
 gtest_discover_tests(playback_process_tests TEST_PREFIX "playback." PROPERTIES TIMEOUT 60)
 
-add_test(NAME playback.terminal_in_tmux
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_tmux.py
-                 $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
-set_tests_properties(playback.terminal_in_tmux PROPERTIES TIMEOUT 120)
+# A test that is a script of ours run on the programs: its name, time limit, script and arguments.
+function(script_test name timeout script)
+  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+endfunction()
 
-add_test(NAME playback.web_page_in_chromium
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_browser.py ${CHROMIUM_PROGRAM}
-                 $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
-set_tests_properties(playback.web_page_in_chromium PROPERTIES TIMEOUT 180)
+script_test(playback.terminal_in_tmux 120 playback_tmux.py
+            $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
-add_test(NAME playback.watch_in_tmux
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_watch_tmux.py
-                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
-set_tests_properties(playback.watch_in_tmux PROPERTIES TIMEOUT 60)
+script_test(playback.web_page_in_chromium 180 playback_browser.py
+            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+
+script_test(playback.watch_in_tmux 60 playback_watch_tmux.py
+            $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
 # The same where inotify cannot be had: briefplay looks at the file instead.
 add_executable(without_inotify without_inotify.cpp)
-add_test(NAME playback.watch_in_tmux_without_inotify
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_watch_tmux.py
-                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b $<TARGET_FILE:without_inotify>)
-set_tests_properties(playback.watch_in_tmux_without_inotify PROPERTIES TIMEOUT 60)
+script_test(playback.watch_in_tmux_without_inotify 60 playback_watch_tmux.py
+            $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b $<TARGET_FILE:without_inotify>)
 
-add_test(NAME playback.studio_server
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio.py
-                 $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
-set_tests_properties(playback.studio_server PROPERTIES TIMEOUT 90)
+script_test(playback.studio_server 90 playback_studio.py
+            $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
-add_test(NAME playback.studio_in_chromium
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/playback_studio_browser.py ${CHROMIUM_PROGRAM}
-                 $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
-set_tests_properties(playback.studio_in_chromium PROPERTIES TIMEOUT 180)
+script_test(playback.studio_in_chromium 180 playback_studio_browser.py
+            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)

@@ -224,10 +224,10 @@ TEST_F(Drevolt, NoThreadToBeHadGivesTheSameBytes) {
     ASSERT_EQ(fixture::run(MAKE_MISSION, {"source", "4000000", "m.b"}).status, 0);
     const result threaded = run({"-o", "threads.brf", "m.b"});
     ASSERT_EQ(threaded.status, 0);
-    open_to_unprivileged();
+    const std::string program = open_to_unprivileged(DREVOLT);
     process_test::run_options o;
     o.no_new_tasks = true;
-    const result alone = run({"-o", "alone.brf", "m.b"}, o);
+    const result alone = fixture::run(program, {"-o", "alone.brf", "m.b"}, o);
     EXPECT_EQ(alone.status, 0) << alone.err;
     EXPECT_EQ(alone.out, threaded.out);
     EXPECT_TRUE(read("alone.brf") == read("threads.brf"));

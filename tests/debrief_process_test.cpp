@@ -113,10 +113,10 @@ TEST_F(debrief_program, no_thread_to_be_had_gives_the_same_source) {
     if (!can_run_unprivileged()) GTEST_SKIP() << "running as root, and unable to become the user nobody";
     ASSERT_EQ(run(MAKE_MISSION, {"briefing", "4000000", "m.brf"}).status, 0);
     ASSERT_EQ(debrief({"m.brf", "-o", "threads.b"}).status, 0);
-    open_to_unprivileged();
+    const std::string program = open_to_unprivileged(DEBRIEF_BINARY);
     process_test::run_options o;
     o.no_new_tasks = true;
-    const result alone = run(DEBRIEF_BINARY, {"m.brf", "-o", "alone.b"}, o);
+    const result alone = run(program, {"m.brf", "-o", "alone.b"}, o);
     EXPECT_EQ(alone.status, 0) << alone.err;
     EXPECT_TRUE(read("alone.b") == read("threads.b"));
 }

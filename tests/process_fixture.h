@@ -210,11 +210,17 @@ protected:
         waitpid(child, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
-    // The work folder and all in it given to `nobody`, when the tests run as root.
-    void open_to_unprivileged() {
-        if (geteuid() != 0) return;
-        ASSERT_EQ(chown(root.c_str(), nobody, nobody), 0);
-        for (const auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(lchown(e.path().c_str(), nobody, nobody), 0);
+    // The work folder and all in it given to `nobody`, when the tests run as root, with a copy of
+    // `program` there to run: the build folder may stand where `nobody` cannot reach (a checkout
+    // in a folder only root may enter). Gives the program to run.
+    std::string open_to_unprivileged(const std::string& program) {
+        if (geteuid() != 0) return program;
+        const fs::path copy = root / "unprivileged" / fs::path(program).filename();
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(program, copy);
+        EXPECT_EQ(chown(root.c_str(), nobody, nobody), 0);
+        for (const auto& e : fs::recursive_directory_iterator(root)) EXPECT_EQ(lchown(e.path().c_str(), nobody, nobody), 0);
+        return copy.string();
     }
 
     fs::path root, dir;

@@ -35,7 +35,7 @@
 #include "playback/timeline.h"
 #include "playback/watch.h"
 #include "project_info.h"
-#include "studio/studio.h"
+#include "studio/server.h"
 
 namespace {
 

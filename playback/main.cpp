@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "command_line/option_spelling.h"
 #include "console/terminal.h"
 #include "files/briefing_names.h"
 #include "files/file_set.h"
@@ -335,9 +336,9 @@ int run(int argc, char** argv) {
                 args.port = *port;
                 break;
             }
-            case ':': return fail(files::option_as_written(optopt, argv[optind - 1]) + " needs a value\n" + usage);
+            case ':': return fail(command_line::option_as_written(optopt, argv[optind - 1]) + " needs a value\n" + usage);
             default:
-                return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) +
+                return fail("unknown option " + files::shown_name(command_line::option_as_written(optopt, argv[optind - 1])) +
                             "\n" + usage);
         }
     }

@@ -1,10 +1,6 @@
 #include "studio/studio.h"
 
 #include <httplib.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/random.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +25,9 @@
 #include "format/text_panels.h"
 #include "playback/html.h"
 #include "playback/json.h"
+#include "system/file_watch.h"
+#include "system/random_bytes.h"
+#include "system/signals.h"
 
 namespace studio {
 
@@ -178,7 +177,7 @@ public:
 
     // Reads every save until stopped.
     void follow() {
-        playback::file_watch watch(path_);
+        os::file_watch watch(path_);
         while (!stopping_) {
             if (!watch.wait(save_wait)) continue;
             reading r;
@@ -210,7 +209,6 @@ public:
         }
         changed_.notify_all();
     }
-    bool stopping() const { return stopping_; }
 
     // Every route the studio answers, in one place.
     void route(httplib::Server& server) {
@@ -491,11 +489,7 @@ private:
 
 std::string fresh_token() {
     std::array<unsigned char, 16> bytes{};
-    for (std::size_t got = 0; got < bytes.size();) {
-        const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
-        if (n > 0) got += static_cast<std::size_t>(n);
-        else if (errno != EINTR) throw std::runtime_error(std::string("no random token: ") + std::strerror(errno));
-    }
+    if (const std::error_code error = os::fill_random(bytes)) throw std::runtime_error("no random token: " + error.message());
     std::string token;
     for (const unsigned char b : bytes) {
         char digits[3];
@@ -507,13 +501,7 @@ std::string fresh_token() {
 
 int serve_studio(const studio_options& options, const std::string& watched, std::function<reading()> read,
                  reading first) {
-    // SIGINT and SIGTERM are taken by one thread that closes the server; every other thread
-    // started here inherits them blocked.
-    sigset_t ending;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    os::end_requests ending;  // before any thread starts
 
     session s(options, watched, std::move(read), fresh_token());
     s.take(std::move(first));
@@ -534,17 +522,14 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
     s.listening_on(port);
     std::cout << "http://127.0.0.1:" << port << "/?token=" << s.token() << std::endl;
 
-    std::thread signals([&] {
-        int signal = 0;
-        sigwait(&ending, &signal);
+    ending.on_request([&] {
         s.stop();
         server.stop();
     });
     std::thread follower([&] { s.follow(); });
     server.listen_after_bind();
-    // Closed by a signal, or the listening failed: either way the other threads end.
-    if (!s.stopping()) pthread_kill(signals.native_handle(), SIGTERM);
-    signals.join();
+    // Closed by a request to end, or the listening failed: either way the other threads end.
+    ending.finish();
     follower.join();
     return 0;
 }

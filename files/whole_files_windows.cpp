@@ -14,16 +14,10 @@
 #include <random>
 #include <utility>
 
+#include "system/wide_names.h"
+
 namespace files {
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), length);
-    return out;
-}
 
 struct system_error_as_errno {
     DWORD system;
@@ -52,7 +46,7 @@ bool failed() {
 
 // FILE_ATTRIBUTE_REPARSE_POINT marks links and junctions, which count as something else.
 std::optional<DWORD> attributes_of(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(os::wide_name(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return attributes;
 }
@@ -75,7 +69,7 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 
 // Sets errno to EEXIST when `to` exists; a hard link where the file system cannot move.
 bool move_without_replacing(const std::string& from, const std::string& to, naming how) {
-    const std::wstring source = wide(from), target = wide(to);
+    const std::wstring source = os::wide_name(from), target = os::wide_name(to);
     if (how != naming::hard_link) {
         if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
         return failed();
@@ -108,7 +102,7 @@ void file_bytes::release_range(std::size_t from, std::size_t to) const {
 
 std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only) {
     // Others may go on reading, writing and renaming it; a folder opens too, to be told apart.
-    const HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE handle = CreateFileW(os::wide_name(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         failed();
@@ -192,7 +186,7 @@ new_file::new_file(const std::string& path, replacing mode, naming how) : path_(
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
         temporary_ = temporary_beside(path);
-        handle = CreateFileW(wide(temporary_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+        handle = CreateFileW(os::wide_name(temporary_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -206,7 +200,7 @@ new_file::new_file(const std::string& path, replacing mode, naming how) : path_(
     if (fd_ < 0) {
         error_ = errno;
         CloseHandle(handle);
-        DeleteFileW(wide(std::exchange(temporary_, {})).c_str());
+        DeleteFileW(os::wide_name(std::exchange(temporary_, {})).c_str());
         return;
     }
     out_.emplace(fd_);
@@ -216,7 +210,7 @@ void new_file::abandon() {
     out_.reset();  // what was handed over is written first
     if (fd_ >= 0) _close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) DeleteFileW(wide(temporary_).c_str());
+    if (!temporary_.empty()) DeleteFileW(os::wide_name(temporary_).c_str());
     temporary_.clear();
 }
 
@@ -239,7 +233,7 @@ bool new_file::give_name() {
 // whole, and told as EBUSY.
 bool new_file::move_over() const {
     if (!replaceable(path_)) return false;
-    if (MoveFileExW(wide(temporary_).c_str(), wide(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(os::wide_name(temporary_).c_str(), os::wide_name(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     return failed();
 }

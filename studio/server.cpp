@@ -1,10 +1,6 @@
 #include "studio/server.h"
 
 #include <httplib.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/random.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -17,6 +13,8 @@
 #include "studio/admission.h"
 #include "studio/routes.h"
 #include "studio/session.h"
+#include "system/random_bytes.h"
+#include "system/signals.h"
 
 namespace studio {
 
@@ -29,11 +27,7 @@ constexpr time_t idle_seconds = 5;      // a connection quiet this long is close
 
 std::string fresh_token() {
     std::array<unsigned char, 16> bytes{};
-    for (std::size_t got = 0; got < bytes.size();) {
-        const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
-        if (n > 0) got += static_cast<std::size_t>(n);
-        else if (errno != EINTR) throw std::runtime_error(std::string("no random token: ") + std::strerror(errno));
-    }
+    if (const std::error_code error = os::fill_random(bytes)) throw std::runtime_error("no random token: " + error.message());
     std::string token;
     for (const unsigned char b : bytes) {
         char digits[3];
@@ -45,13 +39,7 @@ std::string fresh_token() {
 
 int serve_studio(const studio_options& options, const std::string& watched, std::function<playback::reading()> read,
                  playback::reading first) {
-    // SIGINT and SIGTERM are taken by one thread that closes the server; every other thread
-    // started here inherits them blocked.
-    sigset_t ending;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    os::end_requests ending;  // before any thread starts
 
     session s(options, watched, std::move(read), fresh_token());
     take(s, std::move(first));
@@ -72,17 +60,14 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
     s.host = "127.0.0.1:" + std::to_string(port);
     std::cout << "http://127.0.0.1:" << port << "/?token=" << s.token << std::endl;
 
-    std::thread signals([&] {
-        int signal = 0;
-        sigwait(&ending, &signal);
+    ending.on_request([&] {
         s.shown.stop();
         server.stop();
     });
     std::thread follower([&] { follow(s); });
     server.listen_after_bind();
-    // Closed by a signal, or the listening failed: either way the other threads end.
-    if (!s.shown.stopping()) pthread_kill(signals.native_handle(), SIGTERM);
-    signals.join();
+    // Closed by a request to end, or the listening failed: either way the other threads end.
+    ending.finish();
     follower.join();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "system/file_watch.h"
+
 namespace studio {
 
 namespace {
@@ -53,7 +55,7 @@ playback::reading read_now(session& s) {
 }
 
 void follow(session& s) {
-    playback::file_watch watch(s.path);
+    os::file_watch watch(s.path);
     while (!s.shown.stopping())
         if (watch.wait(save_wait)) take(s, read_now(s));
 }

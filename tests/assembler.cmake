@@ -3,7 +3,7 @@
 add_executable(assembler_tests assembler_source_test.cpp assembler_sections_test.cpp
                                assembler_cases_test.cpp assembler_writer_test.cpp
                                assembler_diagnostics_test.cpp assembler_read_ahead_test.cpp
-                               assembler_pages_test.cpp)
+                               assembler_pages_test.cpp assembler_read_ahead_${system_side}_test.cpp)
 target_compile_definitions(assembler_tests PRIVATE
   ASSEMBLER_CASES="${CMAKE_CURRENT_SOURCE_DIR}/cases/assembler" PROJECT_ROOT="${PROJECT_SOURCE_DIR}")
 target_link_libraries(assembler_tests PRIVATE assembler_core GTest::gtest_main)

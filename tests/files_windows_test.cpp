@@ -17,25 +17,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+fs::path utf8_path(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
+std::string utf8_of(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return {name.begin(), name.end()};
+}
+
 struct windows_files : ::testing::Test {
     fs::path folder;
 
     void SetUp() override {
-        folder = fs::temp_directory_path() / fs::u8path(std::string("briefing files ") +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / utf8_path(std::string("briefing files ") +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
 
     // A name in the folder as the programs get it: UTF-8, with backslashes.
-    std::string path(const std::string& utf8_name) const { return (folder / fs::u8path(utf8_name)).u8string(); }
+    std::string path(const std::string& utf8_name) const { return utf8_of(folder / utf8_path(utf8_name)); }
     std::string contents(const std::string& utf8_name) const {
-        std::ifstream in(folder / fs::u8path(utf8_name), std::ios::binary);
+        std::ifstream in(folder / utf8_path(utf8_name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
     void put(const std::string& utf8_name, const std::string& bytes) const {
-        std::ofstream(folder / fs::u8path(utf8_name), std::ios::binary) << bytes;
+        std::ofstream(folder / utf8_path(utf8_name), std::ios::binary) << bytes;
     }
     std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {})); }
 };

@@ -49,8 +49,9 @@ windows:
 	cmake --build --preset windows
 	cd build/windows && cpack -G ZIP --config CPackConfig.cmake >/dev/null && ls briefing-tools-*-win64.zip
 
-# The whole test suite with the Windows programs, under Wine.
-windows-test: windows
+# The whole test suite with the Windows programs, under Wine; their outputs are compared with
+# the Linux build's.
+windows-test: build windows
 	ctest --preset windows
 
 clean:

@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/system_keys.h"
 #include "format/cp437.h"
@@ -24,6 +25,8 @@ constexpr system_key function_keys[] = {
     {VK_F2, 0x3C00},        {VK_F3, 0x3D00},         {VK_F4, 0x3E00},       {VK_F5, 0x3F00},
     {VK_F6, 0x4000},        {VK_F7, 0x4100},         {VK_F8, 0x4200},       {VK_F9, 0x4300},
     {VK_F10, 0x4400},       {VK_F11, 0x8500},        {VK_F12, 0x8600},
+    // Keys that have a character, for a console that sends them without it (Wine's does).
+    {VK_ESCAPE, key_escape}, {VK_RETURN, key_enter},  {VK_BACK, key_backspace}, {VK_TAB, 9},
 };
 
 // What the console was before the terminal took it, for every way out; a control handler runs
@@ -33,6 +36,11 @@ struct saved_console {
     HANDLE screen = INVALID_HANDLE_VALUE;  // the buffer drawn on, shown instead of the user's
     DWORD input_mode = 0;
     CONSOLE_CURSOR_INFO cursor{};
+    // The user's window as it stood, written back at the end: a console shown on a terminal
+    // may draw the user's buffer again only where it is written.
+    std::vector<CHAR_INFO> window;
+    SMALL_RECT window_region{};
+    COORD cursor_at{};
     LONG owned = 0;
 };
 
@@ -44,6 +52,13 @@ std::terminate_handler previous_terminate = nullptr;
 void restore() {
     if (InterlockedExchange(&saved.owned, 0) == 0) return;
     SetConsoleActiveScreenBuffer(saved.output);
+    if (!saved.window.empty()) {
+        SMALL_RECT region = saved.window_region;
+        WriteConsoleOutputW(saved.output, saved.window.data(),
+                            COORD{static_cast<SHORT>(region.Right - region.Left + 1), static_cast<SHORT>(region.Bottom - region.Top + 1)},
+                            COORD{0, 0}, &region);
+    }
+    SetConsoleCursorPosition(saved.output, saved.cursor_at);
     SetConsoleCursorInfo(saved.output, &saved.cursor);
     SetConsoleMode(saved.input, saved.input_mode);
     CloseHandle(saved.screen);
@@ -100,6 +115,17 @@ terminal::terminal(bool colour) {
     saved.output = output;
     saved.input_mode = input_mode;
     GetConsoleCursorInfo(output, &saved.cursor);
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    if (GetConsoleScreenBufferInfo(output, &before)) {
+        saved.window_region = before.srWindow;
+        saved.cursor_at = before.dwCursorPosition;
+        const SMALL_RECT r = before.srWindow;
+        saved.window.assign(static_cast<std::size_t>((r.Right - r.Left + 1) * (r.Bottom - r.Top + 1)), CHAR_INFO{});
+        SMALL_RECT read = r;
+        if (!ReadConsoleOutputW(output, saved.window.data(), COORD{static_cast<SHORT>(r.Right - r.Left + 1), static_cast<SHORT>(r.Bottom - r.Top + 1)},
+                                COORD{0, 0}, &read))
+            saved.window.clear();
+    }
     // A buffer of our own, as a terminal's alternate screen: the user's comes back whole.
     saved.screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                              CONSOLE_TEXTMODE_BUFFER, nullptr);

@@ -1,5 +1,5 @@
 // The Windows side of whole files: names as UTF-8 turned to the system's wide names, reads
-// mapped, and a new file written under a temporary name beside its path, flushed to the disk and
+// into memory, and a new file written under a temporary name beside its path, flushed to the disk and
 // moved to its name in one step that replaces nothing (or, asked to, a regular file). Errors are
 // told as errno values, as on POSIX systems.
 #include "files/whole_files.h"
@@ -82,23 +82,14 @@ bool move_without_replacing(const std::string& from, const std::string& to, nami
 }  // namespace
 
 void file_bytes::release() {
-    if (mapped_) UnmapViewOfFile(data_);
-    mapped_ = false;
     data_ = nullptr;
     size_ = 0;
     read_.clear();
 }
 
-void file_bytes::release_range(std::size_t from, std::size_t to) const {
-    if (!mapped_) return;
-    // Unlocking pages that were never locked takes them out of the working set: they are read
-    // again from the file if they are needed after all.
-    SYSTEM_INFO system{};
-    GetSystemInfo(&system);
-    const std::size_t page = system.dwPageSize;
-    const std::size_t first = (from + page - 1) / page * page, last = std::min(to, size_) / page * page;
-    if (first < last) VirtualUnlock(const_cast<std::uint8_t*>(data_) + first, last - first);
-}
+// Read, never mapped: a mapped file could be neither replaced nor deleted by another program (an
+// editor saving it, say) for as long as it is mapped. The bytes read are the program's own.
+void file_bytes::release_range(std::size_t, std::size_t) const {}
 
 std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only) {
     // Others may go on reading, writing and renaming it; a folder opens too, to be told apart.
@@ -123,20 +114,7 @@ std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_
     if (regular_only && !regular) return fail(EINVAL);
     file_bytes file;
     const auto size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
-    if (regular && size > 0) {
-        // While it is mapped, no other program can cut the file short.
-        const HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        const void* const at = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
-        if (mapping) CloseHandle(mapping);
-        if (at) {
-            CloseHandle(handle);
-            file.data_ = static_cast<const std::uint8_t*>(at);
-            file.size_ = static_cast<std::size_t>(size);
-            file.mapped_ = true;
-            return file;
-        }
-        file.read_.reserve(static_cast<std::size_t>(size) + 1);
-    }
+    if (regular && size > 0) file.read_.reserve(static_cast<std::size_t>(size) + 1);
     std::size_t used = 0;
     for (;;) {
         if (file.read_.size() - used < (1 << 16)) file.read_.resize(std::max<std::size_t>(2 * file.read_.size(), 1 << 16));
@@ -233,8 +211,17 @@ bool new_file::give_name() {
 // whole, and told as EBUSY.
 bool new_file::move_over() const {
     if (!replaceable(path_)) return false;
-    if (MoveFileExW(os::wide_name(temporary_).c_str(), os::wide_name(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const std::wstring target = os::wide_name(path_);
+    if (MoveFileExW(os::wide_name(temporary_).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
+    if (GetLastError() != ERROR_ACCESS_DENIED) return failed();
+    // A file held open is refused as access denied: opened to be deleted, it tells which.
+    const HANDLE probe = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        SetLastError(ERROR_ACCESS_DENIED);
+    }
     return failed();
 }
 
@@ -243,25 +230,7 @@ std::string error_text(int error) {
     return std::strerror(error);
 }
 
-namespace {
-
-const char* in_page_message = "";
-
-// A mapped file whose bytes cannot be read any more (a network drive gone, say) raises an
-// in-page error on them.
-LONG WINAPI on_in_page_error(EXCEPTION_POINTERS* exception) {
-    if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_IN_PAGE_ERROR) return EXCEPTION_CONTINUE_SEARCH;
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), in_page_message, static_cast<DWORD>(std::strlen(in_page_message)), &written,
-              nullptr);
-    ExitProcess(1);
-}
-
-}  // namespace
-
-void end_when_a_mapped_file_shrinks(const char* message) {
-    in_page_message = message;
-    AddVectoredExceptionHandler(1, on_in_page_error);
-}
+// Nothing is mapped here: a file cut short while it is read is read as far as it goes.
+void end_when_a_mapped_file_shrinks(const char*) {}
 
 }  // namespace files

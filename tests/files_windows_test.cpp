@@ -132,23 +132,18 @@ TEST_F(windows_files, a_file_held_open_by_another_program_stays_whole) {
     EXPECT_EQ(entries(), 1u);
 }
 
-TEST_F(windows_files, a_file_being_read_cannot_be_cut_short) {
-    const std::string bytes(1 << 20, 'b');
-    put("large.brf", bytes);
-    const auto read = files::read_whole_file(path("large.brf"), true);
+// An editor saves over a file that a program has read (and may read again), by renaming a new
+// file over it: nothing the reader holds stands in the way, and what it read stays as it was.
+TEST_F(windows_files, a_file_read_can_be_saved_over) {
+    put("mission.b", "as read");
+    const auto read = files::read_whole_file(path("mission.b"), true);
     ASSERT_TRUE(read);
-    // Another program's attempt to shrink it fails while the bytes are in use, so what is read
-    // is the file as it was opened.
-    const HANDLE other = CreateFileW((folder / "large.brf").wstring().c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER half{};
-    half.QuadPart = 1 << 19;
-    const bool cut = SetFilePointerEx(other, half, nullptr, FILE_BEGIN) && SetEndOfFile(other);
-    CloseHandle(other);
-    EXPECT_FALSE(cut);
-    EXPECT_EQ(read->text(), bytes);
+    put("saved.b", "as saved");
+    EXPECT_TRUE(MoveFileExW((folder / "saved.b").wstring().c_str(), (folder / "mission.b").wstring().c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(read->text(), "as read");
+    EXPECT_EQ(files::write_replacing_file(path("mission.b"), "edited").status, files::write_status::done);
+    EXPECT_EQ(contents("mission.b"), "edited");
 }
 
 }  // namespace

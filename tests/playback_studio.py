@@ -3,7 +3,8 @@
 token every request needs, the Host it answers to, the body limit, idle connections closed
 without stalling others, /timeline.json as --json prints it, one event per save, edits written
 back only over the save the page shows (If-Match, Origin, undo and redo byte for byte), and SIGTERM
-and SIGINT ending it with status 0. Every wait is bounded.
+and SIGINT ending it with status 0 (under Wine, which gives a Windows program no POSIX signal,
+Ctrl+C in its console). Every wait is bounded.
 
 usage: playback_studio.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
 import http.client
@@ -19,9 +20,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_screen  # noqa: E402
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
 
 briefplay, drevolt, example = (os.path.abspath(a) for a in sys.argv[1:4])
+wine = os.environ.get("BRIEFING_WINE") == "1"
 failures = []
 IDLE_SECONDS = 5  # the server's idle timeout
 
@@ -68,6 +71,23 @@ class studio:
             self.process.kill()
             self.process.wait()
             return None
+
+
+def ended_by_ctrl_c(folder):
+    """How the studio ends when Ctrl+C is typed in the console it runs in."""
+    terminal = tmux_screen.session("briefplay-studio-test")
+    try:
+        terminal.tmux("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "100", "-y", "25", "-c", folder,
+                      "env LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' sh")
+        terminal.wait_for("$")
+        terminal.tmux("send-keys", "-t", "t", "-l", "%s --serve mission.b; echo status=$?" % briefplay)
+        terminal.tmux("send-keys", "-t", "t", "Enter")
+        terminal.wait_for("token=", 10)
+        terminal.tmux("send-keys", "-t", "t", "C-c")
+        found = until(lambda: re.search(r"status=\d+", terminal.screen()), 10)
+        return found.group(0) if found else None
+    finally:
+        terminal.close()
 
 
 folder = tempfile.mkdtemp(prefix="briefplay-studio-")
@@ -239,9 +259,14 @@ try:
         connection.close()
     check(closed == len(idle), "%d of %d idle connections were closed" % (closed, len(idle)))
 
-    for server, sig in ((s, signal.SIGTERM), (other, signal.SIGINT)):
-        status = server.end(sig)
-        check(status == 0, "%s ended it with status %s: %s" % (sig.name, status, server.process.stderr.read()))
+    if wine:
+        for server in (s, other):
+            server.end(signal.SIGKILL)
+        check(ended_by_ctrl_c(folder) == "status=0", "Ctrl+C did not end it with status 0")
+    else:
+        for server, sig in ((s, signal.SIGTERM), (other, signal.SIGINT)):
+            status = server.end(sig)
+            check(status == 0, "%s ended it with status %s: %s" % (sig.name, status, server.process.stderr.read()))
 
     # At the port asked for, when one is.
     save_by_rename(source, original)

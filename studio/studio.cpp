@@ -53,8 +53,7 @@ struct served {
     std::string data;           // what the page plays
     std::string source;         // the source's bytes it was played from, where edits start
     std::string words;          // its tags' and texts' words in source form, as JSON
-    // The panels of the header and the main text on a map page and on a text page.
-    std::array<format::panel, 4> panels{};
+    std::array<format::panel, format::panel_count> panels{};  // by format::panel_index
 };
 
 // The words as the page gets them: one that is not UTF-8 goes as null, which the page refuses to
@@ -71,9 +70,6 @@ nlohmann::json shown_words(const std::vector<std::string>& words) {
     }
     return out;
 }
-
-constexpr std::array<format::page_kind, 2> page_kinds{format::page_kind::map, format::page_kind::text};
-constexpr std::array<format::text_slot, 2> text_slots{format::text_slot::header, format::text_slot::main};
 
 // What the studio shows: the latest briefing that played, and what the latest save said.
 struct shown {
@@ -119,11 +115,9 @@ std::variant<edit::any_edit, std::string> edit_named(const std::string& body) {
 
 // A refusal in one line; a source that does not read is told at its first error.
 std::string told(const edit::refusal& why, const std::string& title) {
-    if (why.reading == edit::refusal::failed::source)
-        for (const auto& d : why.diagnostics)
-            if (d.level == assembler::severity::error)
-                return title + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message;
-    return why.reason;
+    const auto* first = why.reading == edit::refusal::failed::source ? assembler::first_error(why.diagnostics) : nullptr;
+    return first ? title + ":" + std::to_string(first->line) + ":" + std::to_string(first->column) + ": " + first->message
+                 : why.reason;
 }
 
 // One diagnostic a line, each told whole (its source line and caret too).
@@ -160,8 +154,7 @@ public:
                 s.etag = etag_of(s.timeline_json);
                 s.source = std::move(r.source);
                 s.words = nlohmann::json{{"tags", shown_words(r.words.tags)}, {"texts", shown_words(r.words.texts)}}.dump();
-                for (std::size_t k = 0; k < s.panels.size(); ++k)
-                    s.panels[k] = format::panel_of(f.mission, page_kinds[k / 2], text_slots[k % 2]);
+                s.panels = format::panels_of(f.mission);
                 made = std::move(s);
             } catch (const std::bad_alloc&) {
                 diagnostics.push_back(options_.title + ": out of memory\n");
@@ -221,7 +214,7 @@ public:
             const char* path;
             handler answer;
         };
-        static constexpr std::array<route_entry, 8> routes{{
+        static constexpr auto routes = std::to_array<route_entry>({
             {method::get, "/", &session::get_page},
             {method::get, "/timeline.json", &session::get_timeline},
             {method::get, "/page.json", &session::get_data},
@@ -230,7 +223,7 @@ public:
             {method::post, "/undo", &session::post_undo},
             {method::post, "/redo", &session::post_redo},
             {method::post, "/layout", &session::post_layout},
-        }};
+        });
         for (const route_entry& r : routes) {
             const auto answer = [this, r](const httplib::Request& req, httplib::Response& res) { (this->*r.answer)(req, res); };
             switch (r.verb) {
@@ -456,9 +449,10 @@ private:
         const format::text chars = format::caret_pass(j["text"].get<std::string>(), highlighted);
         std::optional<format::panel> at;
         if (j.contains("slot")) {
-            const std::size_t kind = j.value("kind", "") == "map" ? 0 : 1, slot = j.value("slot", "") == "header" ? 0 : 1;
+            const auto kind = j.value("kind", "") == "map" ? format::page_kind::map : format::page_kind::text;
+            const auto slot = j.value("slot", "") == "header" ? format::text_slot::header : format::text_slot::main;
             std::lock_guard lock(mutex_);
-            at = shown_.briefing.panels[kind * 2 + slot];
+            at = shown_.briefing.panels[format::panel_index(kind, slot)];
         }
         nlohmann::json broken = nlohmann::json::array();
         const auto lines = at ? format::lines_in(*at, chars.chars) : std::vector<format::panel_line>{{0, chars.chars.size()}};

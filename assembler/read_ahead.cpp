@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "files/process_threads.h"
+#include "system/threads.h"
 
 namespace assembler {
 
@@ -124,7 +124,7 @@ std::vector<opening_line> opening_lines(std::string_view text, std::size_t step,
         }
     };
     {
-        std::vector<files::small_thread> searchers;
+        std::vector<os::small_thread> searchers;
         for (std::size_t k = 1; k < parts; ++k) {
             try {
                 searchers.emplace_back([&search, k] { search(k); });
@@ -190,7 +190,7 @@ std::vector<guess> guesses(std::string_view text, std::size_t step, unsigned thr
 
 read_ahead_plan plan_for_this_machine() {
     read_ahead_plan plan;
-    plan.threads = std::min(files::usable_processors(), plan.threads);
+    plan.threads = std::min(os::usable_processors(), plan.threads);
     return plan;
 }
 

@@ -414,4 +414,8 @@ outcome apply(std::string_view source, const any_edit& edit) {
     return edited{std::move(out)};
 }
 
+const assembler::diagnostic* source_error(const refusal& why) {
+    return why.reading == refusal::failed::source ? assembler::first_error(why.diagnostics) : nullptr;
+}
+
 }  // namespace edit

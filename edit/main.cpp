@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/option_spelling.h"
 #include "edit/edit.h"
 #include "edit/edit_forms.h"
 #include "edit/unified_diff.h"
@@ -59,8 +60,8 @@ int fail_at(const std::string& path, const assembler::diagnostic& d) {
 
 // One line for a refusal: a source or edited source that does not read is told at its error.
 int refused(const std::string& path, const edit::refusal& why) {
-    const auto* first = why.reading == edit::refusal::failed::source ? assembler::first_error(why.diagnostics) : nullptr;
-    return first ? fail_at(path, *first) : fail(path, why.reason);
+    const auto* error = edit::source_error(why);
+    return error ? fail_at(path, *error) : fail(path, why.reason);
 }
 
 int edit_file(const std::string& path, const edit::any_edit& change, bool dry_run) {
@@ -103,7 +104,7 @@ int run(int argc, char** argv) {
             case 'n': dry_run = true; break;
             case help_option: std::cout << usage << help(); return done;
             case version_option: std::cout << "briefedit " << project::version << '\n'; return done;
-            default: return bad_arguments("unknown option " + files::quoted_name(files::option_as_written(optopt, argv[optind - 1])));
+            default: return bad_arguments("unknown option " + files::quoted_name(command_line::option_as_written(optopt, argv[optind - 1])));
         }
     }
     if (optind >= argc) return bad_arguments("no source given");

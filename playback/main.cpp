@@ -36,7 +36,7 @@
 #include "playback/timeline.h"
 #include "playback/watch.h"
 #include "project_info.h"
-#include "studio/studio.h"
+#include "studio/server.h"
 
 namespace {
 

@@ -54,7 +54,7 @@ bool file_watch::wait(double seconds, int also) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         const double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
-        std::array<pollfd, 2> ends{{{inotify_, POLLIN, 0}, {also, POLLIN, 0}}};
+        auto ends = std::to_array<pollfd>({{inotify_, POLLIN, 0}, {also, POLLIN, 0}});
         const int ready = poll(ends.data(), ends.size(), milliseconds(inotify_ >= 0 ? left : std::min(left, poll_seconds)));
         if (ready < 0) return false;  // a signal (a resize, say): the caller looks again
         if (inotify_ < 0 && polled_change()) return true;

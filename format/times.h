@@ -10,6 +10,9 @@
 
 namespace format {
 
+// The number `typed` is when it is a whole number in decimal, nothing else around it.
+std::optional<long> whole_number(std::string_view typed);
+
 long ticks_in(double seconds, double rate = ticks_per_second);
 
 // The time `typed` gives in ticks, or nothing when it is neither a whole number nor a number of

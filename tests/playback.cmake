@@ -49,4 +49,5 @@ script_test(playback.studio_server 90 playback_studio.py
             $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
 script_test(playback.studio_in_chromium 180 playback_studio_browser.py
-            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b
+            $<TARGET_FILE:briefedit>)

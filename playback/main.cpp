@@ -27,6 +27,7 @@
 #include "files/find_briefing.h"
 #include "files/shown_names.h"
 #include "files/whole_files.h"
+#include "format/times.h"
 #include "playback/html.h"
 #include "playback/json.h"
 #include "playback/player.h"
@@ -140,16 +141,11 @@ int put_out(const plan& args, const std::string& bytes) {
     return put_out(args, [&](const playback::json_sink& out) { out(bytes); });
 }
 
-// A time in ticks, or in seconds with an "s" (8.5s), turned into ticks at `rate`, rounded down.
+// A time in ticks, or in seconds with an "s" (8.5s), as every program reads a typed time.
 std::optional<int> time_in_ticks(std::string_view text, double rate) {
-    if (!text.ends_with('s')) return whole_number(text);
-    const std::string seconds(text.substr(0, text.size() - 1));
-    char* end = nullptr;
-    const double value = std::strtod(seconds.c_str(), &end);
-    if (seconds.empty() || *end != '\0' || !std::isfinite(value) || value < 0) return std::nullopt;
-    const double ticks = std::floor(value * rate);
-    if (ticks > INT32_MAX) return std::nullopt;
-    return static_cast<int>(ticks);
+    const auto ticks = format::typed_ticks(text, rate);
+    if (!ticks || text.starts_with('-') || *ticks > INT32_MAX) return std::nullopt;
+    return static_cast<int>(*ticks);
 }
 
 struct steady_clock : playback::play_clock {

@@ -16,10 +16,10 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
+from bounded_wait import until  # noqa: E402
 
 briefplay, drevolt, example = (os.path.abspath(a) for a in sys.argv[1:4])
 failures = []
@@ -29,16 +29,6 @@ IDLE_SECONDS = 5  # the server's idle timeout
 def check(condition, what):
     if not condition:
         failures.append(what)
-
-
-def until(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.02)
-    return condition()
 
 
 class studio:

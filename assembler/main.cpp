@@ -182,6 +182,7 @@ int assemble_source(const options& o) {
             out << "Could not create file " << files::shown_name(output_path) << '\n';
             file_error(output_path, std::string("cannot create: ") + std::strerror(written.error));
             return failed;
+        case files::write_status::read_only:  // only an edit leaves a read-only file
         case files::write_status::cannot_write:
             out << "Could not write file " << files::shown_name(output_path) << '\n';
             file_error(output_path, std::string("cannot write: ") + std::strerror(written.error));

@@ -137,6 +137,11 @@ bool write_back(session& s, httplib::Response& res, const std::string& bytes, co
         refuse(res, 412, "the file was saved since the page was shown; nothing was written");
         return false;
     }
+    // Its owner made it read-only: a refusal of the edit, not a failure of the server.
+    if (written->status == files::write_status::read_only) {
+        refuse(res, 409, files::write_failure(*written, s.path)->c_str());
+        return false;
+    }
     if (written->status != files::write_status::done) {
         const std::string why = std::string("cannot write the source: ") + std::strerror(written->error);
         refuse(res, 500, why.c_str());

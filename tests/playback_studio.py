@@ -2,8 +2,8 @@
 """briefplay --serve as a process, over real sockets on 127.0.0.1: the address it prints, the
 token every request needs, the Host it answers to, the body limit, idle connections closed
 without stalling others, /timeline.json as --json prints it, one event per save, edits written
-back only over the save the page shows (If-Match, Origin, undo and redo byte for byte), and SIGTERM
-and SIGINT ending it with status 0. Every wait is bounded.
+back only over the save the page shows (If-Match, Origin, undo and redo byte for byte) and never
+over a read-only source, and SIGTERM and SIGINT ending it with status 0. Every wait is bounded.
 
 usage: playback_studio.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
 import http.client
@@ -245,6 +245,16 @@ try:
     busy.close()
     check(taken.returncode == 1 and taken.stderr.startswith("briefplay: cannot listen on 127.0.0.1:"),
           "a port in use: %d %r" % (taken.returncode, taken.stderr))
+
+    # A source its owner made read-only is not edited.
+    os.chmod(source, 0o444)
+    kept = studio(folder)
+    servers.append(kept)
+    response, said_back = post(kept, "/edit", shift, current_etag(kept))
+    check(response.status == 409 and said_back == b"mission.b is read-only; nothing was written\n" and
+          open(source, encoding="latin-1").read() == original, "an edit of a read-only source: %d %r" % (
+              response.status, said_back))
+    os.chmod(source, 0o644)
 
     # A briefing file is played, not edited.
     subprocess.run([drevolt, "-q", "-f", "-o", "mission.brf", "mission.b"], cwd=folder, check=True, timeout=10)

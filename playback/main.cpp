@@ -234,11 +234,10 @@ playback::reading read_input(const std::string& name) {
         if (!source) return failure(unread(shown));
         try {
             auto played = playback::play_source(source->text(), shown);
-            for (const auto& d : played.diagnostics) {
-                const std::string told = assembler::render(d, shown);
-                in.told += told;
-                if (!played.file && in.problem.empty() && d.level == assembler::severity::error)
-                    in.problem = told.substr(0, told.find('\n'));
+            for (const auto& d : played.diagnostics) in.told += assembler::render(d, shown);
+            if (const auto* error = played.file ? nullptr : assembler::first_error(played.diagnostics)) {
+                const std::string told = assembler::render(*error, shown);
+                in.problem = told.substr(0, told.find('\n'));
             }
             in.file = std::move(played.file);
             in.source = source->text();

@@ -1,7 +1,8 @@
 // Generated briefing sources shaped like real missions, of any size: many objects, 250 pages
-// of timed commands, 32 tags (some with leading spaces) and texts of about 1000 characters in
-// lines of 70 columns, with highlighted words, literal carets and caret-kept line ends. The
-// benchmarks and the whole-process benchmark's inputs all come from here.
+// of timed commands, 32 tags (some with leading spaces), 40 one-line titles that the pages'
+// headers show and texts of about 1000 characters in lines of 70 columns, with highlighted
+// words, literal carets and caret-kept line ends, shown as main texts; every text fits its
+// panel. The benchmarks and the whole-process benchmark's inputs all come from here.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +14,13 @@ namespace bench {
 // A source of about `target` bytes (never much less; at least one of each block).
 inline std::string realistic_source(std::size_t target) {
     constexpr int pages = 250;
+    constexpr int titles = 40;
     // Shares of the bytes: objects, commands, texts.
     const std::size_t object_bytes = target / 4, command_bytes = target * 3 / 10;
     std::string s;
     s.reserve(target + 4096);
     s += ":setup\n  number_of_coordinate_sets=2\n  minutes=12\n:esetup\n\n"
-         ":briefing_setup\n  map_top=10, 20, 30\n  map_bot=10 200 30\n  map_set=0 0 1\n"
+         ":briefing_setup\n  map_top=10, 20, 30\n  map_bot=10 60 30\n  map_set=0 0 1\n"
          "  full_top=5 5 5\n  full_bot=5 180 5\n  map_style=space\n  clock_period=250\n"
          ":ebriefing_setup\n\n:object_data\n";
     static constexpr const char* types[] = {"xwing", "ywing", "tie fighter", "tie interceptor",
@@ -41,7 +43,7 @@ inline std::string realistic_source(std::size_t target) {
     for (int p = 0; p < pages; ++p) {
         s += "  :page\n    view_coord_set=" + std::to_string(p % 2) +
              "\n    :commands\n      clear_text=0\n      header=0 " + std::to_string(1 + p % 40) +
-             "\n      main=0 " + std::to_string(2 + p % 40) + "\n";
+             "\n      main=0 " + std::to_string(titles + 1 + p % 40) + "\n";
         const std::size_t page_end = s.size() + page_share;
         for (int k = 0; s.size() < page_end && k < 6000; ++k) {
             const std::string t = std::to_string(k * 5);
@@ -66,6 +68,7 @@ inline std::string realistic_source(std::size_t target) {
                                             "rebel", "base,", "Imperial", "patrol", "sector"};
     std::uint32_t seed = 12345;
     const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int t = 0; t < titles; ++t) s += "text=Mission " + std::to_string(t) + ": ^sector " + std::to_string(t % 9) + "^\n\n";
     for (int t = 0; t == 0 || s.size() < target; ++t) {
         // 14 lines of up to 70 columns: about 980 characters once the line ends are gone.
         s += "text=";

@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     // The heap grows in large steps: the threads that read ahead then seldom wait on one another
     // for the system to map more of it.
     mallopt(M_TOP_PAD, 4 << 20);
-    files::share_one_heap();
+    files::choose_heaps();
     files::end_when_a_mapped_file_shrinks("drevolt: error: the source was cut short while it was read\n");
     std::ios::sync_with_stdio(false);  // every message goes through the streams
     std::cerr.tie(nullptr);            // standard output is flushed where it is checked

@@ -1,6 +1,6 @@
 // What the threads of this process may use: the processors its affinity mask allows (which
 // `taskset` and cgroup cpusets narrow), rather than how many the machine has, and little
-// address space.
+// address space where it is limited.
 #pragma once
 
 #include <pthread.h>
@@ -14,10 +14,11 @@ namespace files {
 // At least 1.
 unsigned usable_processors();
 
-// From here on every thread allocates from the one heap: a heap of its own would reserve 64 MB
-// of address space for each thread, and a thread denied one maps every allocation on its own.
-// For a program's main, before it starts any thread.
-void share_one_heap();
+// Threads allocate from heaps of their own, so that they never wait on one another's lock, but
+// under a limit on address space, where from here on every thread allocates from the one heap:
+// a heap of its own reserves 64 MB of address space for each thread, and a thread denied one
+// maps every allocation on its own. For a program's main, before it starts any thread.
+void choose_heaps();
 
 // A thread on a stack of 256 KB of its own, which goes when the thread is joined: the system
 // gives a thread 8 MB and keeps the stacks of ended threads for threads to come, which under a

@@ -22,11 +22,11 @@ void run_edit(benchmark::State& state, const edit::any_edit& change) {
     state.counters["source_MB"] = static_cast<double>(source.size()) / 1e6;
 }
 
-void BM_shift(benchmark::State& state) { run_edit(state, edit::shift{100, 0, 20}); }
-void BM_reword(benchmark::State& state) { run_edit(state, edit::reword{3, "The ^convoy^ turns back."}); }
+void BM_shift(benchmark::State& state) { run_edit(state, edit::shift_commands{100, 0, 20}); }
+void BM_text(benchmark::State& state) { run_edit(state, edit::text_words{3, "The ^convoy^ turns back."}); }
 
 }  // namespace
 
 BENCHMARK(BM_shift)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_reword)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_text)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

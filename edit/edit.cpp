@@ -221,7 +221,7 @@ std::variant<format::command, refusal> command_of(std::string_view text) {
 
 // ---- the edits ---------------------------------------------------------------------------------
 
-plan plan_of(const context& c, const shift& e) {
+plan plan_of(const context& c, const shift_commands& e) {
     if (auto none = no_page(c, e.page)) return std::move(*none);
     if (auto bad = outside("the time", e.from, 0, highest_time)) return std::move(*bad);
     if (auto bad = outside("a shift of", e.by, -highest_time, highest_time)) return std::move(*bad);
@@ -253,7 +253,7 @@ plan plan_of(const context& c, const shift& e) {
     return result;
 }
 
-plan plan_of(const context& c, const retime& e) {
+plan plan_of(const context& c, const time_command& e) {
     if (auto none = no_command(c, e.page, e.index)) return std::move(*none);
     if (auto bad = outside("the time", e.time, 0, highest_time)) return std::move(*bad);
     const auto& commands = c.old.mission.pages[static_cast<std::size_t>(e.page - 1)].commands;
@@ -268,7 +268,7 @@ plan plan_of(const context& c, const retime& e) {
     return renumber(c, e.page, e.index, {e.time}, {{}, c.old.mission});
 }
 
-plan plan_of(const context& c, const move& e) {
+plan plan_of(const context& c, const move_tag& e) {
     if (auto none = no_command(c, e.page, e.index)) return std::move(*none);
     if (auto bad = outside("X", e.x, lowest_position, highest_position)) return std::move(*bad);
     if (auto bad = outside("Y", e.y, lowest_position, highest_position)) return std::move(*bad);
@@ -280,7 +280,7 @@ plan plan_of(const context& c, const move& e) {
     return renumber(c, e.page, e.index, {std::nullopt, std::nullopt, e.x, e.y}, {{}, c.old.mission});
 }
 
-plan plan_of(const context& c, const replace& e) {
+plan plan_of(const context& c, const set_command& e) {
     if (auto none = no_command(c, e.page, e.index)) return std::move(*none);
     auto given = command_of(e.command);
     if (auto* why = std::get_if<refusal>(&given)) return std::move(*why);
@@ -303,7 +303,7 @@ plan plan_of(const context& c, const replace& e) {
     return result;
 }
 
-plan plan_of(const context& c, const insert& e) {
+plan plan_of(const context& c, const insert_command& e) {
     if (auto none = no_command(c, e.page, e.index, true)) return std::move(*none);
     auto given = command_of(e.command);
     if (auto* why = std::get_if<refusal>(&given)) return std::move(*why);
@@ -340,7 +340,7 @@ plan plan_of(const context& c, const insert& e) {
     return result;
 }
 
-plan plan_of(const context& c, const remove& e) {
+plan plan_of(const context& c, const delete_command& e) {
     if (auto none = no_command(c, e.page, e.index)) return std::move(*none);
     auto place = place_of(c, e.page, e.index);
     if (auto* why = std::get_if<refusal>(&place)) return std::move(*why);
@@ -363,7 +363,7 @@ std::optional<refusal> unreadable_bytes(std::string_view words) {
     return refused("a source cannot hold byte 13 or 26");
 }
 
-plan plan_of(const context& c, const retag& e) {
+plan plan_of(const context& c, const tag_words& e) {
     const std::size_t tags = std::min(c.old.mission.tags.size(), c.old.where.tags.size());
     if (e.tag < 0 || static_cast<std::size_t>(e.tag) >= tags)
         return refused("tag " + std::to_string(e.tag) + " does not exist: the mission has " + counted(tags, "tag", "tags") +
@@ -381,7 +381,7 @@ plan plan_of(const context& c, const retag& e) {
     return result;
 }
 
-plan plan_of(const context& c, const reword& e) {
+plan plan_of(const context& c, const text_words& e) {
     const std::size_t texts = std::min({c.old.mission.texts.size(), c.old.where.texts.size(), c.old.where.paragraphs.size()});
     if (e.text < 1 || static_cast<std::size_t>(e.text) > texts)
         return refused("text " + std::to_string(e.text) + " does not exist: the mission has " +

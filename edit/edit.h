@@ -19,43 +19,43 @@ namespace edit {
 // as the commands count them.
 
 // Every command of the page at or after time `from` moves `by` ticks.
-struct shift {
+struct shift_commands {
     long page, from, by;
 };
 // One command's time.
-struct retime {
+struct time_command {
     long page, index, time;
 };
 // The map position of a command that places a tag.
-struct move {
+struct move_tag {
     long page, index, x, y;
 };
 // A command replaced by one in source form ("zoom=0 64 64").
-struct replace {
+struct set_command {
     long page, index;
     std::string command;
 };
 // A command in source form before command `index` (or after the last, at the page's count),
 // indented as its neighbours.
-struct insert {
+struct insert_command {
     long page, index;
     std::string command;
 };
-struct remove {
+struct delete_command {
     long page, index;
 };
 // A tag's line or a text's paragraph in source form (carets as in the source; a newline in a
 // text parts its lines).
-struct retag {
+struct tag_words {
     long tag;
     std::string words;
 };
-struct reword {
+struct text_words {
     long text;
     std::string words;
 };
 
-using any_edit = std::variant<shift, retime, move, replace, insert, remove, retag, reword>;
+using any_edit = std::variant<shift_commands, time_command, move_tag, set_command, insert_command, delete_command, tag_words, text_words>;
 
 // A refusal says why in one line; when the source, the command given or the edited source fails
 // to read, `diagnostics` are the reader's, located in what failed.

@@ -25,21 +25,21 @@ struct edit_form {
 
 constexpr std::array<edit_form, 8> forms{{
     {"shift", {"page", "from", "by"}, "", "moves every command of PAGE at or after time FROM by BY ticks",
-     [](const numbers& n, std::string&&) -> any_edit { return shift{n[0], n[1], n[2]}; }},
+     [](const numbers& n, std::string&&) -> any_edit { return shift_commands{n[0], n[1], n[2]}; }},
     {"time", {"page", "index", "time"}, "", "sets the time of command INDEX of PAGE",
-     [](const numbers& n, std::string&&) -> any_edit { return retime{n[0], n[1], n[2]}; }},
+     [](const numbers& n, std::string&&) -> any_edit { return time_command{n[0], n[1], n[2]}; }},
     {"move", {"page", "index", "x", "y"}, "", "moves the tag that command INDEX of PAGE places to X, Y",
-     [](const numbers& n, std::string&&) -> any_edit { return move{n[0], n[1], n[2], n[3]}; }},
+     [](const numbers& n, std::string&&) -> any_edit { return move_tag{n[0], n[1], n[2], n[3]}; }},
     {"set", {"page", "index"}, "command", "replaces command INDEX of PAGE by COMMAND in source form",
-     [](const numbers& n, std::string&& w) -> any_edit { return replace{n[0], n[1], std::move(w)}; }},
+     [](const numbers& n, std::string&& w) -> any_edit { return set_command{n[0], n[1], std::move(w)}; }},
     {"insert", {"page", "index"}, "command", "inserts COMMAND before command INDEX of PAGE",
-     [](const numbers& n, std::string&& w) -> any_edit { return insert{n[0], n[1], std::move(w)}; }},
+     [](const numbers& n, std::string&& w) -> any_edit { return insert_command{n[0], n[1], std::move(w)}; }},
     {"delete", {"page", "index"}, "", "deletes command INDEX of PAGE",
-     [](const numbers& n, std::string&&) -> any_edit { return remove{n[0], n[1]}; }},
+     [](const numbers& n, std::string&&) -> any_edit { return delete_command{n[0], n[1]}; }},
     {"tag", {"number"}, "text", "replaces tag NUMBER by TEXT",
-     [](const numbers& n, std::string&& w) -> any_edit { return retag{n[0], std::move(w)}; }},
+     [](const numbers& n, std::string&& w) -> any_edit { return tag_words{n[0], std::move(w)}; }},
     {"text", {"number"}, "text", "replaces text NUMBER by TEXT",
-     [](const numbers& n, std::string&& w) -> any_edit { return reword{n[0], std::move(w)}; }},
+     [](const numbers& n, std::string&& w) -> any_edit { return text_words{n[0], std::move(w)}; }},
 }};
 
 // "shift PAGE FROM BY".

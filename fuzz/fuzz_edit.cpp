@@ -16,9 +16,9 @@
 namespace {
 
 bool sets_a_value(const edit::any_edit& e) {
-    return std::holds_alternative<edit::retime>(e) || std::holds_alternative<edit::move>(e) ||
-           std::holds_alternative<edit::replace>(e) || std::holds_alternative<edit::retag>(e) ||
-           std::holds_alternative<edit::reword>(e);
+    return std::holds_alternative<edit::time_command>(e) || std::holds_alternative<edit::move_tag>(e) ||
+           std::holds_alternative<edit::set_command>(e) || std::holds_alternative<edit::tag_words>(e) ||
+           std::holds_alternative<edit::text_words>(e);
 }
 
 }  // namespace

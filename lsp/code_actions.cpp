@@ -91,7 +91,7 @@ void add_shifts(open_document& d, std::size_t at, const action_terms& terms, jso
                                      seconds(ticks) + ")"},
                        {"kind", "refactor.rewrite"}};
         if (!large) {
-            const auto shifted = terms.edits(a.document, edit::shift{page, from, by});
+            const auto shifted = terms.edits(a.document, edit::shift_commands{page, from, by});
             if (!std::holds_alternative<edit::edited>(shifted)) continue;  // the edit core says why
             if (!terms.resolves_edits) {
                 action["edit"] = shift_edit(d, shifted);
@@ -123,7 +123,7 @@ json resolve_code_action(open_document& d, const json& action, const action_term
     if (data.at("version").get<long>() != d.version)
         throw outdated_action("the document changed since the action was offered");
     const json& s = data.at("shift");
-    const auto shifted = terms.edits(d.text.text(), edit::shift{s.at("page"), s.at("from"), s.at("by")});
+    const auto shifted = terms.edits(d.text.text(), edit::shift_commands{s.at("page"), s.at("from"), s.at("by")});
     if (const auto* why = std::get_if<edit::refusal>(&shifted)) throw refused_action(why->reason);
     json resolved = action;
     resolved["edit"] = shift_edit(d, shifted);

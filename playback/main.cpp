@@ -31,11 +31,11 @@
 #include "playback/player.h"
 #include "playback/scene.h"
 #include "playback/source_play.h"
-#include "playback/studio.h"
 #include "playback/svg.h"
 #include "playback/timeline.h"
 #include "playback/watch.h"
 #include "project_info.h"
+#include "studio/studio.h"
 
 namespace {
 
@@ -394,13 +394,13 @@ int run(int argc, char** argv) {
             return done;
         }
         case mode::serve: {
-            playback::studio_options options;
+            studio::studio_options options;
             options.port = args.port;
             options.ticks_per_second = args.rate;
             options.title = std::filesystem::path(args.input).filename().string();
             options.edits = playback::is_source_name(args.input);
             try {
-                return playback::serve_studio(options, watched_path(args.input), [&] { return read_input(args.input); },
+                return studio::serve_studio(options, watched_path(args.input), [&] { return read_input(args.input); },
                                               std::move(read));
             } catch (const std::runtime_error& e) {
                 return fail(e.what());

@@ -192,7 +192,7 @@ TEST(lsp_code_actions, ShiftThePagesCommandsFromTheTimeOfTheCommandOnTheLineAsTh
             EXPECT_EQ(actions[k]["kind"], "refactor.rewrite");
             EXPECT_EQ(actions[k]["title"], "shift page 1 from " + std::to_string(c.from) + " on: " + std::to_string(std::abs(by)) +
                                                " ticks " + (by > 0 ? "later" : "earlier") + (std::abs(by) == 18 ? " (1.0 s)" : " (5.0 s)"));
-            const auto shifted = edit::apply(source, edit::shift{1, c.from, by});
+            const auto shifted = edit::apply(source, edit::shift_commands{1, c.from, by});
             ASSERT_TRUE(std::holds_alternative<edit::edited>(shifted));
             EXPECT_EQ(lsp_test::applied(source, actions[k]["edit"]["changes"][d.uri]), std::get<edit::edited>(shifted).source);
         }
@@ -237,7 +237,7 @@ TEST(lsp_code_actions, LeaveTheShiftsEditToResolveWhereTheEditorResolvesAndOnALa
             EXPECT_FALSE(actions[k].contains("edit"));
             EXPECT_EQ(actions[k]["data"], json({{"textDocument", {{"uri", d.uri}}}, {"version", 1},
                                                 {"shift", {{"page", 1}, {"from", 40}, {"by", c.by[k]}}}}));
-            const auto shifted = edit::apply(source, edit::shift{1, 40, c.by[k]});
+            const auto shifted = edit::apply(source, edit::shift_commands{1, 40, c.by[k]});
             if (const auto* why = std::get_if<edit::refusal>(&shifted)) {
                 // Offered before the edit core was asked: resolving says why it refuses.
                 try {

@@ -8,11 +8,11 @@
 
 #include "playback/watch.h"
 
-namespace playback {
+namespace studio {
 
 struct studio_options {
     int port = 0;  // 0: a free port the system picks
-    double ticks_per_second = default_ticks_per_second;
+    double ticks_per_second = playback::default_ticks_per_second;
     std::string title;  // the briefing's name, as the page shows it
     bool edits = false;  // played from a source, which the page may edit
 };
@@ -23,7 +23,7 @@ std::string fresh_token();
 // Serves until SIGINT or SIGTERM, then returns 0; 1 when it cannot listen (told on standard
 // error). Its address, with the token, is the first line on standard output. `watched` is the
 // file each save changes, `read` reads the briefing from it again.
-int serve_studio(const studio_options& options, const std::string& watched, std::function<reading()> read,
-                 reading first);
+int serve_studio(const studio_options& options, const std::string& watched, std::function<playback::reading()> read,
+                 playback::reading first);
 
-}  // namespace playback
+}  // namespace studio

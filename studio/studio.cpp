@@ -1,4 +1,4 @@
-#include "playback/studio.h"
+#include "studio/studio.h"
 
 #include <httplib.h>
 #include <pthread.h>
@@ -30,7 +30,9 @@
 #include "playback/html.h"
 #include "playback/json.h"
 
-namespace playback {
+namespace studio {
+
+using playback::reading;
 
 namespace {
 
@@ -139,9 +141,9 @@ std::vector<std::string> told_apart(const std::string& told) {
     return out;
 }
 
-class studio {
+class session {
 public:
-    studio(const studio_options& options, std::string path, std::function<reading()> read, std::string token)
+    session(const studio_options& options, std::string path, std::function<reading()> read, std::string token)
         : options_(options), path_(std::move(path)), read_(std::move(read)), token_(std::move(token)) {}
 
     void take(reading r) {
@@ -149,12 +151,12 @@ public:
         std::vector<std::string> diagnostics = told_apart(r.told);
         std::optional<served> made;
         if (r.file && !r.file->timeline.pages.empty()) {
-            const played_file& f = *r.file;
+            const playback::played_file& f = *r.file;
             try {
                 served s;
-                s.data = page_data(f.mission, f.timeline, options_.ticks_per_second);
-                s.page = briefing_page(s.data, options_.title, page_use::studio);
-                s.timeline_json = timeline_json(f.mission, f.timeline, options_.ticks_per_second);
+                s.data = playback::page_data(f.mission, f.timeline, options_.ticks_per_second);
+                s.page = playback::briefing_page(s.data, options_.title, playback::page_use::studio);
+                s.timeline_json = playback::timeline_json(f.mission, f.timeline, options_.ticks_per_second);
                 s.etag = etag_of(s.timeline_json);
                 s.source = std::move(r.source);
                 s.words = nlohmann::json{{"tags", shown_words(r.words.tags)}, {"texts", shown_words(r.words.texts)}}.dump();
@@ -176,7 +178,7 @@ public:
 
     // Reads every save until stopped.
     void follow() {
-        file_watch watch(path_);
+        playback::file_watch watch(path_);
         while (!stopping_) {
             if (!watch.wait(save_wait)) continue;
             reading r;
@@ -213,21 +215,21 @@ public:
     // Every route the studio answers, in one place.
     void route(httplib::Server& server) {
         enum class method { get, post };
-        using handler = void (studio::*)(const httplib::Request&, httplib::Response&);
+        using handler = void (session::*)(const httplib::Request&, httplib::Response&);
         struct route_entry {
             method verb;
             const char* path;
             handler answer;
         };
         static constexpr std::array<route_entry, 8> routes{{
-            {method::get, "/", &studio::get_page},
-            {method::get, "/timeline.json", &studio::get_timeline},
-            {method::get, "/page.json", &studio::get_data},
-            {method::get, "/events", &studio::get_events},
-            {method::post, "/edit", &studio::post_edit},
-            {method::post, "/undo", &studio::post_undo},
-            {method::post, "/redo", &studio::post_redo},
-            {method::post, "/layout", &studio::post_layout},
+            {method::get, "/", &session::get_page},
+            {method::get, "/timeline.json", &session::get_timeline},
+            {method::get, "/page.json", &session::get_data},
+            {method::get, "/events", &session::get_events},
+            {method::post, "/edit", &session::post_edit},
+            {method::post, "/undo", &session::post_undo},
+            {method::post, "/redo", &session::post_redo},
+            {method::post, "/layout", &session::post_layout},
         }};
         for (const route_entry& r : routes) {
             const auto answer = [this, r](const httplib::Request& req, httplib::Response& res) { (this->*r.answer)(req, res); };
@@ -513,7 +515,7 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
     sigaddset(&ending, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
-    studio s(options, watched, std::move(read), fresh_token());
+    session s(options, watched, std::move(read), fresh_token());
     s.take(std::move(first));
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(connection_threads); };
@@ -547,4 +549,4 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
     return 0;
 }
 
-}  // namespace playback
+}  // namespace studio

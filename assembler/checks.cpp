@@ -153,15 +153,33 @@ std::string_view keyword_of(const format::command& c) {
     return entry ? entry->keyword : std::string_view("?");
 }
 
-// A command whose first argument must name one of `count` records numbered from `first`.
-void missing_reference(const subject& s, std::vector<diagnostic>& out, id which, format::record named_record,
-                       std::size_t count, long first, std::string_view one, std::string_view many) {
+// The records a command's first argument may name, numbered from `first`.
+struct named_kind {
+    format::record record;
+    id which;
+    long first;
+    std::string_view one, many;
+    std::size_t (*count)(const format::mission&);
+};
+
+constexpr named_kind named_kinds[] = {
+    {format::record::text, id::text_missing, 1, "text", "texts", [](const format::mission& m) { return format::text_count(m); }},
+    {format::record::tag, id::tag_missing, 0, "tag", "tags", [](const format::mission& m) { return m.tags.size(); }},
+    {format::record::object, id::object_missing, 0, "object", "objects", [](const format::mission& m) { return m.objects.size(); }},
+};
+
+// Commands whose first argument names a record the mission lacks, of every kind in one walk.
+void missing_references(const subject& s, std::vector<diagnostic>& out) {
     each_command(s, [&](std::size_t page, const format::command& c, std::size_t at) {
         const auto* entry = format::command_by_op(c.op);
-        if (!entry || entry->names != named_record) return;
-        const long named = c.arguments[0];
-        if (named >= first && named < first + static_cast<long>(count)) return;
-        add(out, at, which, {number(static_cast<long>(page)), keyword_of(c), number(named), counted_as(count, one, many)});
+        if (!entry) return;
+        for (const named_kind& k : named_kinds) {
+            if (entry->names != k.record) continue;
+            const long named = c.arguments[0];
+            const std::size_t count = k.count(s.mission);
+            if (named >= k.first && named < k.first + static_cast<long>(count)) return;
+            add(out, at, k.which, {number(static_cast<long>(page)), keyword_of(c), number(named), counted_as(count, k.one, k.many)});
+        }
     });
 }
 
@@ -191,18 +209,27 @@ void missing_end(const subject& s, std::vector<diagnostic>& out, std::size_t p) 
     out.back().fix = source_fix{at, 0, lines, "add " + added};
 }
 
-// The texts that header and main commands show past their panels, up to each page's end_cmds (the
-// game reads no further) and not later than its time (nothing shows after the page's end). A
-// text is laid out once for each panel it is shown in: pages show the same texts many times.
-void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
+// The texts, each made once (from the source, where the texts stayed there) and looked at in one
+// pass: the characters outside printable ASCII, and the lines it takes in each panel that a
+// header or main command shows it in, up to its page's end_cmds (the game reads no further) and
+// not later than its time (nothing shows after the page's end). Those past their panels are told
+// at the commands, with a note at the text.
+void texts_checked(const subject& s, std::vector<diagnostic>& out) {
     using format::page_kind, format::text_slot;
-    constexpr int unknown = -1;
+    constexpr std::array<std::pair<page_kind, text_slot>, 4> panel_kinds{
+        {{page_kind::map, text_slot::header}, {page_kind::map, text_slot::main},
+         {page_kind::text, text_slot::header}, {page_kind::text, text_slot::main}}};
+    std::array<format::panel, panel_kinds.size()> panels;
+    for (std::size_t i = 0; i < panels.size(); ++i) panels[i] = format::panel_of(s.mission, panel_kinds[i].first, panel_kinds[i].second);
     const auto panel_index = [](page_kind kind, text_slot slot) {
-        return (kind == page_kind::map ? 0 : 2) + (slot == text_slot::main ? 1 : 0);
+        return std::size_t{kind == page_kind::map ? 0u : 2u} + (slot == text_slot::main ? 1 : 0);
     };
-    std::vector<std::array<int, 4>> lines;  // by text and panel, once a command shows it
-    format::text scratch;
-    const auto texts = static_cast<long>(std::min(format::text_count(s.mission), s.where.texts.size()));
+    const std::size_t texts = std::min(format::text_count(s.mission), s.where.texts.size());
+    struct showing {
+        std::size_t page, command, text, panel;
+    };
+    std::vector<showing> shows;
+    std::vector<std::uint8_t> shown_in;  // by text: a bit per panel, once a command shows it there
     const auto& pages = s.mission.pages;
     for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p) {
         const auto& commands = pages[p].commands;
@@ -210,43 +237,49 @@ void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
         const page_kind kind = format::kind_of(pages[p]);
         const std::size_t n = std::min(static_cast<std::size_t>(end - commands.begin()), s.where.pages[p].commands.size());
         for (std::size_t c = 0; c < n; ++c) {
-            const format::command& shows = commands[c];
-            const auto slot = format::slot_shown_by(shows.op);
-            const long id = shows.arguments[0];
-            if (!slot || id < 1 || id > texts) continue;
-            if (end != commands.end() && shows.time > end->time) continue;
+            const format::command& shows_text = commands[c];
+            const auto slot = format::slot_shown_by(shows_text.op);
+            const long id = shows_text.arguments[0];
+            if (!slot || id < 1 || id > static_cast<long>(texts)) continue;
+            if (end != commands.end() && shows_text.time > end->time) continue;
             const auto k = static_cast<std::size_t>(id - 1);
-            const format::panel panel = format::panel_of(s.mission, kind, *slot);
-            if (lines.empty()) lines.assign(static_cast<std::size_t>(texts), {unknown, unknown, unknown, unknown});
-            int& taken = lines[k][static_cast<std::size_t>(panel_index(kind, *slot))];
-            if (taken == unknown)
-                taken = static_cast<int>(format::lines_in(panel, text_of(s.mission, s.kept, k, scratch).chars).size());
-            if (taken <= panel.lines) continue;
-            add(out, s.where.pages[p].command(c), id::text_past_panel,
-                {number(static_cast<long>(p + 1)), keyword_of(shows), number(id), number(taken),
-                 format::triple_names[static_cast<std::size_t>(format::placed_by(kind, *slot))], number(panel.lines)});
-            out.push_back({severity::note, s.where.texts[k],
-                           "text " + number(id) + " is here: its lines break at " + number(panel.columns) + " characters"});
+            if (shown_in.empty()) shown_in.assign(texts, 0);
+            shows.push_back({p, c, k, panel_index(kind, *slot)});
+            shown_in[k] |= static_cast<std::uint8_t>(1u << shows.back().panel);
         }
+    }
+    std::vector<std::array<int, panel_kinds.size()>> lines(shown_in.size());  // by text and panel, where shown
+    format::text scratch;
+    for (std::size_t k = 0; k < texts; ++k) {
+        const format::text& t = text_of(s.mission, s.kept, k, scratch);
+        unusual_character(out, id::text_character, k + 1, t.chars, s.where.texts[k], s.text);
+        for (std::size_t i = 0; k < shown_in.size() && i < panels.size(); ++i)
+            if (shown_in[k] & (1u << i)) lines[k][i] = static_cast<int>(format::lines_in(panels[i], t.chars).size());
+    }
+    for (const showing& w : shows) {
+        const int taken = lines[w.text][w.panel];
+        const format::panel& panel = panels[w.panel];
+        if (taken <= panel.lines) continue;
+        const auto [kind, slot] = panel_kinds[w.panel];
+        add(out, s.where.pages[w.page].command(w.command), id::text_past_panel,
+            {number(static_cast<long>(w.page + 1)), keyword_of(pages[w.page].commands[w.command]),
+             number(static_cast<long>(w.text + 1)), number(taken),
+             format::triple_names[static_cast<std::size_t>(format::placed_by(kind, slot))], number(panel.lines)});
+        out.push_back({severity::note, s.where.texts[w.text],
+                       "text " + number(static_cast<long>(w.text + 1)) + " is here: its lines break at " +
+                           number(panel.columns) + " characters"});
     }
 }
 
 }  // namespace
 
 const std::vector<check> table{
-    {id::text_missing, "page {}: {} shows text {}, but the mission has {} (texts count from 1)",
-     [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::text_missing, format::record::text, format::text_count(s.mission), 1, "text", "texts");
-     }},
-    {id::text_past_panel, "page {}: {} shows text {} in {} lines, but its panel, placed by {}, holds {}", texts_past_panels},
-    {id::tag_missing, "page {}: {} places tag {}, but the mission has {} (tags count from 0)",
-     [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::tag_missing, format::record::tag, s.mission.tags.size(), 0, "tag", "tags");
-     }},
-    {id::object_missing, "page {}: {} boxes object {}, but the mission has {} (objects count from 0)",
-     [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::object_missing, format::record::object, s.mission.objects.size(), 0, "object", "objects");
-     }},
+    // One walk over the commands finds the records missing of every kind.
+    {id::text_missing, "page {}: {} shows text {}, but the mission has {} (texts count from 1)", missing_references},
+    // One pass over the texts makes the lines of each and finds its unusual characters too.
+    {id::text_past_panel, "page {}: {} shows text {} in {} lines, but its panel, placed by {}, holds {}", texts_checked},
+    {id::tag_missing, "page {}: {} places tag {}, but the mission has {} (tags count from 0)", nullptr},
+    {id::object_missing, "page {}: {} boxes object {}, but the mission has {} (objects count from 0)", nullptr},
     {id::view_set_missing, "page {}: view_coord_set {} is not a coordinate set of the mission, which has {} (counted from 0)",
      [](const subject& s, std::vector<diagnostic>& out) {
          for (std::size_t p = 0; p < s.mission.pages.size() && p < s.where.pages.size(); ++p) {
@@ -324,13 +357,7 @@ const std::vector<check> table{
          for (std::size_t k = 0; k < s.mission.tags.size() && k < s.where.tags.size(); ++k)
              unusual_character(out, id::tag_character, k, s.mission.tags[k], s.where.tags[k], s.text);
      }},
-    {id::text_character, "text {}: {} shows as '{}' in the game",
-     [](const subject& s, std::vector<diagnostic>& out) {
-         format::text scratch;
-         for (std::size_t k = 0; k < format::text_count(s.mission) && k < s.where.texts.size(); ++k)
-             unusual_character(out, id::text_character, k + 1, text_of(s.mission, s.kept, k, scratch).chars,
-                               s.where.texts[k], s.text);
-     }},
+    {id::text_character, "text {}: {} shows as '{}' in the game", nullptr},
     {id::odd_carets, "text {} switches its highlight an odd number of times: the highlight carries on into the next text",
      nullptr},
     {id::too_many_tags, "tag {} is past the {} slots of the tag section: a reader takes what follows for more tags",

@@ -9,7 +9,7 @@
 #include "assembler/dump.h"
 #include "assembler/sections.h"
 #include "assembler/writer.h"
-#include "files/process_threads.h"
+#include "system/threads.h"
 
 namespace assembler {
 namespace {
@@ -40,11 +40,11 @@ checked_mission read_once(std::string_view raw, std::ostream& messages, const re
         const checks::subject subject{result.mission, where, in.text, texts};
         std::vector<diagnostic> found;
         std::exception_ptr checks_failed;
-        files::small_thread checking;
+        os::small_thread checking;
         const auto& meanwhile = options.meanwhile;
         if (meanwhile && raw.size() >= options.beside_from) {
             try {
-                checking = files::small_thread([&] {
+                checking = os::small_thread([&] {
                     try {
                         check(subject, found);
                     } catch (...) {

@@ -2,7 +2,6 @@
 // Standard output carries what the old tool printed, unchanged; everything new, the located
 // diagnostics first, goes to standard error.
 #include <getopt.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +15,11 @@
 
 #include "assembler/assemble.h"
 #include "assembler/writer.h"
-#include "files/process_threads.h"
+#include "command_line/option_spelling.h"
 #include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "project_info.h"
+#include "system/heap.h"
 
 namespace {
 
@@ -222,10 +222,10 @@ int run(int argc, char** argv) {
             case help_option: std::cout << usage << help; return clean;
             case version_option: std::cout << "drevolt " << project::version << '\n'; return clean;
             case ':':
-                return bad_arguments("option " + files::quoted_name(files::option_as_written(optopt, argv[optind - 1])) +
+                return bad_arguments("option " + files::quoted_name(command_line::option_as_written(optopt, argv[optind - 1])) +
                                      " needs a file name");
             default: {
-                const std::string option = files::option_as_written(optopt, argv[optind - 1]);
+                const std::string option = command_line::option_as_written(optopt, argv[optind - 1]);
                 const std::string name = option.substr(0, option.find('='));
                 const bool known = std::any_of(std::begin(long_options), std::end(long_options),
                                                [&](const struct option& l) { return l.name && "--" + std::string(l.name) == name; });
@@ -242,10 +242,8 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The heap grows in large steps: the threads that read ahead then seldom wait on one another
-    // for the system to map more of it.
-    mallopt(M_TOP_PAD, 4 << 20);
-    files::choose_heaps();
+    os::grow_heap_in_large_steps();  // for the threads that read ahead
+    os::choose_heaps();
     files::end_when_a_mapped_file_shrinks("drevolt: error: the source was cut short while it was read\n");
     std::ios::sync_with_stdio(false);  // every message goes through the streams
     std::cerr.tie(nullptr);            // standard output is flushed where it is checked

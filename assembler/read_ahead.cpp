@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "files/process_threads.h"
+#include "system/threads.h"
 
 namespace assembler {
 
@@ -59,12 +59,12 @@ void move_texts(format::mission& from, source_map& from_places, format::mission&
 }
 
 using records_mover = void (*)(format::mission& from, source_map& from_places, format::mission& to, source_map& to_places);
-constexpr std::array<records_mover, 4> movers{  // by `counted`
+constexpr auto movers = std::to_array<records_mover>({  // by `counted`
     move_records<&format::declared_counts::objects, &format::mission::objects, &source_map::objects, &source_map::coords1>,
     move_records<&format::declared_counts::pages, &format::mission::pages, &source_map::pages>,
     move_records<&format::declared_counts::tags, &format::mission::tags, &source_map::tags>,
     move_texts,
-};
+});
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
@@ -95,7 +95,7 @@ struct opening_line {
 // small ones costs no memory here.
 void opening_lines(std::string_view text, std::size_t from, std::size_t to, std::size_t step,
                    std::vector<opening_line>& found) {
-    constexpr std::array<counted, 4> kinds{counted::objects, counted::pages, counted::tags, counted::texts};
+    constexpr auto kinds = std::to_array<counted>({counted::objects, counted::pages, counted::tags, counted::texts});
     for (std::size_t at = from; at < to; ++at) {
         const void* const colon = std::memchr(text.data() + at, ':', to - at);
         if (!colon) break;
@@ -124,7 +124,7 @@ std::vector<opening_line> opening_lines(std::string_view text, std::size_t step,
         }
     };
     {
-        std::vector<files::small_thread> searchers;
+        std::vector<os::small_thread> searchers;
         for (std::size_t k = 1; k < parts; ++k) {
             try {
                 searchers.emplace_back([&search, k] { search(k); });
@@ -190,7 +190,7 @@ std::vector<guess> guesses(std::string_view text, std::size_t step, unsigned thr
 
 read_ahead_plan plan_for_this_machine() {
     read_ahead_plan plan;
-    plan.threads = std::min(files::usable_processors(), plan.threads);
+    plan.threads = std::min(os::usable_processors(), plan.threads);
     return plan;
 }
 

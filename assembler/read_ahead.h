@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "assembler/sections.h"
-#include "files/process_threads.h"
+#include "system/threads.h"
 
 namespace assembler {
 
@@ -70,7 +70,7 @@ private:
     std::size_t passed_ = 0;                      // the pieces the reader in turn is past
     tally tally_;
     std::atomic<bool> stop_{false};
-    std::vector<files::small_thread> readers_;
+    std::vector<os::small_thread> readers_;
 };
 
 }  // namespace assembler

@@ -73,7 +73,7 @@ struct level_info {
     bool in_pieces = false;  // a section whose records may be read in pieces
 };
 
-constexpr std::array<level_info, 10> levels{{
+constexpr auto levels = std::to_array<level_info>({
     {"", ":efile", "at the top level", "keyword", level::top},
     {":setup", ":esetup", "in the setup section", "key", level::top},
     {":briefing_setup", ":ebriefing_setup", "in the briefing setup section", "key", level::top},
@@ -84,7 +84,7 @@ constexpr std::array<level_info, 10> levels{{
     {":commands", ":ecommands", "in a command block", "command", level::page},
     {counted_openings[2], ":etag_data", "in the tag section", "key", level::top, true},
     {counted_openings[3], ":etext_data", "in the text section", "key", level::top, true},
-}};
+});
 
 constexpr const level_info& info(level l) { return levels[static_cast<std::size_t>(l)]; }
 
@@ -99,11 +99,11 @@ struct range_bounds {
     std::string_view holds;
 };
 
-constexpr std::array<range_bounds, 3> ranges{{  // by number_range
+constexpr auto ranges = std::to_array<range_bounds>({  // by number_range
     {-32768, 32767, "-32768 to 32767, a signed 16-bit word"},
     {-32768, 65535, "0 to 65535, a 16-bit word"},
     {LONG_MIN, LONG_MAX, ""},
-}};
+});
 
 // A number of an entry, told when its field cannot hold it as written.
 word take_number(source& in, reading& r, const numbers_taken& shape, int k) {
@@ -442,13 +442,13 @@ constexpr block<mission, 2> setup_block{
 
 constexpr std::array<number_field, 4> x_y_bot{
     {{"X", number_range::signed_word}, {"Y", number_range::signed_word}, {"Bot", number_range::signed_word}}};
-constexpr std::array<numbers_taken, 5> triple_shapes{{
+constexpr auto triple_shapes = std::to_array<numbers_taken>({
     {"map_top", "X, Y and Bot", 3, x_y_bot},
     {"map_bot", "X, Y and Bot", 3, x_y_bot},
     {"map_set", "X, Y and Bot", 3, x_y_bot},
     {"full_top", "X, Y and Bot", 3, x_y_bot},
     {"full_bot", "X, Y and Bot", 3, x_y_bot},
-}};
+});
 
 template <format::triple which>
 void read_setting(source& in, mission& m, reading& r) {
@@ -594,13 +594,13 @@ struct command_takes {
 };
 
 constexpr number_field time_field{"time", number_range::word};
-constexpr std::array<command_takes, 4> takes_by_arguments{{
+constexpr auto takes_by_arguments = std::to_array<command_takes>({
     {"a time", {{time_field}}},
     {"a time and a text number", {{time_field, {"text number", number_range::word}}}},
     {"a time, X and Y", {{time_field, {"X", number_range::signed_word}, {"Y", number_range::signed_word}}}},
     {"a time, a tag number, X and Y",
      {{time_field, {"tag number", number_range::word}, {"X", number_range::signed_word}, {"Y", number_range::signed_word}}}},
-}};
+});
 constexpr command_takes box_takes{"a time and an object number", {{time_field, {"object number", number_range::word}}}};
 
 constexpr auto command_shapes = [] {
@@ -806,7 +806,7 @@ constexpr block<top_state, 7> top_block{
 };
 
 std::vector<key_description> described_keys(level l) {
-    constexpr std::array<std::vector<key_description> (*)(), 10> lists{{
+    constexpr auto lists = std::to_array<std::vector<key_description> (*)()>({
         [] { return described(top_block); },
         [] { return described(setup_block); },
         [] { return described(briefing_setup_block); },
@@ -823,7 +823,7 @@ std::vector<key_description> described_keys(level l) {
         },
         [] { return described(tag_data_block); },
         [] { return described(text_data_block); },
-    }};
+    });
     return lists[static_cast<std::size_t>(l)]();
 }
 

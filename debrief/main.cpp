@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "command_line/option_spelling.h"
 #include "debrief/debrief.h"
 #include "files/find_briefing.h"
-#include "files/process_threads.h"
 #include "files/shown_names.h"
 #include "files/whole_files.h"
 #include "project_info.h"
+#include "system/heap.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int run(int argc, char** argv) {
                 break;
             case ':': return fail("-o needs a file name\n" + std::string(usage));
             default:
-                return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) +
+                return fail("unknown option " + files::shown_name(command_line::option_as_written(optopt, argv[optind - 1])) +
                             "\n" + usage);
         }
     }
@@ -122,7 +123,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    files::choose_heaps();
+    os::choose_heaps();
     files::end_when_a_mapped_file_shrinks("debrief: the briefing file was cut short while it was read\n");
     try {
         return run(argc, argv);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "files/process_threads.h"
+#include "system/threads.h"
 
 namespace debrief {
 
@@ -13,7 +13,7 @@ work_sharing sharing_for(std::size_t bytes) {
     constexpr std::size_t bytes_per_thread = 1 << 19;
     constexpr unsigned most_threads = 8;
     if (bytes < smallest_shared) return {};
-    const unsigned cores = files::usable_processors();
+    const unsigned cores = os::usable_processors();
     const auto threads =
         static_cast<unsigned>(std::min<std::size_t>(bytes / bytes_per_thread, std::min(cores, most_threads)));
     if (threads < 2) return {};

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "files/process_threads.h"
+#include "system/threads.h"
 
 namespace debrief {
 
@@ -88,7 +88,7 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
         }
     };
     {
-        std::vector<files::small_thread> pool;
+        std::vector<os::small_thread> pool;
         // Threads the system does not give (or memory does not allow) leave the work to those it
         // gave, or to this one.
         try {

@@ -456,7 +456,7 @@ private:
         way by;
         std::uint8_t next = 0;  // the next way of `ways` to try
     };
-    static constexpr std::array<way, 4> ways{{{0, false}, {0, true}, {1, false}, {1, true}}};
+    static constexpr auto ways = std::to_array<way>({{0, false}, {0, true}, {1, false}, {1, true}});
 
     // The ways the pass will most likely ask about, tried beforehand on threads of their own: each
     // text from the state that the texts before it leave without a closing flip. Each text's

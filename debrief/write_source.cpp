@@ -94,10 +94,10 @@ enum class section : std::uint8_t { objects, pages, tags, texts };
 struct section_lines {
     std::string_view opening, closing;
 };
-constexpr std::array<section_lines, 4> lines_of{{{":object_data\n", ":eobject_data\n\n"},
-                                                 {":page_data\n", ":epage_data\n\n"},
-                                                 {":tag_data\n", ":etag_data\n\n"},
-                                                 {":text_data\n", ":etext_data\n\n:efile\n"}}};
+constexpr auto lines_of = std::to_array<section_lines>({{":object_data\n", ":eobject_data\n\n"},
+                                                        {":page_data\n", ":epage_data\n\n"},
+                                                        {":tag_data\n", ":etag_data\n\n"},
+                                                        {":text_data\n", ":etext_data\n\n:efile\n"}});
 
 // Records [begin, end) of a section, its opening line when it begins there and its closing ones
 // when it ends there; a piece of texts starts in the highlight state `state`.

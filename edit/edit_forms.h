@@ -23,7 +23,7 @@ struct edit_form {
     any_edit (*make)(const numbers&, std::string&&);
 };
 
-constexpr std::array<edit_form, 8> forms{{
+constexpr auto forms = std::to_array<edit_form>({
     {"shift", {"page", "from", "by"}, "", "moves every command of PAGE at or after time FROM by BY ticks",
      [](const numbers& n, std::string&&) -> any_edit { return shift_commands{n[0], n[1], n[2]}; }},
     {"time", {"page", "index", "time"}, "", "sets the time of command INDEX of PAGE",
@@ -40,7 +40,7 @@ constexpr std::array<edit_form, 8> forms{{
      [](const numbers& n, std::string&& w) -> any_edit { return tag_words{n[0], std::move(w)}; }},
     {"text", {"number"}, "text", "replaces text NUMBER by TEXT",
      [](const numbers& n, std::string&& w) -> any_edit { return text_words{n[0], std::move(w)}; }},
-}};
+});
 
 // "shift PAGE FROM BY".
 std::string usage_of(const edit_form& form);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/option_spelling.h"
 #include "edit/edit.h"
 #include "edit/edit_forms.h"
 #include "edit/unified_diff.h"
@@ -107,7 +108,7 @@ int run(int argc, char** argv) {
             case 'n': dry_run = true; break;
             case help_option: std::cout << usage << help(); return done;
             case version_option: std::cout << "briefedit " << project::version << '\n'; return done;
-            default: return bad_arguments("unknown option " + files::quoted_name(files::option_as_written(optopt, argv[optind - 1])));
+            default: return bad_arguments("unknown option " + files::quoted_name(command_line::option_as_written(optopt, argv[optind - 1])));
         }
     }
     if (optind >= argc) return bad_arguments("no source given");

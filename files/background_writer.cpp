@@ -23,7 +23,7 @@ void background_writer::write(std::string_view bytes) {
 void background_writer::hand_over() {
     if (!thread_.joinable()) {
         try {
-            thread_ = small_thread([this] { run(); });
+            thread_ = os::small_thread([this] { run(); });
         } catch (...) {
             // No thread to be had: the block is written here and now.
             if (error_ == 0) error_ = put(filling_);
@@ -45,7 +45,7 @@ void background_writer::hand_over() {
 void background_writer::run() {
 #ifdef SYNC_FILE_RANGE_WRITE
     try {
-        flusher_ = small_thread([this] { tell_the_disk(); });
+        flusher_ = os::small_thread([this] { tell_the_disk(); });
     } catch (...) {
         // The sync at the end waits for it all, then.
     }

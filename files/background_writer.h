@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/process_threads.h"
+#include "system/threads.h"
 
 namespace files {
 
@@ -39,7 +39,7 @@ private:
 
     int fd_;
     std::string filling_;
-    small_thread thread_, flusher_;  // started when the first block is full
+    os::small_thread thread_, flusher_;  // started when the first block is full
     std::mutex mutex_;
     std::condition_variable changed_;
     // Fixed rings, so that handing a block over never asks for memory (nor fails for want of it,

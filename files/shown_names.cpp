@@ -87,10 +87,4 @@ std::string quoted_name(std::string_view name) {
     return plain(name) ? "'" + std::string(name) + "'" : shown_name(name);
 }
 
-std::string option_as_written(int short_option, const char* written) {
-    const std::string_view as_written(written);
-    if (as_written.starts_with("--") || short_option == 0) return std::string(as_written);
-    return {'-', static_cast<char>(short_option)};
-}
-
 }  // namespace files

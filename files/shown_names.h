@@ -23,8 +23,4 @@ std::string shown_name(std::string_view name);
 // brings its own.
 std::string quoted_name(std::string_view name);
 
-// The option getopt_long stopped at, as it was written: a long one whole ("--name=value" too),
-// a short one as '-' and its letter.
-std::string option_as_written(int short_option, const char* written);
-
 }  // namespace files

@@ -86,7 +86,7 @@ constexpr offset tags_after_walk(offset walk_end, offset n) {
 // Text section: words 32, 0 (the mark a reader scans for), each text (word K, K characters, K
 // highlight bytes), then 16 zero words.
 constexpr word text_section_word = 32;
-constexpr std::array<std::uint8_t, 4> text_mark{32, 0, 0, 0};
+constexpr auto text_mark = std::to_array<std::uint8_t>({32, 0, 0, 0});
 constexpr int text_trailer_words = 16;
 constexpr int text_closing_size = 2 * text_trailer_words;
 
@@ -104,13 +104,12 @@ struct record_constant {
     int word_index;
     word value;
 };
-constexpr std::array<record_constant, 1> object_record_constants{{{30, 64}}};
+constexpr auto object_record_constants = std::to_array<record_constant>({{30, 64}});
 
 // Header block: the five settings triples (X, Y, Bot) and where each stands, as byte offsets.
 enum class triple { map_top, map_bot, map_set, full_top, full_bot };
-constexpr std::array<int, 5> triple_offsets{2, 12, 42, 52, 62};
-constexpr std::array<std::string_view, 5> triple_names{"map_top", "map_bot", "map_set",
-                                                       "full_top", "full_bot"};
+constexpr auto triple_offsets = std::to_array<int>({2, 12, 42, 52, 62});
+constexpr auto triple_names = std::to_array<std::string_view>({"map_top", "map_bot", "map_set", "full_top", "full_bot"});
 constexpr int header_page_count = 102;
 constexpr int header_clock_period = 104;
 
@@ -136,7 +135,7 @@ struct type_entry {
     std::string_view keyword;
     std::string_view label;
 };
-constexpr std::array<type_entry, 49> object_types{{
+constexpr auto object_types = std::to_array<type_entry>({
     {"(Blank)", "(Blank)"},
     {"xwing", "X-Wing"},
     {"ywing", "Y-Wing"},
@@ -186,20 +185,20 @@ constexpr std::array<type_entry, 49> object_types{{
     {"planet13", "Planet13"},
     {"planet14", "Planet14"},
     {"death star", "Death Star"},
-}};
+});
 constexpr std::string_view unknown_type_label = "UNKNOWN";
 
-constexpr std::array<type_entry, 3> reactions{{
+constexpr auto reactions = std::to_array<type_entry>({
     {"default", "Default"},
     {"friend", "Friend"},
     {"foe", "Foe"},
-}};
+});
 constexpr std::string_view unknown_reaction_label = "Unknown";
 
-constexpr std::array<type_entry, 2> map_styles{{
+constexpr auto map_styles = std::to_array<type_entry>({
     {"space", "Space"},
     {"surface", "Death Star Surface"},
-}};
+});
 
 // The code whose keyword equals `keyword` exactly, if any.
 template <std::size_t n>
@@ -241,7 +240,7 @@ struct command_entry {
     record names = record::none;
 };
 
-constexpr std::array<command_entry, 19> commands{{
+constexpr auto commands = std::to_array<command_entry>({
     {1, "", 0, 0, "** UNKNOWN COMMAND 01 ENCOUNTERED! **"},
     {10, "clear_text", 0, 0, "Clear Heading & Text Boxes."},
     {11, "header", 1, 1, "Display Text ID#%02d as Header/Title", false, record::text},
@@ -261,7 +260,7 @@ constexpr std::array<command_entry, 19> commands{{
     {30, "d_tag", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true, record::tag},
     {31, "", 3, 3, "Place message ID#%02d tag at: X: %d  Y: %d", true, record::tag},
     {41, "end_cmds", 0, 0, "End of command section."},
-}};
+});
 
 constexpr word highest_op = commands.back().op;  // the table is in op order
 

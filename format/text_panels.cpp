@@ -9,7 +9,7 @@ namespace format {
 namespace {
 
 // The ops that show a text, and where.
-constexpr std::array<std::pair<word, text_slot>, 2> text_ops{{{11, text_slot::header}, {12, text_slot::main}}};
+constexpr auto text_ops = std::to_array<std::pair<word, text_slot>>({{11, text_slot::header}, {12, text_slot::main}});
 
 // The settings triples of each page kind: the header's, then the main text's.
 struct kind_triples {

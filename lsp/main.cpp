@@ -1,7 +1,6 @@
 // drevolt-lsp: the language server for briefing sources, speaking the Language Server Protocol
 // over standard input and output. A thread reads the input while the server works, so that a
 // $/cancelRequest sent behind a request can still reach it.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "lsp/message_reader.h"
 #include "lsp/server.h"
 #include "project_info.h"
+#include "system/signals.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 int serve() {
-    ::signal(SIGPIPE, SIG_IGN);  // an editor gone is a failed write, not a signal
+    os::ignore_broken_pipes();  // an editor gone is a failed write, not a signal
     // Never destroyed: the threads still reading or analysing when the process ends use it.
     static inbox& in = *new inbox;
     std::thread(read_input, std::ref(in)).detach();

@@ -20,16 +20,16 @@ json plain(open_document& d, const json& params, const action_terms&) {
     return feature(d, params);
 }
 
-constexpr std::array<document_request, 8> document_requests{{
-    {"textDocument/hover", plain<hover>},
-    {"textDocument/definition", plain<definition>},
-    {"textDocument/references", plain<references>},
-    {"textDocument/documentSymbol", plain<document_symbols>},
-    {"textDocument/inlayHint", plain<inlay_hints>},
-    {"textDocument/completion", plain<completion>},
-    {"textDocument/codeAction", code_actions},
-    {"codeAction/resolve", resolve_code_action, true},
-}};
+constexpr auto document_requests = std::to_array<document_request>({
+    {"textDocument/hover", plain<hover>, "hoverProvider"},
+    {"textDocument/definition", plain<definition>, "definitionProvider"},
+    {"textDocument/references", plain<references>, "referencesProvider"},
+    {"textDocument/documentSymbol", plain<document_symbols>, "documentSymbolProvider"},
+    {"textDocument/inlayHint", plain<inlay_hints>, "inlayHintProvider"},
+    {"textDocument/completion", plain<completion>, "completionProvider", R"({"triggerCharacters": ["=", " "]})"},
+    {"textDocument/codeAction", code_actions, "codeActionProvider", R"({"codeActionKinds": ["quickfix", "refactor.rewrite"]})"},
+    {"codeAction/resolve", resolve_code_action, "codeActionProvider", R"({"resolveProvider": true})", true},
+});
 
 // Whether the editor resolves a code action's edit apart, as its capabilities say.
 bool resolves_edits(const json& params) {
@@ -42,15 +42,9 @@ bool resolves_edits(const json& params) {
 }
 
 json capabilities() {
-    return {{"positionEncoding", "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", 2}}},  // incremental
-            {"hoverProvider", true},
-            {"definitionProvider", true},
-            {"referencesProvider", true},
-            {"documentSymbolProvider", true},
-            {"inlayHintProvider", true},
-            {"completionProvider", {{"triggerCharacters", {"=", " "}}}},
-            {"codeActionProvider", {{"codeActionKinds", {"quickfix", "refactor.rewrite"}}, {"resolveProvider", true}}}};
+    json offered = {{"positionEncoding", "utf-16"}, {"textDocumentSync", {{"openClose", true}, {"change", 2}}}};  // incremental
+    for (const auto& r : document_requests) offered[r.provider].merge_patch(json::parse(r.offers));
+    return offered;
 }
 
 std::string body(const json& m) { return m.dump(-1, ' ', false, json::error_handler_t::replace); }

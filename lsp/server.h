@@ -14,10 +14,13 @@
 
 namespace lsp {
 
-// A request about one open document, answered by one of the features.
+// A request about one open document, answered by one of the features, and what initialize
+// tells the editor of it: `offers` (JSON) merged into the server capability `provider`.
 struct document_request {
     std::string_view method;
     json (*answer)(open_document&, const json&, const action_terms&);
+    std::string_view provider;
+    std::string_view offers = "true";
     bool named_in_data = false;  // in params.data: a resolve, given back what an answer held
 };
 

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "command_line/option_spelling.h"
 #include "console/terminal.h"
 #include "files/briefing_names.h"
 #include "files/file_set.h"
@@ -35,7 +36,7 @@
 #include "playback/timeline.h"
 #include "playback/watch.h"
 #include "project_info.h"
-#include "studio/studio.h"
+#include "studio/server.h"
 
 namespace {
 
@@ -63,15 +64,15 @@ constexpr const char* usage =
 
 enum class mode { terminal, svg, at, html, json, serve };
 
-struct arguments {
+// What the command line asks for, its options checked against one another.
+struct plan {
     mode chosen = mode::terminal;
     std::string input;
     std::string target;  // the folder of --svg, the page of --html
     std::optional<std::string> output;
     bool force = false, watch = false;
-    int page = 1, time = 0;
+    int page = 1, time = 0;  // the moment of --at
     int port = 0;
-    std::string at;  // the --at value, read once the rate is known
     double rate = playback::default_ticks_per_second;
 };
 
@@ -112,7 +113,7 @@ std::optional<std::string> in_the_way(const std::string& path, bool force) {
 }
 
 // Writes what `produce` gives, piece by piece, to -o's file or to standard output.
-int put_out(const arguments& args, const std::function<void(const playback::json_sink&)>& produce) {
+int put_out(const plan& args, const std::function<void(const playback::json_sink&)>& produce) {
     if (args.output) {
         files::new_file out(*args.output, replacing(args.force));
         produce([&](std::string_view piece) { out.write(piece); });
@@ -135,7 +136,7 @@ int put_out(const arguments& args, const std::function<void(const playback::json
     return done;
 }
 
-int put_out(const arguments& args, const std::string& bytes) {
+int put_out(const plan& args, const std::string& bytes) {
     return put_out(args, [&](const playback::json_sink& out) { out(bytes); });
 }
 
@@ -255,7 +256,7 @@ playback::reading read_input(const std::string& name) {
 
 // --json of a briefing file, which may be large: the file's memory goes as it is read, and the
 // timeline is made and written a page at a time.
-int write_json_of_file(const arguments& args) {
+int write_json_of_file(const plan& args) {
     const std::string shown = files::shown_name(args.input);
     const auto bytes = briefing_bytes(args.input);
     if (const auto* problem = std::get_if<std::string>(&bytes)) return fail(*problem);
@@ -279,9 +280,19 @@ std::string watched_path(const std::string& name) {
     return files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
 }
 
-int run(int argc, char** argv) {
-    arguments args;
-    int modes = 0;
+// The options as given, before they are checked against one another.
+struct given_options {
+    plan wanted;
+    int modes = 0;    // how many of --svg, --at, --html, --json and --serve
+    std::string at;   // the --at value, read once the rate is known
+    std::vector<std::string> inputs;
+};
+
+// The options read, or the status to end with at once: --help and --version answered, or the
+// first one that is wrong told.
+std::variant<given_options, int> read_options(int argc, char** argv) {
+    given_options given;
+    plan& args = given.wanted;
     enum {
         help_option = 256, version_option, json_option, svg_option, html_option, at_option, rate_option,
         watch_option, serve_option, port_option
@@ -304,11 +315,11 @@ int run(int argc, char** argv) {
             case version_option:
                 std::cout << "briefplay " << project::version << "\n";
                 return std::cout.flush() ? done : failed;
-            case json_option: args.chosen = mode::json, ++modes; break;
+            case json_option: args.chosen = mode::json, ++given.modes; break;
             case svg_option:
             case html_option:
                 args.target = value;
-                args.chosen = c == svg_option ? mode::svg : mode::html, ++modes;
+                args.chosen = c == svg_option ? mode::svg : mode::html, ++given.modes;
                 break;
             case 'o':
                 if (args.output) return fail("-o given twice");
@@ -321,13 +332,13 @@ int run(int argc, char** argv) {
                     return fail("--rate needs a number of ticks a second above 0, not " + files::shown_name(value));
                 break;
             }
-            case at_option:  // read once the rate is known
-                args.at = value;
-                args.chosen = mode::at, ++modes;
+            case at_option:
+                given.at = value;
+                args.chosen = mode::at, ++given.modes;
                 break;
             case 'f': args.force = true; break;
             case watch_option: args.watch = true; break;
-            case serve_option: args.chosen = mode::serve, ++modes; break;
+            case serve_option: args.chosen = mode::serve, ++given.modes; break;
             case port_option: {
                 const auto port = whole_number(value);
                 if (!port || *port < 1 || *port > 65535)
@@ -335,80 +346,120 @@ int run(int argc, char** argv) {
                 args.port = *port;
                 break;
             }
-            case ':': return fail(files::option_as_written(optopt, argv[optind - 1]) + " needs a value\n" + usage);
+            case ':': return fail(command_line::option_as_written(optopt, argv[optind - 1]) + " needs a value\n" + usage);
             default:
-                return fail("unknown option " + files::shown_name(files::option_as_written(optopt, argv[optind - 1])) +
+                return fail("unknown option " + files::shown_name(command_line::option_as_written(optopt, argv[optind - 1])) +
                             "\n" + usage);
         }
     }
-    const std::vector<std::string> inputs(argv + optind, argv + argc);
-    if (modes > 1) return fail("give one of --svg, --at, --html, --json and --serve\n" + std::string(usage));
-    if (args.port != 0 && args.chosen != mode::serve) return fail("--port goes with --serve");
-    if (inputs.size() != 1) return fail(std::string(inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage);
-    if (args.output && args.chosen != mode::at && args.chosen != mode::json) return fail("-o goes with --at or --json");
+    given.inputs.assign(argv + optind, argv + argc);
+    return given;
+}
+
+// The options checked against one another: the plan, or what is wrong with them.
+std::variant<plan, std::string> checked(given_options given) {
+    plan& args = given.wanted;
+    if (given.modes > 1) return "give one of --svg, --at, --html, --json and --serve\n" + std::string(usage);
+    if (args.port != 0 && args.chosen != mode::serve) return "--port goes with --serve";
+    if (given.inputs.size() != 1)
+        return std::string(given.inputs.empty() ? "no" : "more than one") + " briefing file given\n" + usage;
+    if (args.output && args.chosen != mode::at && args.chosen != mode::json) return "-o goes with --at or --json";
     if (args.watch && args.chosen != mode::terminal)
-        return fail("--watch plays in the terminal: give it without --svg, --at, --html, --json and --serve");
+        return "--watch plays in the terminal: give it without --svg, --at, --html, --json and --serve";
     if (args.chosen == mode::at) {
-        const auto colon = args.at.find(':');
-        const auto page = whole_number(std::string_view(args.at).substr(0, colon));
-        const auto time = colon == std::string::npos ? std::nullopt
-                                                     : time_in_ticks(std::string_view(args.at).substr(colon + 1), args.rate);
+        const std::string_view at = given.at;
+        const auto colon = at.find(':');
+        const auto page = whole_number(at.substr(0, colon));
+        const auto time = colon == std::string::npos ? std::nullopt : time_in_ticks(at.substr(colon + 1), args.rate);
         if (!page || !time || *page < 1 || *time < 0)
-            return fail("--at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not " +
-                        files::shown_name(args.at));
+            return "--at needs PAGE:TIME, a page from 1 and a time from 0 in ticks or seconds (8.5s), not " +
+                   files::shown_name(given.at);
         args.page = *page, args.time = *time;
     }
-    args.input = inputs.front();
+    args.input = given.inputs.front();
+    return std::move(args);
+}
+
+// The input read, what it told on standard error; nothing when it cannot be played.
+std::optional<playback::reading> read_and_tell(const std::string& input) {
+    auto read = read_input(input);
+    std::cerr << read.told << std::flush;
+    if (!read.file) return std::nullopt;
+    return read;
+}
+
+int write_json(const plan& args) {
+    if (!playback::is_source_name(args.input)) return write_json_of_file(args);
+    const auto read = read_and_tell(args.input);
+    if (!read) return failed;
+    const playback::played_file& file = *read->file;
+    return put_out(args, [&](const playback::json_sink& out) {
+        playback::write_timeline_json(file.mission, file.timeline, args.rate, out);
+    });
+}
+
+int play_or_watch(const plan& args, playback::reading read) {
+    if (!args.watch) return play_in_terminal(*read.file, args.rate, nullptr);
+    playback::watched_briefing followed(watched_path(args.input), [&] { return read_input(args.input); },
+                                        std::move(*read.file));
+    return play_in_terminal(followed.current(), args.rate, &followed);
+}
+
+int write_moment(const plan& args, const playback::played_file& file) {
+    if (static_cast<std::size_t>(args.page) > file.timeline.pages.size())
+        return fail("page " + std::to_string(args.page) + " does not exist: the briefing has " +
+                    std::to_string(file.timeline.pages.size()));
+    return put_out(args, playback::scene_svg(playback::compose(file.mission, file.timeline,
+                                                               static_cast<std::size_t>(args.page - 1), args.time, args.rate)));
+}
+
+int write_web_page(const plan& args, const playback::played_file& file) {
+    const std::string title = std::filesystem::path(args.input).filename().string();
+    const std::string page = playback::briefing_page(file.mission, file.timeline, title, args.rate);
+    if (const auto failure = write_file(args.target, page, args.force)) return fail(*failure);
+    return done;
+}
+
+int serve(const plan& args, playback::reading read) {
+    studio::studio_options options;
+    options.port = args.port;
+    options.ticks_per_second = args.rate;
+    options.title = std::filesystem::path(args.input).filename().string();
+    options.edits = playback::is_source_name(args.input);
+    try {
+        return studio::serve_studio(options, watched_path(args.input), [&] { return read_input(args.input); },
+                                    std::move(read));
+    } catch (const std::runtime_error& e) {
+        return fail(e.what());
+    }
+}
+
+// What the plan asks for, once no output it names is in the way.
+int carry_out(const plan& args) {
     for (const auto& out : {args.output, args.chosen == mode::html ? std::optional(args.target) : std::nullopt})
         if (out)
             if (const auto failure = in_the_way(*out, args.force)) return fail(*failure);
-
-    if (args.chosen == mode::json && !playback::is_source_name(args.input)) return write_json_of_file(args);
-    auto read = read_input(args.input);
-    std::cerr << read.told << std::flush;
-    if (!read.file) return failed;
-    const playback::played_file& file = *read.file;
-    if (args.chosen == mode::json)
-        return put_out(args, [&](const playback::json_sink& out) {
-            playback::write_timeline_json(file.mission, file.timeline, args.rate, out);
-        });
-    if (file.timeline.pages.empty()) return fail(files::shown_name(args.input) + ": the briefing has no pages");
+    if (args.chosen == mode::json) return write_json(args);
+    auto read = read_and_tell(args.input);
+    if (!read) return failed;
+    if (read->file->timeline.pages.empty()) return fail(files::shown_name(args.input) + ": the briefing has no pages");
     switch (args.chosen) {
-        case mode::terminal: {
-            if (!args.watch) return play_in_terminal(file, args.rate, nullptr);
-            playback::watched_briefing followed(watched_path(args.input), [&] { return read_input(args.input); },
-                                                std::move(*read.file));
-            return play_in_terminal(followed.current(), args.rate, &followed);
-        }
-        case mode::svg: return write_pictures(file, args.target, args.force, args.rate);
-        case mode::at:
-            if (static_cast<std::size_t>(args.page) > file.timeline.pages.size())
-                return fail("page " + std::to_string(args.page) + " does not exist: the briefing has " +
-                            std::to_string(file.timeline.pages.size()));
-            return put_out(args, playback::scene_svg(playback::compose(
-                                     file.mission, file.timeline, static_cast<std::size_t>(args.page - 1), args.time, args.rate)));
-        case mode::html: {
-            const std::string title = std::filesystem::path(args.input).filename().string();
-            const std::string page = playback::briefing_page(file.mission, file.timeline, title, args.rate);
-            if (const auto failure = write_file(args.target, page, args.force)) return fail(*failure);
-            return done;
-        }
-        case mode::serve: {
-            studio::studio_options options;
-            options.port = args.port;
-            options.ticks_per_second = args.rate;
-            options.title = std::filesystem::path(args.input).filename().string();
-            options.edits = playback::is_source_name(args.input);
-            try {
-                return studio::serve_studio(options, watched_path(args.input), [&] { return read_input(args.input); },
-                                              std::move(read));
-            } catch (const std::runtime_error& e) {
-                return fail(e.what());
-            }
-        }
-        case mode::json: break;
+        case mode::terminal: return play_or_watch(args, std::move(*read));
+        case mode::svg: return write_pictures(*read->file, args.target, args.force, args.rate);
+        case mode::at: return write_moment(args, *read->file);
+        case mode::html: return write_web_page(args, *read->file);
+        case mode::serve: return serve(args, std::move(*read));
+        case mode::json: break;  // written above
     }
     return done;
+}
+
+int run(int argc, char** argv) {
+    auto given = read_options(argc, argv);
+    if (const int* status = std::get_if<int>(&given)) return *status;
+    const auto wanted = checked(std::move(std::get<given_options>(given)));
+    if (const auto* problem = std::get_if<std::string>(&wanted)) return fail(*problem);
+    return carry_out(std::get<plan>(wanted));
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ struct side_style {
     std::uint8_t console_colour;
     std::string_view svg_colour;
 };
-constexpr std::array<side_style, 3> side_styles{{
+constexpr auto side_styles = std::to_array<side_style>({
     {"neutral", 14, "#ffff55"},  // yellow
     {"friend", 10, "#55ff55"},   // light green
     {"foe", 12, "#ff5555"},      // light red
-}};
+});
 constexpr std::uint8_t text_colour = 7, highlight_colour = 2, box_colour = 15, tag_colour = 11;
 constexpr std::string_view svg_text = "#aaaaaa", svg_highlight = "#00aa00", svg_box = "#ffffff",
                            svg_tag = "#55ffff", svg_notice = "#ffaa00";

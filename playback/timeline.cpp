@@ -36,7 +36,7 @@ struct command_kind {
     bool known = true;  // false: the game's command does something no one has described
 };
 
-constexpr std::array<command_kind, 19> kinds{{
+constexpr auto kinds = std::to_array<command_kind>({
     {1, nothing, reference::none, false},
     {10, clear_text},
     {11, show_header, reference::text},
@@ -56,7 +56,7 @@ constexpr std::array<command_kind, 19> kinds{{
     {30, place_tag<3>, reference::tag},
     {31, place_tag<4>, reference::tag},
     {format::end_op, nothing},
-}};
+});
 
 // Every command of the table has its effect, in the table's order.
 static_assert([] {

@@ -1,8 +1,6 @@
 // Following a briefing's file while its author edits it: each save noticed, read again and
-// played at once. Touches the file system; the shells use it.
+// played at once. The shells use it.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <functional>
 #include <optional>
@@ -11,31 +9,9 @@
 #include "playback/player.h"
 #include "playback/source_play.h"
 #include "playback/timeline.h"
+#include "system/file_watch.h"
 
 namespace playback {
-
-// Tells when a file was saved. inotify on its folder, so that an editor that saves by renaming
-// a new file over the old one is seen as well as one that writes in place; a plain poll of the
-// file's status where inotify cannot be had.
-class file_watch {
-public:
-    explicit file_watch(const std::string& path);
-    ~file_watch();
-    file_watch(const file_watch&) = delete;
-    file_watch& operator=(const file_watch&) = delete;
-
-    // Waits up to `seconds` for a save, or for input on the descriptor `also` (-1: none); true
-    // when a save was seen.
-    bool wait(double seconds, int also = -1);
-
-private:
-    bool polled_change();
-
-    std::string path_, name_;
-    int inotify_ = -1;  // -1: polling
-    struct stat seen_{};
-    bool seen_valid_ = false;
-};
 
 // A briefing read from its file: what the shell tells of it and what it plays.
 struct reading {
@@ -55,7 +31,7 @@ public:
     const played_file& current() const { return current_; }
 
 private:
-    file_watch watch_;
+    os::file_watch watch_;
     std::function<reading()> read_;
     played_file current_;
 };

@@ -1,9 +1,10 @@
 // briefedit as a process on files in a temporary folder: the edit written whole with the file's
 // permissions kept, the dry run's diff, refusals that leave the file as it was, and a kill while
-// writing that leaves the old file or the new one.
+// writing that leaves the old file or the new one; the bash completion offering every edit.
 #include <sys/stat.h>
 
 #include "bench/realistic_source.h"
+#include "edit/edit_forms.h"
 #include "tests/process_fixture.h"
 
 namespace {
@@ -176,6 +177,17 @@ TEST_F(briefedit_test, AKillWhileEditingLeavesTheOldFileOrTheNew) {
         for (const auto& name : entries()) EXPECT_TRUE(name == "mission.b" || name.starts_with(".new-")) << name;
     }
     EXPECT_TRUE(saw_old);
+}
+
+// After the source, the completion offers the edits by name, each that briefedit knows.
+TEST_F(briefedit_test, TheCompletionOffersEveryEdit) {
+    const auto r = run("/bin/bash", {"--norc", "--noprofile", "-c",
+                                     "source \"$1\"; COMP_WORDS=(briefedit mission.b ''); COMP_CWORD=2;"
+                                     "_briefing_tools briefedit '' mission.b; printf '%s\\n' \"${COMPREPLY[@]}\"",
+                                     "_", COMPLETION_SCRIPT});
+    std::string names;
+    for (const auto& form : edit::forms) names += std::string(form.name) + "\n";
+    EXPECT_EQ(r.out, names) << r.err;
 }
 
 }  // namespace

@@ -282,6 +282,12 @@ TEST_F(briefplay_process, errors_are_one_line_and_status_1) {
         {{"--rate", "0", "m.brf"}, "briefplay: --rate needs a number of ticks a second above 0, not 0"},
         {{"--json", "--svg", "d", "m.brf"}, "briefplay: give one of --svg, --at, --html, --json and --serve"},
         {{"-o", "x", "--svg", "d", "m.brf"}, "briefplay: -o goes with --at or --json"},
+        {{"-o", "x", "-o", "y", "--json", "m.brf"}, "briefplay: -o given twice"},
+        {{"--json", "--rate"}, "briefplay: --rate needs a value"},
+        {{"--serve", "--port", "65536", "m.brf"}, "briefplay: --port needs a port from 1 to 65535, not 65536"},
+        {{"--port", "8080"}, "briefplay: --port goes with --serve"},  // before the missing file
+        {{"--watch", "--svg", "d", "m.brf"},
+         "briefplay: --watch plays in the terminal: give it without --svg, --at, --html, --json and --serve"},
         {{"--json", "missing.brf"}, "briefplay: cannot read missing.brf: No such file or directory"},
         {{"--json", "."}, "briefplay: cannot read .: not a file"},
         {{"--json", "short.brf"}, "briefplay: short.brf: too short for a briefing file (1 bytes)"},
@@ -294,6 +300,16 @@ TEST_F(briefplay_process, errors_are_one_line_and_status_1) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(entries(), (std::set<std::string>{"m.brf", "short.brf"}));
+
+    // A briefing without pages plays nothing, whatever the mode but --json, and leaves nothing.
+    write("empty.b", "");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--at", "1:0", "empty.b"}, {"--html", "e.html", "empty.b"}}) {
+        const auto r = run(briefplay, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.ends_with("\nbriefplay: empty.b: the briefing has no pages\n")) << r.err;
+    }
+    EXPECT_EQ(run(briefplay, {"--json", "empty.b"}).status, 0);
+    EXPECT_EQ(entries(), (std::set<std::string>{"m.brf", "short.brf", "empty.b"}));
 }
 
 // A name holding control bytes reaches no terminal raw, in any message.

@@ -16,13 +16,13 @@ struct menu_item {
     const char* label;
     choice what;
 };
-constexpr std::array<menu_item, 5> items{{
+constexpr auto items = std::to_array<menu_item>({
     {"Objects", choice::objects},
     {"Map info", choice::map_info},
     {"Text info", choice::text_info},
     {"Quit", choice::quit},
     {"Another briefing", choice::another},
-}};
+});
 constexpr int first_item_row = 7;
 
 void draw_item(console::screen& s, int index, std::uint8_t background) {

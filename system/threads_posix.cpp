@@ -1,9 +1,8 @@
-#include "files/process_threads.h"
+#include "system/threads.h"
 
-#include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-namespace files {
+namespace os {
 namespace {
 
 constexpr std::size_t stack_size = 256 << 10;
@@ -28,6 +27,11 @@ extern "C" void* run_work(void* work) {
 
 }  // namespace
 
+struct small_thread::running {
+    pthread_t id{};
+    void* stack = nullptr;  // with its guard page below
+};
+
 unsigned usable_processors() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -36,12 +40,8 @@ unsigned usable_processors() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void choose_heaps() {
-    rlimit space{};
-    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
-}
-
 small_thread::small_thread(std::unique_ptr<std::function<void()>> work) {
+    auto started = std::make_unique<running>();
     const std::size_t guard = guard_size();
     void* const stack = mmap(nullptr, guard + stack_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED) throw std::bad_alloc();
@@ -50,7 +50,7 @@ small_thread::small_thread(std::unique_ptr<std::function<void()>> work) {
     if (error == 0) error = pthread_attr_init(&attributes);
     if (error == 0) {
         error = pthread_attr_setstack(&attributes, static_cast<char*>(stack) + guard, stack_size);
-        if (error == 0) error = pthread_create(&id_, &attributes, run_work, work.get());
+        if (error == 0) error = pthread_create(&started->id, &attributes, run_work, work.get());
         pthread_attr_destroy(&attributes);
     }
     if (error != 0) {
@@ -58,22 +58,22 @@ small_thread::small_thread(std::unique_ptr<std::function<void()>> work) {
         throw std::system_error(error, std::generic_category(), "a thread");
     }
     work.release();  // the thread owns it now
-    stack_ = stack;
+    started->stack = stack;
+    running_ = started.release();
 }
 
 small_thread& small_thread::operator=(small_thread&& other) noexcept {
     if (this == &other) return *this;
     join();
-    id_ = other.id_;
-    stack_ = std::exchange(other.stack_, nullptr);
+    running_ = std::exchange(other.running_, nullptr);
     return *this;
 }
 
 void small_thread::join() noexcept {
-    if (!stack_) return;
-    pthread_join(id_, nullptr);
-    munmap(stack_, guard_size() + stack_size);
-    stack_ = nullptr;
+    if (!running_) return;
+    pthread_join(running_->id, nullptr);
+    munmap(running_->stack, guard_size() + stack_size);
+    delete std::exchange(running_, nullptr);
 }
 
-}  // namespace files
+}  // namespace os

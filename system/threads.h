@@ -1,24 +1,16 @@
 // What the threads of this process may use: the processors its affinity mask allows (which
 // `taskset` and cgroup cpusets narrow), rather than how many the machine has, and little
-// address space where it is limited.
+// address space.
 #pragma once
-
-#include <pthread.h>
 
 #include <functional>
 #include <memory>
 #include <utility>
 
-namespace files {
+namespace os {
 
 // At least 1.
 unsigned usable_processors();
-
-// Threads allocate from heaps of their own, so that they never wait on one another's lock, but
-// under a limit on address space, where from here on every thread allocates from the one heap:
-// a heap of its own reserves 64 MB of address space for each thread, and a thread denied one
-// maps every allocation on its own. For a program's main, before it starts any thread.
-void choose_heaps();
 
 // A thread on a stack of 256 KB of its own, which goes when the thread is joined: the system
 // gives a thread 8 MB and keeps the stacks of ended threads for threads to come, which under a
@@ -34,14 +26,14 @@ public:
     small_thread& operator=(small_thread&& other) noexcept;
     ~small_thread() { join(); }
 
-    bool joinable() const { return stack_ != nullptr; }
+    bool joinable() const { return running_ != nullptr; }
     void join() noexcept;
 
 private:
+    struct running;  // the system's thread and its stack
     explicit small_thread(std::unique_ptr<std::function<void()>> work);
 
-    pthread_t id_{};
-    void* stack_ = nullptr;  // with its guard page below; null when no thread runs
+    running* running_ = nullptr;  // null when no thread runs
 };
 
-}  // namespace files
+}  // namespace os

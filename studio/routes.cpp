@@ -1,0 +1,240 @@
+#include "studio/routes.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "edit/edit.h"
+#include "edit/edit_forms.h"
+#include "files/whole_files.h"
+#include "format/source_rules.h"
+#include "format/text_panels.h"
+#include "studio/admission.h"
+
+namespace studio {
+
+namespace {
+
+constexpr std::size_t history_limit = std::size_t{256} << 20;  // bytes of undo kept; the oldest go first
+
+// An edit as the page names it, {"edit": "shift", "page": 1, "from": 100, "by": 20}: the fields
+// are briefedit's arguments by name.
+std::variant<edit::any_edit, std::string> edit_named(const std::string& body) {
+    const auto j = nlohmann::json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("edit") || !j["edit"].is_string())
+        return "the body is not a JSON object naming an edit, as {\"edit\": \"shift\", \"page\": 1, ...}";
+    std::vector<std::string> words{j["edit"].get<std::string>()};
+    const auto form = std::find_if(edit::forms.begin(), edit::forms.end(), [&](const auto& f) { return f.name == words[0]; });
+    if (form != edit::forms.end()) {
+        for (const std::string_view field : form->fields) {
+            if (field.empty()) break;
+            const auto value = j.find(field);
+            if (value == j.end() || !value->is_number_integer())
+                return edit::usage_of(*form) + ": \"" + std::string(field) + "\" must be a whole number";
+            words.push_back(std::to_string(value->get<long>()));
+        }
+        if (!form->words.empty()) {
+            const auto value = j.find(form->words);
+            if (value == j.end() || !value->is_string())
+                return edit::usage_of(*form) + ": \"" + std::string(form->words) + "\" must be a string";
+            words.push_back(value->get<std::string>());
+        }
+    }
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    return edit::edit_of(views);
+}
+
+// A refusal in one line; a source that does not read is told at its first error.
+std::string told(const edit::refusal& why, const std::string& title) {
+    if (why.reading == edit::refusal::failed::source)
+        for (const auto& d : why.diagnostics)
+            if (d.level == assembler::severity::error)
+                return title + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message;
+    return why.reason;
+}
+
+void get_page(session& s, const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("token"))
+        res.set_header("Set-Cookie", std::string(cookie_name) + "=" + s.token + "; HttpOnly; SameSite=Strict; Path=/");
+    s.shown.look([&](const shown& now) {
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(now.briefing.page, "text/html; charset=utf-8");
+    });
+}
+
+void get_timeline(session& s, const httplib::Request& req, httplib::Response& res) {
+    s.shown.look([&](const shown& now) {
+        res.set_header("ETag", now.briefing.etag);
+        res.set_header("Cache-Control", "no-cache");
+        if (req.get_header_value("If-None-Match") == now.briefing.etag) {
+            res.status = 304;
+            return;
+        }
+        res.set_content(now.briefing.timeline_json, "application/json");
+    });
+}
+
+// What the page offers to insert: the command table's keywords with their argument counts.
+std::string command_table() {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& c : format::commands)
+        if (!c.keyword.empty()) out.push_back({std::string(c.keyword), c.arguments});
+    return out.dump();
+}
+
+std::string data_of(const shown& now, bool edits) {
+    nlohmann::ordered_json diagnostics = now.diagnostics;
+    // A source line may hold bytes that are not UTF-8: they are replaced, never refused.
+    const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return "{\"version\": " + std::to_string(now.version) + ", \"etag\": " + nlohmann::json(now.briefing.etag).dump() +
+           ", \"edits\": " + (edits ? "true" : "false") + ", \"commands\": " + command_table() +
+           ", \"words\": " + (now.briefing.words.empty() ? "null" : now.briefing.words) +
+           ", \"diagnostics\": " + told +
+           ", \"briefing\": " + now.briefing.data + "}";
+}
+
+void get_data(session& s, const httplib::Request&, httplib::Response& res) {
+    s.shown.look([&](const shown& now) {
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(data_of(now, s.options.edits), "application/json");
+    });
+}
+
+void get_events(session& s, const httplib::Request&, httplib::Response& res) { s.streams.answer(res, s.shown); }
+
+// The bytes the page's edit starts from: those of the save it shows, when it shows the
+// latest (its If-Match is the ETag of the /timeline.json served now).
+std::optional<std::string> shown_source(const session& s, const httplib::Request& req, httplib::Response& res) {
+    if (!s.options.edits) {
+        refuse(res, 400, "a briefing file is played; only a source (.b) is edited");
+        return std::nullopt;
+    }
+    if (!req.has_header("If-Match")) {
+        refuse(res, 428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
+        return std::nullopt;
+    }
+    return s.shown.look([&](const shown& now) -> std::optional<std::string> {
+        if (req.get_header_value("If-Match") != now.briefing.etag) {
+            refuse(res, 412, "the briefing changed since the page was shown; nothing was written");
+            return std::nullopt;
+        }
+        return now.briefing.source;
+    });
+}
+
+// Writes `bytes` over the file while it still holds `expected`: a save made meanwhile is
+// never overwritten. Answers with the ETag of what was written.
+bool write_back(session& s, httplib::Response& res, const std::string& bytes, const std::string& expected) {
+    const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
+    if (!written) {
+        refuse(res, 412, "the file was saved since the page was shown; nothing was written");
+        return false;
+    }
+    if (written->status != files::write_status::done) {
+        const std::string why = std::string("cannot write the source: ") + std::strerror(written->error);
+        refuse(res, 500, why.c_str());
+        return false;
+    }
+    take(s, read_now(s));
+    s.shown.look([&](const shown& now) {
+        res.set_header("ETag", now.briefing.etag);
+        res.set_content(nlohmann::json{{"etag", now.briefing.etag}}.dump(), "application/json");
+    });
+    return true;
+}
+
+void post_edit(session& s, const httplib::Request& req, httplib::Response& res) {
+    auto change = edit_named(req.body);
+    if (const auto* why = std::get_if<std::string>(&change)) return refuse(res, 400, why->c_str());
+    const auto history = s.history.hold();
+    const auto before = shown_source(s, req, res);
+    if (!before) return;
+    auto result = edit::apply(*before, std::get<edit::any_edit>(change));
+    if (const auto* why = std::get_if<edit::refusal>(&result)) return refuse(res, 400, told(*why, s.options.title).c_str());
+    std::string after = std::move(std::get<edit::edited>(result).source);
+    if (!write_back(s, res, after, *before)) return;
+    record(*history, {*before, std::move(after)}, history_limit);
+}
+
+// Undo writes back the bytes before the latest edit made here, redo the bytes after the one
+// undone last; each only while the file holds what that step left.
+void step_through(session& s, const httplib::Request& req, httplib::Response& res, bool back) {
+    const auto history = s.history.hold();
+    if (!shown_source(s, req, res)) return;
+    if (back ? history->made == 0 : history->made == history->steps.size())
+        return refuse(res, 400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
+    const auto& [before, after] = history->steps[back ? history->made - 1 : history->made];
+    if (!(back ? write_back(s, res, before, after) : write_back(s, res, after, before))) return;
+    back ? --history->made : ++history->made;
+}
+void post_undo(session& s, const httplib::Request& req, httplib::Response& res) { step_through(s, req, res, true); }
+void post_redo(session& s, const httplib::Request& req, httplib::Response& res) { step_through(s, req, res, false); }
+
+// Where a tag's or a text's words, in source form, break into lines: {"text", "kind" ("map"
+// or "text"), "slot" ("header" or "main"; none for a tag)} gives {"columns", "lines",
+// "broken": [[characters, highlight as 0s and 1s]]}: the panel's size and its lines.
+void post_layout(session& s, const httplib::Request& req, httplib::Response& res) {
+    const auto j = nlohmann::json::parse(req.body, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("text") || !j["text"].is_string())
+        return refuse(res, 400, "the body is not a JSON object with a \"text\"");
+    bool highlighted = false;
+    const format::text chars = format::caret_pass(j["text"].get<std::string>(), highlighted);
+    std::optional<format::panel> at;
+    if (j.contains("slot")) {
+        const std::size_t kind = j.value("kind", "") == "map" ? 0 : 1, slot = j.value("slot", "") == "header" ? 0 : 1;
+        at = s.shown.look([&](const shown& now) { return now.briefing.panels[kind * 2 + slot]; });
+    }
+    nlohmann::json broken = nlohmann::json::array();
+    const auto lines = at ? format::lines_in(*at, chars.chars) : std::vector<format::panel_line>{{0, chars.chars.size()}};
+    for (const auto& line : lines) {
+        std::string lit = chars.highlight.substr(line.begin, line.length);
+        for (char& c : lit) c = c ? '1' : '0';
+        broken.push_back({chars.chars.substr(line.begin, line.length), lit});
+    }
+    res.set_content(nlohmann::json{{"columns", at ? at->columns : 0}, {"lines", at ? at->lines : 0}, {"broken", broken}}
+                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                    "application/json");
+}
+
+enum class method { get, post };
+
+struct route_entry {
+    method verb;
+    const char* path;
+    void (*answer)(session&, const httplib::Request&, httplib::Response&);
+};
+
+constexpr auto routes = std::to_array<route_entry>({
+    {method::get, "/", get_page},
+    {method::get, "/timeline.json", get_timeline},
+    {method::get, "/page.json", get_data},
+    {method::get, "/events", get_events},
+    {method::post, "/edit", post_edit},
+    {method::post, "/undo", post_undo},
+    {method::post, "/redo", post_redo},
+    {method::post, "/layout", post_layout},
+});
+
+}  // namespace
+
+void route(httplib::Server& server, session& s) {
+    for (const route_entry& r : routes) {
+        const auto answer = [&s, r](const httplib::Request& req, httplib::Response& res) { r.answer(s, req, res); };
+        switch (r.verb) {
+            case method::get: server.Get(r.path, answer); break;
+            case method::post: server.Post(r.path, answer); break;
+        }
+    }
+    server.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
+        return admitted(req, res, s.token, s.host) ? httplib::Server::HandlerResponse::Unhandled
+                                                   : httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+}  // namespace studio

@@ -1,0 +1,15 @@
+#include "system/heap.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+namespace os {
+
+void choose_heaps() {
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+}
+
+void grow_heap_in_large_steps() { mallopt(M_TOP_PAD, 4 << 20); }
+
+}  // namespace os

@@ -1,0 +1,156 @@
+// The seam to the operating system, met as its callers meet it: threads, random bytes, saves
+// seen by the watcher, the requests to end and pipes whose reader is gone.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "system/file_watch.h"
+#include "system/random_bytes.h"
+#include "system/signals.h"
+#include "system/threads.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(small_thread, RunsItsWorkElsewhereAndIsJoinedOnceWhereverItEnds) {
+    std::atomic<int> runs = 0;
+    std::thread::id ran_on;
+    {
+        os::small_thread first([&] { ran_on = std::this_thread::get_id(), ++runs; });
+        EXPECT_TRUE(first.joinable());
+        os::small_thread second(std::move(first));
+        EXPECT_FALSE(first.joinable());
+        second = os::small_thread([&] { ++runs; });  // joins the one it held first
+        EXPECT_NE(ran_on, std::this_thread::get_id());
+        EXPECT_GE(runs, 1) << "the first work ends before the second replaces it";
+        second.join();
+        EXPECT_EQ(runs, 2);
+        EXPECT_FALSE(second.joinable());
+        second.join();  // twice is nothing
+    }
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(small_thread, ManyInTurnEachLeaveNothingBehind) {
+    std::atomic<long> sum = 0;
+    std::vector<os::small_thread> threads;
+    for (int round = 0; round < 50; ++round) {
+        threads.clear();
+        for (int k = 0; k < 8; ++k) threads.emplace_back([&sum, k] { sum += k; });
+    }
+    threads.clear();
+    EXPECT_EQ(sum, 50 * 28);
+}
+
+TEST(fill_random, FillsEveryByteAndNeverTheSameTwice) {
+    std::vector<unsigned char> large(1 << 20), again(large.size());
+    ASSERT_FALSE(os::fill_random(large));
+    ASSERT_FALSE(os::fill_random(again));
+    EXPECT_NE(large, again);
+    // Its end as well as its start: a source read in pieces fills them all.
+    const auto tail = std::span(large).last(64);
+    EXPECT_TRUE(std::any_of(tail.begin(), tail.end(), [](unsigned char b) { return b != 0; }));
+    std::array<bool, 256> seen{};
+    for (const unsigned char b : large) seen[b] = true;
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; }));
+}
+
+class file_watch_test : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("briefing-watch-" + std::to_string(::getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        save("mission.b", "first\n");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+    void save(const std::string& name, const std::string& text) const { std::ofstream(path(name), std::ios::binary) << text; }
+
+    fs::path folder;
+};
+
+// The limit bounds a wait that would otherwise end the test by its timeout.
+constexpr double seconds_for_a_save = 10;
+
+TEST_F(file_watch_test, SeesASaveInPlaceAndOneByRenaming) {
+    os::file_watch watch(path("mission.b"));
+    save("mission.b", "second, longer\n");
+    EXPECT_TRUE(watch.wait(seconds_for_a_save));
+    save("mission.b.new", "third, by rename\n");
+    fs::rename(path("mission.b.new"), path("mission.b"));
+    EXPECT_TRUE(watch.wait(seconds_for_a_save));
+}
+
+TEST_F(file_watch_test, TellsNothingOfOtherFilesOrOfTimePassing) {
+    os::file_watch watch(path("mission.b"));
+    EXPECT_FALSE(watch.wait(0.2));
+    save("other.b", "another file in the folder\n");
+    EXPECT_FALSE(watch.wait(0.3));
+    save("mission.b", "at last, this one\n");
+    EXPECT_TRUE(watch.wait(seconds_for_a_save));
+}
+
+// A request comes from outside, to the process as a whole; the taker alone takes it, whichever
+// threads run beside it, and the process lives on.
+TEST(end_requests, ARequestIsTakenOnceByItsOwnThread) {
+    for (const int request : {SIGTERM, SIGINT}) {
+        std::atomic<int> acted = 0;
+        std::thread::id acted_on;
+        {
+            os::end_requests ending;
+            std::atomic<bool> done = false;
+            std::thread beside([&] {
+                while (!done) std::this_thread::yield();
+            });
+            ending.on_request([&] { acted_on = std::this_thread::get_id(), ++acted; });
+            ASSERT_EQ(::kill(::getpid(), request), 0);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (acted == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+            done = true;
+            beside.join();
+            ending.finish();
+        }
+        EXPECT_EQ(acted, 1);
+        EXPECT_NE(acted_on, std::this_thread::get_id());
+    }
+}
+
+TEST(end_requests, FinishingWithoutARequestActsOnce) {
+    std::atomic<int> acted = 0;
+    {
+        os::end_requests ending;
+        ending.on_request([&] { ++acted; });
+        ending.finish();
+        EXPECT_EQ(acted, 1);
+    }
+    EXPECT_EQ(acted, 1);
+}
+
+TEST(ignore_broken_pipes, AWriteToAPipeWithoutReaderFails) {
+    os::ignore_broken_pipes();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    EXPECT_EQ(::write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[1]);
+}
+
+}  // namespace

@@ -27,20 +27,23 @@ void add(std::vector<diagnostic>& out, std::size_t at, id which, std::initialize
 
 bool printable(unsigned char c) { return c >= 32 && c <= 126; }
 
-// The first character outside printable ASCII, a line end kept by a caret before it aside. Texts
-// are most of a source, so eight bytes are looked at together while they are all printable.
+// The first character outside printable ASCII, a line end aside (kept by a caret before it, or a
+// paragraph's own). Texts are most of a source, so eight bytes are looked at together, and one
+// by one only where one of them is not printable.
 std::string_view::const_iterator first_unusual(std::string_view chars) {
     constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const auto unusual = [](char c) { return c != '\n' && !printable(static_cast<unsigned char>(c)); };
     std::size_t k = 0;
     for (; k + 8 <= chars.size(); k += 8) {
         std::uint64_t w;
         std::memcpy(&w, chars.data() + k, 8);
         const std::uint64_t below_32 = (w - 32 * ones) & ~w & highs;
         const std::uint64_t above_126 = ((w + ones) | w) & highs;
-        if (below_32 | above_126) break;
+        if ((below_32 | above_126) == 0) continue;
+        for (std::size_t j = k; j < k + 8; ++j)
+            if (unusual(chars[j])) return chars.begin() + static_cast<std::ptrdiff_t>(j);
     }
-    return std::find_if(chars.begin() + static_cast<std::ptrdiff_t>(k), chars.end(),
-                        [](char c) { return c != '\n' && !printable(static_cast<unsigned char>(c)); });
+    return std::find_if(chars.begin() + static_cast<std::ptrdiff_t>(k), chars.end(), unusual);
 }
 
 // The length of the UTF-8 sequence at the start of `bytes`, or 0 when it is not one.
@@ -251,9 +254,13 @@ void texts_checked(const subject& s, std::vector<diagnostic>& out) {
     std::vector<std::array<int, panel_kinds.size()>> lines(shown_in.size());  // by text and panel, where shown
     format::text scratch;
     for (std::size_t k = 0; k < texts; ++k) {
+        // A paragraph without unusual characters gives a text without them (the caret pass only
+        // drops carets and line ends): such a text is made only when a command shows it.
+        const bool shown = k < shown_in.size() && shown_in[k] != 0;
+        if (s.kept && !shown && first_unusual(s.kept->paragraph(k)) == s.kept->paragraph(k).end()) continue;
         const format::text& t = text_of(s.mission, s.kept, k, scratch);
         unusual_character(out, id::text_character, k + 1, t.chars, s.where.texts[k], s.text);
-        for (std::size_t i = 0; k < shown_in.size() && i < panels.size(); ++i)
+        for (std::size_t i = 0; shown && i < panels.size(); ++i)
             if (shown_in[k] & (1u << i)) lines[k][i] = static_cast<int>(format::lines_in(panels[i], t.chars).size());
     }
     for (const showing& w : shows) {

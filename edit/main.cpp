@@ -39,6 +39,8 @@ std::string help() {
            "      --version  output version information and exit\n"
            "\n"
            "Options come before SOURCE; what follows it is the edit, negative numbers included.\n"
+           "Times and shifts are in ticks, or in seconds with an s (2s, 1.5s, -1s): at 18.2 ticks a\n"
+           "second, rounded toward zero.\n"
            "Exit status: 0 the edit was made (or shown); 1 it was refused or failed.\n";
 }
 
@@ -60,12 +62,8 @@ int fail_at(const std::string& path, const assembler::diagnostic& d) {
 
 // One line for a refusal: a source or edited source that does not read is told at its error.
 int refused(const std::string& path, const edit::refusal& why) {
-    if (why.reading == edit::refusal::failed::source) {
-        for (const auto& d : why.diagnostics)
-            if (d.level == assembler::severity::error)
-                return fail_at(path, d);
-    }
-    return fail(path, why.reason);
+    const auto* error = edit::source_error(why);
+    return error ? fail_at(path, *error) : fail(path, why.reason);
 }
 
 int edit_file(const std::string& path, const edit::any_edit& change, bool dry_run) {

@@ -16,10 +16,10 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
+from bounded_wait import until  # noqa: E402
 
 briefplay, drevolt, example = (os.path.abspath(a) for a in sys.argv[1:4])
 failures = []
@@ -29,16 +29,6 @@ IDLE_SECONDS = 5  # the server's idle timeout
 def check(condition, what):
     if not condition:
         failures.append(what)
-
-
-def until(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.02)
-    return condition()
 
 
 class studio:
@@ -169,6 +159,8 @@ try:
             ("/edit", shift, {"If-Match": None}, 428, b"If-Match"),
             ("/edit", shift, {"If-Match": '"0000000000000000"'}, 412, b"changed"),
             ("/edit", {"edit": "shift", "page": 1}, {}, 400, b'"from" must be a whole number'),
+            ("/edit", {"edit": "shift", "page": 1, "from": 40, "by": "2 s"}, {}, 400, b"is not a time in ticks or seconds"),
+            ("/edit", {"edit": "move", "page": 1, "index": 9, "x": "2s", "y": 0}, {}, 400, b'"x" must be a whole number'),
             ("/edit", {"edit": "spin"}, {}, 400, b"unknown edit"),
             ("/edit", {"edit": "time", "page": 1, "index": 3, "time": 500}, {}, 400, b"would come after command 4"),
             ("/undo", {}, {}, 400, b"nothing to undo"),

@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "format/cp437.h"
+#include "format/map_projection.h"
 #include "format/text_panels.h"
+#include "format/times.h"
 
 namespace assembler::checks {
 namespace {
@@ -171,15 +175,18 @@ std::size_t next_line(std::string_view text, std::size_t at) {
     return std::min(text.find('\n', at), text.size() - 1) + 1;
 }
 
-// A page without end_cmds: the line to add after its last command, at the time of that command,
-// indented as it; a page without a command block gets one holding end_cmds at 0, indented as its
-// :page.
+// A page without end_cmds: the line to add after its last command, a reading time after the
+// latest command, indented as it; a page without a command block gets one holding end_cmds at 0,
+// indented as its :page.
 void missing_end(const subject& s, std::vector<diagnostic>& out, std::size_t p) {
     const auto& page = s.mission.pages[p];
     const auto& place = s.where.pages[p];
     const bool in_block = place.after_commands != nowhere;
     const std::size_t at = next_line(s.text, in_block ? place.after_commands : place.opening + 1);
-    const std::string end = "end_cmds=" + number(page.commands.empty() ? 0 : page.commands.back().time);
+    long latest = -1;
+    for (const auto& c : page.commands) latest = std::max<long>(latest, static_cast<std::uint16_t>(c.time));
+    const long end_time = latest < 0 ? 0 : std::min<long>(latest + format::ticks_in(format::reading_seconds), UINT16_MAX);
+    const std::string end = "end_cmds=" + number(end_time);
     const std::string_view indent = !in_block              ? indentation(s.text, place.opening)
                                     : page.commands.empty() ? indentation(s.text, at)
                                                             : indentation(s.text, place.command(page.commands.size() - 1));
@@ -231,6 +238,290 @@ void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
     }
 }
 
+
+// ---- the screen as a page's commands act ----------------------------------------------------
+
+// A source names boxes and tags a to d.
+constexpr std::size_t slots = 4;
+constexpr word first_box_op = 22, first_tag_op = 27;
+
+// What a page shows as its commands act, each thing by the command (its index in the page) that
+// put it there.
+struct screen {
+    std::array<std::optional<std::size_t>, slots> boxes, tags;
+    std::optional<std::size_t> header, main;
+    std::array<word, 2> center{}, zoom{};
+};
+
+using effect = void (*)(screen&, const format::command&, std::size_t);
+template <auto member>
+void shows(screen& now, const format::command&, std::size_t k) { now.*member = k; }
+template <auto member>
+void sets(screen& now, const format::command& c, std::size_t) { now.*member = {c.arguments[0], c.arguments[1]}; }
+template <auto member>
+void clears(screen& now, const format::command&, std::size_t) { now.*member = {}; }
+template <auto member, std::size_t slot>
+void places(screen& now, const format::command&, std::size_t k) { (now.*member)[slot] = k; }
+
+constexpr std::pair<word, effect> effects[] = {
+    {10, [](screen& now, const format::command&, std::size_t) { now.header.reset(), now.main.reset(); }},
+    {11, shows<&screen::header>},
+    {12, shows<&screen::main>},
+    {15, sets<&screen::center>},
+    {16, sets<&screen::zoom>},
+    {21, clears<&screen::boxes>},
+    {22, places<&screen::boxes, 0>},
+    {23, places<&screen::boxes, 1>},
+    {24, places<&screen::boxes, 2>},
+    {25, places<&screen::boxes, 3>},
+    {26, clears<&screen::tags>},
+    {27, places<&screen::tags, 0>},
+    {28, places<&screen::tags, 1>},
+    {29, places<&screen::tags, 2>},
+    {30, places<&screen::tags, 3>},
+};
+
+// The box or tag slot a command fills.
+struct slot_filled {
+    bool tag;
+    std::size_t index;
+    std::array<std::optional<std::size_t>, slots> screen::*held() const { return tag ? &screen::tags : &screen::boxes; }
+    std::string name() const { return std::string(tag ? "tag slot " : "box ") + static_cast<char>('a' + index); }
+};
+
+std::optional<slot_filled> slot_of(word op) {
+    if (op >= first_box_op && op < first_box_op + static_cast<word>(slots))
+        return slot_filled{false, static_cast<std::size_t>(op - first_box_op)};
+    if (op >= first_tag_op && op < first_tag_op + static_cast<word>(slots))
+        return slot_filled{true, static_cast<std::size_t>(op - first_tag_op)};
+    return std::nullopt;
+}
+
+// "object 3" or "tag 2": what a box or tag command puts in its slot.
+std::string filling(const slot_filled& slot, const format::command& c) {
+    return (slot.tag ? "tag " : "object ") + number(c.arguments[0]);
+}
+
+// Plays each page's commands in the order they act (by time, the same time in stream order, up
+// to end_cmds and not past its time): `each` sees a command with the screen before it acts,
+// `moment` the commands of one time with the screen after them.
+template <typename each_command_fn, typename moment_fn>
+void play_pages(const subject& s, each_command_fn&& each, moment_fn&& moment) {
+    std::vector<std::size_t> order;
+    for (std::size_t p = 0; p < s.mission.pages.size() && p < s.where.pages.size(); ++p) {
+        const auto& commands = s.mission.pages[p].commands;
+        const std::size_t n = std::min(commands.size(), s.where.pages[p].commands.size());
+        const auto end = std::find_if(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(n),
+                                      [](const auto& c) { return c.op == format::end_op; });
+        order.clear();
+        for (std::size_t k = 0; k < static_cast<std::size_t>(end - commands.begin()); ++k)
+            if (end == commands.begin() + static_cast<std::ptrdiff_t>(n) || commands[k].time <= end->time) order.push_back(k);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return commands[a].time < commands[b].time; });
+        screen now;
+        for (std::size_t i = 0, j = 0; i < order.size(); i = j) {
+            for (j = i; j < order.size() && commands[order[j]].time == commands[order[i]].time; ++j) {
+                const format::command& c = commands[order[j]];
+                each(p, order[j], now);
+                const auto e = std::find_if(std::begin(effects), std::end(effects), [&](const auto& x) { return x.first == c.op; });
+                if (e != std::end(effects)) e->second(now, c, order[j]);
+            }
+            moment(p, std::span(order).subspan(i, j - i), now);
+        }
+    }
+}
+
+// The line of each command of a page, counted once a message names one: pages are played in
+// source order, so the counting goes once through the source.
+struct command_lines {
+    std::string_view text;
+    std::size_t counted_to = 0, line = 1;
+    std::size_t page = nowhere;
+    std::vector<std::size_t> lines{};
+
+    std::string of(const page_places& places, std::size_t page_index, std::size_t k) {
+        if (page != page_index) {
+            page = page_index;
+            lines.clear();
+            for (std::size_t c = 0; c < places.commands.size(); ++c) {
+                const std::size_t at = std::clamp(places.command(c), counted_to, text.size());
+                line += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted_to),
+                                                            text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+                counted_to = at;
+                lines.push_back(line);
+            }
+        }
+        return number(static_cast<long>(lines[k]));
+    }
+};
+
+void nothing_at_moments(std::size_t, std::span<const std::size_t>, const screen&) {}
+void nothing_at_each(std::size_t, std::size_t, const screen&) {}
+
+// A box or tag slot given something else while what it holds still shows: that goes. The same
+// tag again in its own slot is a move, the same object again changes nothing.
+void slots_reused(const subject& s, std::vector<diagnostic>& out) {
+    command_lines lines{s.text};
+    play_pages(s, [&](std::size_t p, std::size_t k, const screen& now) {
+        const auto& commands = s.mission.pages[p].commands;
+        const auto slot = slot_of(commands[k].op);
+        if (!slot) return;
+        const auto& held = now.*slot->held();
+        const auto& earlier = held[slot->index];
+        if (!earlier || commands[*earlier].arguments[0] == commands[k].arguments[0]) return;
+        const auto free = std::find(held.begin(), held.end(), std::nullopt);
+        const std::string way = free == held.end() ? std::string(slot->tag ? "every tag slot is taken" : "every box is taken")
+                                                   : slot_filled{slot->tag, static_cast<std::size_t>(free - held.begin())}.name() + " is free";
+        add(out, s.where.pages[p].command(k), id::slot_reused,
+            {number(static_cast<long>(p + 1)), keyword_of(commands[k]), slot->name(), filling(*slot, commands[*earlier]),
+             lines.of(s.where.pages[p], p, *earlier), way});
+    }, nothing_at_moments);
+}
+
+// One tag in two slots at once prints over itself.
+void tags_twice(const subject& s, std::vector<diagnostic>& out) {
+    command_lines lines{s.text};
+    play_pages(s, [&](std::size_t p, std::size_t k, const screen& now) {
+        const auto& commands = s.mission.pages[p].commands;
+        const auto slot = slot_of(commands[k].op);
+        if (!slot || !slot->tag) return;
+        for (std::size_t other = 0; other < slots; ++other) {
+            const auto& shown = now.tags[other];
+            if (other == slot->index || !shown || commands[*shown].arguments[0] != commands[k].arguments[0]) continue;
+            add(out, s.where.pages[p].command(k), id::tag_twice,
+                {number(static_cast<long>(p + 1)), keyword_of(commands[k]), number(commands[k].arguments[0]),
+                 slot_filled{true, other}.name(), lines.of(s.where.pages[p], p, *shown)});
+            return;
+        }
+    }, nothing_at_moments);
+}
+
+// A box or tag placed where a text panel shows a text at that moment: the text covers it.
+void under_panels(const subject& s, std::vector<diagnostic>& out) {
+    using format::text_slot;
+    const auto texts = static_cast<long>(std::min(format::text_count(s.mission), s.where.texts.size()));
+    std::vector<std::array<int, 2>> lines;  // by text and slot, once a moment needs it
+    format::text scratch;
+    const auto covered = [&](text_slot slot, long id, format::pixel at) {
+        const format::panel panel = format::panel_of(s.mission, format::page_kind::map, slot);
+        if (lines.empty()) lines.assign(static_cast<std::size_t>(texts), {-1, -1});
+        int& taken = lines[static_cast<std::size_t>(id - 1)][slot == text_slot::main ? 1 : 0];
+        if (taken < 0)
+            taken = static_cast<int>(format::lines_in(panel, text_of(s.mission, s.kept, static_cast<std::size_t>(id - 1), scratch).chars).size());
+        const int bottom = panel.y + std::min(taken, panel.lines) * format::line_height;
+        return at.x >= panel.x && at.x < panel.x + panel.columns * format::cell_width && at.y >= panel.y && at.y < bottom;
+    };
+    play_pages(s, nothing_at_each, [&](std::size_t p, std::span<const std::size_t> acted, const screen& now) {
+        const auto& page = s.mission.pages[p];
+        for (const std::size_t k : acted) {
+            const format::command& c = page.commands[k];
+            const auto slot = slot_of(c.op);
+            if (!slot || (now.*slot->held())[slot->index] != k) continue;
+            const long named = c.arguments[0];
+            format::pixel at;
+            if (slot->tag) {
+                at = format::project(s.mission, now.center, now.zoom, c.arguments[1], c.arguments[2]);
+            } else {
+                if (named < 0 || named >= static_cast<long>(s.mission.objects.size())) continue;
+                const auto& xyz = format::shown_coordinates(s.mission, s.mission.objects[static_cast<std::size_t>(named)], page.view_coord_set);
+                at = format::project(s.mission, now.center, now.zoom, xyz[0], xyz[1]);
+            }
+            if (!format::on_screen(at)) continue;
+            for (const auto& [text_slot_shown, shown_by] : {std::pair{text_slot::header, now.header}, std::pair{text_slot::main, now.main}}) {
+                if (!shown_by) continue;
+                const long id = page.commands[*shown_by].arguments[0];
+                if (id < 1 || id > texts || !covered(text_slot_shown, id, at)) continue;
+                add(out, s.where.pages[p].command(k), id::under_panel,
+                    {number(static_cast<long>(p + 1)), keyword_of(c), slot->tag ? filling(*slot, c) : "the box on " + filling(*slot, c),
+                     text_slot_shown == text_slot::header ? "header's" : "main text's",
+                     format::triple_names[static_cast<std::size_t>(format::placed_by(format::page_kind::map, text_slot_shown))],
+                     number(id)});
+                break;
+            }
+        }
+    });
+}
+
+// Where the caret pass keeps a line end of a paragraph's raw characters (right after a caret
+// that flips the highlight), and which of the text's characters it becomes.
+struct kept_line_end {
+    std::size_t raw, character;
+};
+
+std::vector<kept_line_end> kept_line_ends(std::string_view raw) {
+    std::vector<kept_line_end> kept;
+    if (raw.find("^\n") == std::string_view::npos) return kept;
+    std::size_t character = 0;
+    for (std::size_t r = 0; r < raw.size(); ++character) {
+        if (raw[r] == '\n') ++r;
+        if (r < raw.size() && raw[r] == '^') ++r;
+        if (r >= raw.size()) break;
+        if (raw[r] == '\n') kept.push_back({r, character});
+        ++r;
+    }
+    return kept;
+}
+
+// The first lines of a text its panel shows, as characters.
+std::vector<std::string_view> shown_lines(const format::panel& panel, std::string_view chars) {
+    std::vector<std::string_view> shown;
+    for (const auto& line : format::lines_in(panel, chars)) {
+        if (static_cast<int>(shown.size()) == panel.lines) break;
+        shown.push_back(chars.substr(line.begin, line.length));
+    }
+    return shown;
+}
+
+// A line end a caret keeps inside a text, where it breaks a line the pilot would see go on. A
+// line end at the text's end changes nothing on the screen and is not told.
+void line_ends_kept(const subject& s, std::vector<diagnostic>& out) {
+    const std::size_t texts = std::min({format::text_count(s.mission), s.where.texts.size(), s.where.paragraphs.size()});
+    std::vector<std::vector<kept_line_end>> kept(texts);
+    bool any = false;
+    for (std::size_t k = 0; k < texts; ++k) {
+        kept[k] = kept_line_ends(s.text.substr(s.where.texts[k], s.where.paragraphs[k].size));
+        if (!kept[k].empty() && kept[k].back().raw + 1 == s.where.paragraphs[k].size) kept[k].pop_back();
+        any = any || !kept[k].empty();
+    }
+    if (!any) return;
+    // The panels each of those texts is shown in: a map page's or a text page's header or main.
+    std::vector<std::array<bool, 4>> panels(texts);
+    for (std::size_t p = 0; p < s.mission.pages.size(); ++p) {
+        const format::page_kind kind = format::kind_of(s.mission.pages[p]);
+        for (const auto& c : s.mission.pages[p].commands) {
+            const auto slot = format::slot_shown_by(c.op);
+            if (!slot || c.arguments[0] < 1 || static_cast<std::size_t>(c.arguments[0]) > texts) continue;
+            panels[static_cast<std::size_t>(c.arguments[0] - 1)]
+                  [(kind == format::page_kind::map ? 0 : 2) + (*slot == format::text_slot::main ? 1 : 0)] = true;
+        }
+    }
+    format::text scratch;
+    for (std::size_t k = 0; k < texts; ++k) {
+        if (kept[k].empty()) continue;
+        const std::string chars = text_of(s.mission, s.kept, k, scratch).chars;
+        for (const kept_line_end& end : kept[k]) {
+            const std::string without = chars.substr(0, end.character) + chars.substr(end.character + 1);
+            for (std::size_t panel = 0; panel < 4; ++panel) {
+                if (!panels[k][panel]) continue;
+                const auto kind = panel < 2 ? format::page_kind::map : format::page_kind::text;
+                const auto slot = panel % 2 ? format::text_slot::main : format::text_slot::header;
+                const format::panel shown = format::panel_of(s.mission, kind, slot);
+                if (shown_lines(shown, chars) == shown_lines(shown, without)) continue;
+                // The caret stands right before the line end; after it, the next line begins.
+                const std::string_view raw = s.text.substr(s.where.texts[k], s.where.paragraphs[k].size);
+                const bool caret_next = end.raw + 1 < raw.size() && raw[end.raw + 1] == '^';
+                const std::size_t caret = s.where.texts[k] + end.raw - 1;
+                const std::string_view before = raw.substr(0, end.raw - 1);
+                const std::size_t word = before.find_last_of(" \n");
+                add(out, caret, id::line_end_kept,
+                    {number(static_cast<long>(k + 1)), before.substr(word == std::string_view::npos ? 0 : word + 1),
+                     format::triple_names[static_cast<std::size_t>(format::placed_by(kind, slot))]});
+                out.back().fix = caret_next ? source_fix{caret, 3, "\n", "drop this caret and the one after the line end"}
+                                            : source_fix{caret, 2, "\n^", "move the caret to the start of the next line"};
+                break;
+            }
+        }
+    }
+}
 }  // namespace
 
 const std::vector<check> table{
@@ -295,6 +586,14 @@ const std::vector<check> table{
              last = c.time;
          });
      }},
+    {id::slot_reused, "page {}: {} reuses {} while it still shows {} from line {}, which goes; {}", slots_reused},
+    {id::tag_twice, "page {}: {} shows tag {}, which {} still shows from line {}: the two print over each other", tags_twice},
+    {id::under_panel, "page {}: {} puts {} under the {} panel, placed by {}, which shows text {} at that moment",
+     under_panels},
+    {id::line_end_kept,
+     "text {} keeps the line end after '{}^', which breaks its line in the panel placed by {}; a caret at the "
+     "start of the next line keeps the highlight and not the line end",
+     line_ends_kept},
     {id::counts_after_setup,
      "the file declares {} {} but holds {}: this :setup comes after the {} and resets its count; give :setup first",
      [](const subject& s, std::vector<diagnostic>& out) { counts_differ(s, out, count_reason::late_setup); }},

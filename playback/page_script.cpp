@@ -42,7 +42,7 @@ nav button[aria-current="page"] { background: #446; border-color: #aac; }
 
 const char* const studio_body = R"html(<div id="editing">
 <button type="button" id="undo" title="Ctrl+Z">Undo</button><button type="button" id="redo" title="Ctrl+Shift+Z">Redo</button>
-<label>Shift later commands by <input type="number" id="shift-by" value="10" step="1"/> ticks</label><button type="button" id="shift">Shift</button>
+<label>Shift the commands from this moment on by <input type="text" id="shift-by" value="10" size="6"/> ticks, or seconds as 2s</label><button type="button" id="shift">Shift</button>
 <select id="insert-key" aria-label="command to insert"></select><input type="text" id="insert-command" aria-label="command in source form"/><button type="button" id="insert">Insert</button>
 <button type="button" id="edit-header">Edit header</button><button type="button" id="edit-main">Edit main text</button>
 <span id="edit-status" aria-live="polite"></span>
@@ -462,7 +462,7 @@ document.addEventListener("keydown", e => {
   post(e.shiftKey ? "redo" : "undo");
 });
 byId("shift").addEventListener("click", () =>
-  edit({edit: "shift", from: moment() + 1, by: parseInt(byId("shift-by").value, 10) || 0}));
+  edit({edit: "shift", from: moment(), by: byId("shift-by").value.trim()}));
 
 // Insert: a command of the table at this moment, its numbers what the moment shows.
 function prefilled(keyword, count) {

@@ -31,13 +31,18 @@ std::variant<edit::any_edit, std::string> edit_named(const std::string& body) {
     std::vector<std::string> words{j["edit"].get<std::string>()};
     const auto form = std::find_if(edit::forms.begin(), edit::forms.end(), [&](const auto& f) { return f.name == words[0]; });
     if (form != edit::forms.end()) {
-        for (const std::string_view field : form->fields) {
-            if (field.empty()) break;
+        for (std::size_t k = 0; k < form->fields.size() && !form->fields[k].empty(); ++k) {
+            const std::string_view field = form->fields[k];
             const auto value = j.find(field);
+            // A time may come as typed, "2s", which the edit's reading turns into ticks.
+            const bool typed_time = form->times[k] && value != j.end() && value->is_string();
             // A whole number past a long is refused as any other that is not one.
-            if (value == j.end() || !value->is_number_integer() || (value->is_number_unsigned() && value->get<unsigned long>() > LONG_MAX))
-                return edit::usage_of(*form) + ": \"" + std::string(field) + "\" must be a whole number";
-            words.push_back(std::to_string(value->get<long>()));
+            const bool whole = value != j.end() && value->is_number_integer() &&
+                               !(value->is_number_unsigned() && value->get<unsigned long>() > LONG_MAX);
+            if (!whole && !typed_time)
+                return edit::usage_of(*form) + ": \"" + std::string(field) + "\" must be a whole number" +
+                       (form->times[k] ? " or a time as typed, as \"2s\"" : "");
+            words.push_back(typed_time ? value->get<std::string>() : std::to_string(value->get<long>()));
         }
         if (!form->words.empty()) {
             const auto value = j.find(form->words);

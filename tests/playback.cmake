@@ -49,7 +49,8 @@ script_test(playback.studio_server 90 playback_studio.py
             $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
 script_test(playback.studio_in_chromium 180 playback_studio_browser.py
-            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b
+            $<TARGET_FILE:briefedit>)
 
 # A large source saved in place again and again, under the studio and --watch.
 script_test(playback.saves_in_place 120 playback_saves_in_place.py

@@ -122,6 +122,8 @@ try:
             ("/edit", shift, {"If-Match": None}, 428, b"If-Match"),
             ("/edit", shift, {"If-Match": '"0000000000000000"'}, 412, b"changed"),
             ("/edit", {"edit": "shift", "page": 1}, {}, 400, b'"from" must be a whole number'),
+            ("/edit", {"edit": "shift", "page": 1, "from": 40, "by": "2 s"}, {}, 400, b"is not a time in ticks or seconds"),
+            ("/edit", {"edit": "move", "page": 1, "index": 9, "x": "2s", "y": 0}, {}, 400, b'"x" must be a whole number'),
             ("/edit", {"edit": "spin"}, {}, 400, b"unknown edit"),
             ("/edit", {"edit": "time", "page": 1, "index": 3, "time": 500}, {}, 400, b"would come after command 4"),
             ("/undo", {}, {}, 400, b"nothing to undo"),

@@ -1,21 +1,15 @@
 #include "studio/connections.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <list>
 #include <new>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace studio {
@@ -70,11 +64,12 @@ std::string head_of(const http_answer& a, bool closing) {
 
 struct connection {
     enum class stage { head, body, answering, streaming, lingering, closed };
-    int fd = -1;
+    os::socket_handle socket = os::no_socket;
     stage at = stage::head;
     clock::time_point deadline;
-    std::string in, out;
-    std::size_t sent = 0;
+    std::string in;
+    std::deque<std::string> out;  // to be written in turn, an answer's body apart from its head
+    std::size_t sent = 0;          // of out.front()
     http_request request;
     body_reading body;
     bool answered_any = false;
@@ -86,7 +81,7 @@ struct connection {
 
 void close_now(connection& c) {
     if (c.at == connection::stage::closed) return;
-    ::close(c.fd);
+    os::close_socket(c.socket);
     c.at = connection::stage::closed;
 }
 
@@ -99,42 +94,23 @@ http_answer refusal(int status, std::string why) {
     return a;
 }
 
-connections::connections(http_service service) : service_(std::move(service)) {
-    int ends[2];
-    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("no pipe to wake the server");
-    wake_read_ = ends[0];
-    wake_write_ = ends[1];
-}
+connections::connections(http_service service) : service_(std::move(service)) {}
 
 connections::~connections() {
-    for (const int fd : {listener_, wake_read_, wake_write_})
-        if (fd >= 0) ::close(fd);
+    if (listener_ != os::no_socket) os::close_socket(listener_);
 }
 
-int connections::listen(int port) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) return -1;
-    const int yes = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, SOMAXCONN) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return -1;
-    return ntohs(address.sin_port);
+int connections::listen(int port, std::error_code& error) {
+    const os::listening l = os::listen_on_loopback(port, error);
+    listener_ = l.handle;
+    return l.port;
 }
 
-void connections::wake() {
-    const char one = 1;
-    (void)!write(wake_write_, &one, 1);  // a full pipe wakes the loop all the same
-}
+void connections::wake() { waker_.wake(); }
 
 void connections::stop() {
     stopping_ = true;
-    wake();
+    waker_.wake();
 }
 
 void connections::run() {
@@ -143,21 +119,22 @@ void connections::run() {
     clock::time_point accept_again{};
 
     const auto flush = [&](connection& c) {
-        while (c.sent < c.out.size()) {
-            const ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            if (n <= 0) return close_now(c);
-            c.sent += static_cast<std::size_t>(n);
+        while (!c.out.empty()) {
+            const os::moved m = os::send_some(c.socket, std::string_view(c.out.front()).substr(c.sent));
+            if (m.would_block) return;
+            if (m.over) return close_now(c);
+            c.sent += m.bytes;
+            if (c.sent == c.out.front().size()) {
+                c.out.pop_front();
+                c.sent = 0;
+            }
             if (c.at == connection::stage::answering) c.deadline = clock::now() + write_time;
         }
-        c.out.clear();
-        c.sent = 0;
         if (c.at != connection::stage::answering) return;
         if (c.linger_after) {
             // The client may still be sending the body that was refused: what it sends is
             // dropped a while, so that it reads the refusal rather than a reset.
-            shutdown(c.fd, SHUT_WR);
+            os::stop_writing(c.socket);
             c.at = connection::stage::lingering;
             c.deadline = clock::now() + linger_time;
         } else if (c.close_after) {
@@ -168,9 +145,9 @@ void connections::run() {
             c.read_again = !c.in.empty();  // a request sent behind the one answered
         }
     };
-    const auto respond = [&](connection& c, const http_answer& a, bool closing, bool lingering) {
-        c.out += head_of(a, closing || lingering);
-        if (a.status != 304) c.out += a.body;
+    const auto respond = [&](connection& c, http_answer a, bool closing, bool lingering) {
+        c.out.push_back(head_of(a, closing || lingering));
+        if (a.status != 304 && !a.body.empty()) c.out.push_back(std::move(a.body));
         c.at = connection::stage::answering;
         c.answered_any = true;
         c.close_after = closing;
@@ -188,12 +165,15 @@ void connections::run() {
             return std::optional<http_answer>(refusal(500, std::string("the studio failed: ") + e.what()));
         }
     };
-    const auto send_events = [&](connection& c) {
-        const std::string due = service_.events(c.seen);
-        if (due.empty()) return;
-        c.out += due;
-        if (c.out.size() - c.sent > stream_backlog) return close_now(c);
+    const auto stream = [&](connection& c, std::string text) {
+        c.out.push_back(std::move(text));
+        std::size_t unsent = 0;
+        for (const std::string& o : c.out) unsent += o.size();
+        if (unsent - c.sent > stream_backlog) return close_now(c);
         flush(c);
+    };
+    const auto send_events = [&](connection& c) {
+        if (std::string due = service_.events(c.seen); !due.empty()) stream(c, std::move(due));
     };
     // Takes what the bytes read so far make of the request.
     const auto advance = [&](connection& c) {
@@ -205,12 +185,12 @@ void connections::run() {
             auto& read = std::get<head_read>(head);
             c.in.erase(0, read.used);
             c.request = std::move(read.request);
-            if (const auto no = asked([&] { return service_.admit(c.request); })) return respond(c, *no, true, true);
+            if (auto no = asked([&] { return service_.admit(c.request); })) return respond(c, std::move(*no), true, true);
             auto body = body_of(c.request);
             if (const auto* why = std::get_if<refused>(&body)) return refuse(c, *why);
             c.body = std::get<body_reading>(body);
             if (c.request.expects_continue && c.body.at != body_reading::part::done) {
-                c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+                c.out.push_back("HTTP/1.1 100 Continue\r\n\r\n");
                 flush(c);
                 if (c.at == connection::stage::closed) return;
             }
@@ -222,14 +202,14 @@ void connections::run() {
         if (const auto* why = std::get_if<refused>(&used)) return refuse(c, *why);
         c.in.erase(0, std::get<std::size_t>(used));
         if (c.body.at != body_reading::part::done) return;
-        const http_answer a = *asked([&] { return std::optional<http_answer>(service_.answer(c.request)); });
+        http_answer a = *asked([&] { return std::optional<http_answer>(service_.answer(c.request)); });
         const bool closing = !c.request.keep_alive;
         c.request = {};
-        if (!a.event_stream) return respond(c, a, closing, false);
+        if (!a.event_stream) return respond(c, std::move(a), closing, false);
         if (streams >= event_stream_limit) return respond(c, refusal(503, "too many pages follow this briefing"), true, false);
         ++streams;
         c.stream = true;
-        c.out += head_of(a, true);
+        c.out.push_back(head_of(a, true));
         c.at = connection::stage::streaming;
         c.answered_any = true;
         c.deadline = clock::now() + keep_alive_comment;
@@ -237,23 +217,22 @@ void connections::run() {
     };
     // One read a turn, so that no client keeps the thread from the others.
     const auto readable = [&](connection& c) {
-        char bytes[read_size];
-        ssize_t n;
-        do n = recv(c.fd, bytes, sizeof bytes, 0);
-        while (n < 0 && errno == EINTR);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (n <= 0) return close_now(c);
+        std::array<char, read_size> bytes;
+        const os::moved m = os::receive(c.socket, bytes);
+        if (m.would_block) return;
+        if (m.over) return close_now(c);
         if (c.at == connection::stage::head || c.at == connection::stage::body) {
-            c.in.append(bytes, static_cast<std::size_t>(n));
+            c.in.append(bytes.data(), m.bytes);
             advance(c);
         }
         // What a stream's client or a refused body sends is dropped.
     };
     const auto accept_all = [&] {
         for (;;) {
-            const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) {
-                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) accept_again = clock::now() + accept_pause;
+            bool out_of_handles = false;
+            const os::socket_handle taken = os::accept_connection(listener_, out_of_handles);
+            if (taken == os::no_socket) {
+                if (out_of_handles) accept_again = clock::now() + accept_pause;
                 return;
             }
             if (open.size() >= connection_limit) {
@@ -263,66 +242,58 @@ void connections::run() {
                     if (k->at == connection::stage::head && !k->answered_any && (oldest == open.end() || k->deadline < oldest->deadline))
                         oldest = k;
                 if (oldest == open.end()) {
-                    ::close(fd);
+                    os::close_socket(taken);
                     continue;
                 }
                 close_now(*oldest);
                 open.erase(oldest);
             }
-            const int yes = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);  // an event is a few bytes: sent at once
             connection& c = open.emplace_back();
-            c.fd = fd;
+            c.socket = taken;
             c.deadline = clock::now() + head_time;
         }
     };
 
-    std::vector<pollfd> watched;
+    std::vector<os::waiting> watched;
     std::vector<connection*> of;
     while (!stopping_) {
         const auto now = clock::now();
-        watched.assign({{wake_read_, POLLIN, 0}});
-        if (now >= accept_again) watched.push_back({listener_, POLLIN, 0});
+        watched.assign({{waker_.handle(), true}});
+        if (now >= accept_again) watched.push_back({listener_, true});
         const std::size_t first = watched.size();
         of.clear();
         clock::time_point soonest = now + keep_alive_comment;
         if (now < accept_again) soonest = std::min(soonest, accept_again);
         for (connection& c : open) {
-            short events = c.sent < c.out.size() ? POLLOUT : 0;
-            if (c.at != connection::stage::answering) events |= POLLIN;
-            watched.push_back({c.fd, events, 0});
+            watched.push_back({c.socket, c.at != connection::stage::answering, !c.out.empty()});
             of.push_back(&c);
             soonest = std::min(soonest, c.deadline);
         }
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(soonest - now, clock::duration::zero()));
-        if (poll(watched.data(), watched.size(), static_cast<int>(wait.count())) < 0 && errno != EINTR)
-            throw std::runtime_error("the server cannot wait for its connections");
-        if (watched[0].revents) {
-            char drained[256];
-            while (read(wake_read_, drained, sizeof drained) > 0) {
-            }
+        if (const std::error_code error = os::wait_for(watched, wait))
+            throw std::system_error(error, "the server cannot wait for its connections");
+        if (watched[0].readable) {
+            waker_.drained();
             for (connection& c : open)
                 if (c.at == connection::stage::streaming) send_events(c);
         }
         for (std::size_t k = first; k < watched.size(); ++k) {
             connection& c = *of[k - first];
-            const short got = watched[k].revents;
-            if (got & POLLOUT) flush(c);
-            if (c.at != connection::stage::closed && (got & (POLLIN | POLLHUP | POLLERR))) readable(c);
+            if (watched[k].writable) flush(c);
+            if (c.at != connection::stage::closed && watched[k].readable) readable(c);
             while (c.read_again) {
                 c.read_again = false;
                 advance(c);
             }
         }
-        if (first > 1 && watched[1].revents) accept_all();
+        if (first > 1 && watched[1].readable) accept_all();
         const auto later = clock::now();
         for (auto k = open.begin(); k != open.end();) {
             connection& c = *k;
             if (c.at != connection::stage::closed && c.deadline <= later) {
                 if (c.at == connection::stage::streaming) {
                     c.deadline = later + keep_alive_comment;
-                    c.out += ": still here\n\n";
-                    flush(c);
+                    stream(c, ": still here\n\n");
                 } else {
                     close_now(c);
                 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "studio/http_request.h"
+#include "system/sockets.h"
 
 namespace studio {
 
@@ -42,8 +43,8 @@ public:
     connections(const connections&) = delete;
     connections& operator=(const connections&) = delete;
 
-    // Listens on 127.0.0.1 at `port`, or at a free port for 0: the port, or -1 with errno set.
-    int listen(int port);
+    // Listens on 127.0.0.1 at `port`, or at a free port for 0: the port, or 0 with the error.
+    int listen(int port, std::error_code& error);
     // Serves until `stop`.
     void run();
     // From any thread: the streams are asked for their events.
@@ -53,8 +54,8 @@ public:
 
 private:
     http_service service_;
-    int listener_ = -1;
-    int wake_read_ = -1, wake_write_ = -1;
+    os::socket_handle listener_ = os::no_socket;
+    os::waker waker_;
     std::atomic<bool> stopping_{false};
 };
 

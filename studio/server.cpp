@@ -1,9 +1,7 @@
 #include "studio/server.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <thread>
@@ -39,10 +37,11 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
         [&s](const http_request& req) { return refusal_of(req, s.token, s.host); },
         [&s](const http_request& req) { return answer(s, req); },
         [&s](long& seen) { return event_due(s.shown, seen); }});
-    const int port = server.listen(options.port);
-    if (port <= 0) {
+    std::error_code error;
+    const int port = server.listen(options.port, error);
+    if (error) {
         std::cerr << "briefplay: cannot listen on 127.0.0.1" << (options.port ? ":" + std::to_string(options.port) : "") << ": "
-                  << std::strerror(errno) << '\n';
+                  << error.message() << '\n';
         return 1;
     }
     s.host = "127.0.0.1:" + std::to_string(port);

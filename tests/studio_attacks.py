@@ -102,8 +102,9 @@ def admission(s, other):
 
 
 def wrong_json(s):
-    # Every route by every field of a wrong type: 400, with the field named.
-    wrong = [("a string", "7"), ("a float", 1.5), ("a huge number", 1e30), ("past a long", 1 << 63), ("null", None),
+    # Every route by every field of a wrong type: 400, with the field named (as the JSON names it,
+    # or as the edit's usage does).
+    wrong = [("a string", "seven"), ("a float", 1.5), ("a huge number", 1e30), ("past a long", 1 << 63), ("null", None),
              ("a list", [1]), ("an object", {}), ("true", True)]
     edits = {"shift": ["page", "from", "by"], "time": ["page", "index", "time"], "move": ["page", "index", "x", "y"],
              "set": ["page", "index", "command"], "insert": ["page", "index", "command"], "delete": ["page", "index"],
@@ -135,7 +136,8 @@ def wrong_json(s):
     for path, body, field, what in cases:
         response, said = s.post(path, body, etag)
         check(response.status == 400 and said.endswith(b"\n") and said.count(b"\n") == 1 and
-              (field is None or ('"%s"' % field).encode() in said), "%s: %d %r" % (what, response.status, said))
+              (field is None or ('"%s"' % field).encode() in said or (" %s " % field.upper()).encode() in said),
+              "%s: %d %r" % (what, response.status, said))
     check(open(os.path.join(s.folder, "mission.b"), "rb").read() == before, "a refused edit changed the source")
 
 

@@ -6,7 +6,7 @@ that stays. Then it edits: a tag dragged on the map, the map dragged, a command'
 along the slider and words typed into a text; after each gesture the source holds exactly that
 change, and Ctrl+Z takes it back byte for byte. The browser's console must stay free of errors.
 
-usage: playback_studio_browser.py CHROMIUM BRIEFPLAY EXAMPLE_SOURCE"""
+usage: studio_in_chromium.py CHROMIUM BRIEFPLAY EXAMPLE_SOURCE"""
 import os
 import re
 import shutil

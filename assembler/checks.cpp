@@ -197,10 +197,7 @@ void missing_end(const subject& s, std::vector<diagnostic>& out, std::size_t p) 
 void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
     using format::page_kind, format::text_slot;
     constexpr int unknown = -1;
-    const auto panel_index = [](page_kind kind, text_slot slot) {
-        return (kind == page_kind::map ? 0 : 2) + (slot == text_slot::main ? 1 : 0);
-    };
-    std::vector<std::array<int, 4>> lines;  // by text and panel, once a command shows it
+    std::vector<std::array<int, format::panel_count>> lines;  // by text and panel, once a command shows it
     format::text scratch;
     const auto texts = static_cast<long>(std::min(format::text_count(s.mission), s.where.texts.size()));
     const auto& pages = s.mission.pages;
@@ -217,8 +214,11 @@ void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
             if (end != commands.end() && shows.time > end->time) continue;
             const auto k = static_cast<std::size_t>(id - 1);
             const format::panel panel = format::panel_of(s.mission, kind, *slot);
-            if (lines.empty()) lines.assign(static_cast<std::size_t>(texts), {unknown, unknown, unknown, unknown});
-            int& taken = lines[k][static_cast<std::size_t>(panel_index(kind, *slot))];
+            if (lines.empty()) {
+                lines.resize(static_cast<std::size_t>(texts));
+                for (auto& by_panel : lines) by_panel.fill(unknown);
+            }
+            int& taken = lines[k][format::panel_index(kind, *slot)];
             if (taken == unknown)
                 taken = static_cast<int>(format::lines_in(panel, text_of(s.mission, s.kept, k, scratch).chars).size());
             if (taken <= panel.lines) continue;

@@ -60,12 +60,8 @@ int fail_at(const std::string& path, const assembler::diagnostic& d) {
 
 // One line for a refusal: a source or edited source that does not read is told at its error.
 int refused(const std::string& path, const edit::refusal& why) {
-    if (why.reading == edit::refusal::failed::source) {
-        for (const auto& d : why.diagnostics)
-            if (d.level == assembler::severity::error)
-                return fail_at(path, d);
-    }
-    return fail(path, why.reason);
+    const auto* error = edit::source_error(why);
+    return error ? fail_at(path, *error) : fail(path, why.reason);
 }
 
 int edit_file(const std::string& path, const edit::any_edit& change, bool dry_run) {

@@ -32,6 +32,7 @@ public:
 
 private:
     friend std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only);
+    friend std::optional<file_bytes> read_settled_file(const std::string& path);
     void release();
 
     const std::uint8_t* data_ = nullptr;
@@ -44,6 +45,13 @@ private:
 // anything but a regular file (a directory, a pipe, a device) counts as a file that cannot be
 // opened, and opening one never waits.
 std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only = false);
+
+// The bytes of a regular file that another program may be saving in place while it is read (an
+// editor that truncates it and writes it again): read into memory, never mapped, since a mapping
+// of a file cut short raises SIGBUS; and read again after a short wait while its size or time
+// moves during the read or the read comes up short. nullopt with errno EAGAIN when it still moves
+// after some tries (the save has not settled), else as read_whole_file with `regular_only`.
+std::optional<file_bytes> read_settled_file(const std::string& path);
 
 // Writes every byte to an open descriptor, going on after interruptions.
 bool write_all(int fd, std::string_view bytes);

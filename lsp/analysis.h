@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assembler/assemble.h"
+#include "assembler/raw_places.h"
 #include "format/mission.h"
 
 namespace lsp {
@@ -54,7 +55,7 @@ struct analysis {
     std::size_t token_length(std::size_t at) const;
 
 private:
-    std::vector<std::size_t> dropped_;  // where each byte 13 stood in the document
+    assembler::raw_places places_;  // the document's bytes as read
 };
 
 }  // namespace lsp

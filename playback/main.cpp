@@ -201,22 +201,30 @@ int write_pictures(const playback::played_file& file, const std::string& folder,
     return fail(*files::write_failure(written.result, written.path));
 }
 
+// Why a file shown as `shown` could not be read, errno told: a file that kept changing is one
+// being saved, and the last good briefing stays.
+std::string unread(const std::string& shown) {
+    if (errno == EAGAIN) return shown + " kept changing while it was read (a save in progress?); read again at the next save";
+    return "cannot read " + shown + ": " + std::strerror(errno);
+}
+
 // The bytes of the briefing file that `name` finds as briefview finds it, or why they cannot be
 // had, in one line. A bare name finds NAME.brf; the extension's case does not matter, as for the
-// game's own file system.
-std::variant<files::file_bytes, std::string> briefing_bytes(const std::string& name) {
+// game's own file system. Read `settled`, it is read into memory once a save in progress ends.
+std::variant<files::file_bytes, std::string> briefing_bytes(const std::string& name, bool settled) {
     const std::string shown = files::shown_name(name);
     const std::string path = files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
     std::error_code error;
     if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
         return "cannot read " + shown + ": not a file";
-    auto bytes = files::read_whole_file(path);
-    if (!bytes) return "cannot read " + shown + ": " + std::strerror(errno);
+    auto bytes = settled ? files::read_settled_file(path) : files::read_whole_file(path);
+    if (!bytes) return unread(shown);
     return std::move(*bytes);
 }
 
 // The input played: a source read and checked (with the diagnostics drevolt would tell), or a
-// briefing file found as briefview finds it.
+// briefing file found as briefview finds it. Either is read settled: the watcher and the studio
+// read it again as an editor saves it, maybe in place, and a save half made is waited for.
 playback::reading read_input(const std::string& name) {
     playback::reading in;
     const std::string shown = files::shown_name(name);
@@ -226,8 +234,8 @@ playback::reading read_input(const std::string& name) {
         return in;
     };
     if (playback::is_source_name(name)) {
-        const auto source = files::read_whole_file(name, true);
-        if (!source) return failure("cannot read " + shown + ": " + std::strerror(errno));
+        const auto source = files::read_settled_file(name);
+        if (!source) return failure(unread(shown));
         try {
             auto played = playback::play_source(source->text(), shown);
             for (const auto& d : played.diagnostics) {
@@ -244,7 +252,7 @@ playback::reading read_input(const std::string& name) {
         }
         return in;
     }
-    auto bytes = briefing_bytes(name);
+    auto bytes = briefing_bytes(name, true);
     if (const auto* problem = std::get_if<std::string>(&bytes)) return failure(*problem);
     try {
         in.file = playback::read_for_playing(std::get<files::file_bytes>(bytes).bytes());
@@ -258,7 +266,7 @@ playback::reading read_input(const std::string& name) {
 // timeline is made and written a page at a time.
 int write_json_of_file(const plan& args) {
     const std::string shown = files::shown_name(args.input);
-    const auto bytes = briefing_bytes(args.input);
+    const auto bytes = briefing_bytes(args.input, false);
     if (const auto* problem = std::get_if<std::string>(&bytes)) return fail(*problem);
     const files::file_bytes& file = std::get<files::file_bytes>(bytes);
     format::mission_reading reading;

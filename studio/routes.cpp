@@ -52,11 +52,9 @@ std::variant<edit::any_edit, std::string> edit_named(const std::string& body) {
 
 // A refusal in one line; a source that does not read is told at its first error.
 std::string told(const edit::refusal& why, const std::string& title) {
-    if (why.reading == edit::refusal::failed::source)
-        for (const auto& d : why.diagnostics)
-            if (d.level == assembler::severity::error)
-                return title + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message;
-    return why.reason;
+    const auto* error = edit::source_error(why);
+    return error ? title + ":" + std::to_string(error->line) + ":" + std::to_string(error->column) + ": " + error->message
+                 : why.reason;
 }
 
 void get_page(session& s, const httplib::Request& req, httplib::Response& res) {
@@ -187,8 +185,9 @@ void post_layout(session& s, const httplib::Request& req, httplib::Response& res
     const format::text chars = format::caret_pass(j["text"].get<std::string>(), highlighted);
     std::optional<format::panel> at;
     if (j.contains("slot")) {
-        const std::size_t kind = j.value("kind", "") == "map" ? 0 : 1, slot = j.value("slot", "") == "header" ? 0 : 1;
-        at = s.shown.look([&](const shown& now) { return now.briefing.panels[kind * 2 + slot]; });
+        const auto kind = j.value("kind", "") == "map" ? format::page_kind::map : format::page_kind::text;
+        const auto slot = j.value("slot", "") == "header" ? format::text_slot::header : format::text_slot::main;
+        at = s.shown.look([&](const shown& now) { return now.briefing.panels[format::panel_index(kind, slot)]; });
     }
     nlohmann::json broken = nlohmann::json::array();
     const auto lines = at ? format::lines_in(*at, chars.chars) : std::vector<format::panel_line>{{0, chars.chars.size()}};

@@ -30,9 +30,6 @@ nlohmann::json shown_words(const std::vector<std::string>& words) {
     return out;
 }
 
-constexpr std::array<format::page_kind, 2> page_kinds{format::page_kind::map, format::page_kind::text};
-constexpr std::array<format::text_slot, 2> text_slots{format::text_slot::header, format::text_slot::main};
-
 std::string etag_of(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : bytes) hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
@@ -53,8 +50,7 @@ served served_of(const playback::played_file& f, std::string source, const playb
     s.etag = etag_of(s.timeline_json);
     s.source = std::move(source);
     s.words = nlohmann::json{{"tags", shown_words(words.tags)}, {"texts", shown_words(words.texts)}}.dump();
-    for (std::size_t k = 0; k < s.panels.size(); ++k)
-        s.panels[k] = format::panel_of(f.mission, page_kinds[k / 2], text_slots[k % 2]);
+    s.panels = format::panels_of(f.mission);
     return s;
 }
 

@@ -16,8 +16,7 @@ struct served {
     std::string data;           // what the page plays
     std::string source;         // the source's bytes it was played from, where edits start
     std::string words;          // its tags' and texts' words in source form, as JSON
-    // The panels of the header and the main text on a map page and on a text page.
-    std::array<format::panel, 4> panels{};
+    std::array<format::panel, format::panel_count> panels{};  // by format::panel_index
 };
 
 // The briefing of `f` as served, played from `source` (empty for a briefing file) whose words

@@ -2,10 +2,14 @@
 // and random edits on random and realistic sources, each read back to exactly its change.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "assembler/assemble.h"
@@ -139,6 +143,13 @@ TEST(edit_core, EachEditChangesExactlyItsLinesWithEitherLineEnd) {
     }
 }
 
+// Each kind of edit has its one name, which makes it.
+TEST(edit_core, EveryKindOfEditHasAName) {
+    std::vector<int> named(std::variant_size_v<edit::any_edit>);
+    for (const auto& form : edit::forms) ++named[form.make({}, {}).index()];
+    EXPECT_EQ(named, std::vector<int>(named.size(), 1));
+}
+
 // The last line without a newline stays so, whether a command goes after it or it goes.
 TEST(edit_core, ALastLineWithoutANewlineStaysSo) {
     const std::string source = ":page_data\n:page\n:commands\n  header=0 1\n  end_cmds=10";
@@ -221,102 +232,135 @@ struct planned {
     bool adds_lines = false;
 };
 
+// Draws edits at random: the kind among every alternative of `edit::any_edit`, each as likely,
+// so a new kind of edit does not compile here until it has a way to be drawn.
 class random_edits {
 public:
     random_edits(std::uint32_t seed) : rng_(seed) {}
 
     std::optional<planned> next(std::string_view text, const assembler::checked_mission& old) {
-        const auto& m = old.mission;
-        const auto& where = old.where;
-        planned p{{}, m, {}};
-        const int kind = pick(0, 7);
-        if (kind >= 6) {
-            if (kind == 6 && !m.tags.empty()) {
-                const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(m.tags.size()) - 1));
-                const std::string words = some_words(pick(0, 60));
-                p.words = {"tag", std::to_string(k), words};
-                p.expected.tags[k] = words;
-                p.lines = {line_of(text, where.tags[k])};
-                return p;
-            }
-            if (kind == 7 && !m.texts.empty()) {
-                const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(m.texts.size()) - 1));
-                const std::string words = some_words(pick(1, 70)) + "\n " + some_words(pick(1, 70));
-                const std::string_view raw = text.substr(where.texts[k], where.paragraphs[k].size);
-                bool highlighted = where.paragraphs[k].highlighted;
-                p.words = {"text", std::to_string(k + 1), words};
-                p.expected.texts[k] = format::caret_pass(words + (raw.ends_with('\n') ? "\n" : ""), highlighted);
-                for (std::size_t l = line_of(text, where.texts[k]); l <= line_of(text, where.texts[k] + raw.size() - 1); ++l)
-                    p.lines.push_back(l);
-                p.adds_lines = true;
-                return p;
-            }
-            return std::nullopt;
-        }
-        std::vector<std::size_t> pages;
-        for (std::size_t k = 0; k < m.pages.size() && k < where.pages.size(); ++k)
-            if (!m.pages[k].commands.empty()) pages.push_back(k);
-        if (pages.empty()) return std::nullopt;
-        const std::size_t page = pages[static_cast<std::size_t>(pick(0, static_cast<int>(pages.size()) - 1))];
-        auto& commands = p.expected.pages[page].commands;
-        const auto index = static_cast<std::size_t>(pick(0, static_cast<int>(commands.size()) - 1));
-        const std::string page_word = std::to_string(page + 1), index_word = std::to_string(index);
-        const std::size_t line = line_of(text, where.pages[page].command(index));
-        const auto time = [](format::word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); };
-        switch (kind) {
-            case 0: {  // shift
-                const long from = time(commands[index].time), by = pick(-30, 300);
-                p.words = {"shift", page_word, std::to_string(from), std::to_string(by)};
-                for (std::size_t k = 0; k < commands.size(); ++k) {
-                    if (time(commands[k].time) < from) continue;
-                    commands[k].time = static_cast<format::word>(time(commands[k].time) + by);
-                    p.lines.push_back(line_of(text, where.pages[page].command(k)));
-                }
-                return p;
-            }
-            case 1: {  // time
-                const long t = pick(0, 3000);
-                p.words = {"time", page_word, index_word, std::to_string(t)};
-                commands[index].time = static_cast<format::word>(t);
-                break;
-            }
-            case 2: {  // move
-                const int x = pick(-32768, 32767), y = pick(-3000, 3000);
-                p.words = {"move", page_word, index_word, std::to_string(x), std::to_string(y)};
-                commands[index].arguments[1] = static_cast<format::word>(x);
-                commands[index].arguments[2] = static_cast<format::word>(y);
-                break;
-            }
-            case 3:
-            case 4: {  // set, insert
-                const auto& entry = format::commands[static_cast<std::size_t>(pick(1, format::commands.size() - 1))];
-                if (entry.keyword.empty()) return std::nullopt;
-                format::command c{static_cast<format::word>(pick(0, 500)), entry.op, {}};
-                std::string command = std::string(entry.keyword) + "=" + std::to_string(c.time);
-                for (int a = 0; a < entry.arguments; ++a) {
-                    c.arguments[static_cast<std::size_t>(a)] = static_cast<format::word>(pick(0, 40));
-                    command += (a % 2 ? ", " : " ") + std::to_string(c.arguments[static_cast<std::size_t>(a)]);
-                }
-                p.words = {kind == 3 ? "set" : "insert", page_word, index_word, command};
-                if (kind == 3) {
-                    commands[index] = c;
-                } else {
-                    commands.insert(commands.begin() + static_cast<long>(index), c);
-                    p.adds_lines = true;
-                }
-                break;
-            }
-            case 5:  // delete
-                p.words = {"delete", page_word, index_word};
-                commands.erase(commands.begin() + static_cast<long>(index));
-                p.adds_lines = true;
-                break;
-        }
-        p.lines = {line};
-        return p;
+        using drawer = std::optional<planned> (random_edits::*)(std::string_view, const assembler::checked_mission&);
+        static constexpr auto kinds = []<std::size_t... k>(std::index_sequence<k...>) {
+            return std::array<drawer, sizeof...(k)>{&random_edits::next_of<std::variant_alternative_t<k, edit::any_edit>>...};
+        }(std::make_index_sequence<std::variant_size_v<edit::any_edit>>{});
+        return (this->*kinds[static_cast<std::size_t>(pick(0, static_cast<int>(kinds.size()) - 1))])(text, old);
     }
 
 private:
+    // An edit of one command: the command drawn, and where the source holds it.
+    struct command_drawn {
+        std::string_view text;
+        const assembler::checked_mission& old;
+        std::vector<format::command>& commands;  // of the mission expected
+        std::size_t page, index, line;
+        std::string page_word, index_word;
+    };
+    template <typename kind>
+    static constexpr bool of_a_command = !std::is_same_v<kind, edit::tag_words> && !std::is_same_v<kind, edit::text_words>;
+
+    template <typename kind>
+    std::optional<planned> next_of(std::string_view text, const assembler::checked_mission& old) {
+        planned p{{}, old.mission, {}};
+        if constexpr (of_a_command<kind>) {
+            std::vector<std::size_t> pages;
+            for (std::size_t k = 0; k < old.mission.pages.size() && k < old.where.pages.size(); ++k)
+                if (!old.mission.pages[k].commands.empty()) pages.push_back(k);
+            if (pages.empty()) return std::nullopt;
+            const std::size_t page = pages[static_cast<std::size_t>(pick(0, static_cast<int>(pages.size()) - 1))];
+            auto& commands = p.expected.pages[page].commands;
+            const auto index = static_cast<std::size_t>(pick(0, static_cast<int>(commands.size()) - 1));
+            command_drawn c{text, old, commands, page, index, line_of(text, old.where.pages[page].command(index)),
+                            std::to_string(page + 1), std::to_string(index)};
+            p.lines = {c.line};
+            if (!drawn(std::type_identity<kind>{}, c, p)) return std::nullopt;
+        } else if (!drawn(std::type_identity<kind>{}, text, old, p)) {
+            return std::nullopt;
+        }
+        return p;
+    }
+
+    static long time(format::word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); }
+
+    bool drawn(std::type_identity<edit::shift_commands>, command_drawn& c, planned& p) {
+        const long from = time(c.commands[c.index].time), by = pick(-30, 300);
+        p.words = {"shift", c.page_word, std::to_string(from), std::to_string(by)};
+        for (std::size_t k = 0; k < c.commands.size(); ++k) {
+            if (time(c.commands[k].time) < from) continue;
+            c.commands[k].time = static_cast<format::word>(time(c.commands[k].time) + by);
+            p.lines.push_back(line_of(c.text, c.old.where.pages[c.page].command(k)));
+        }
+        return true;
+    }
+    bool drawn(std::type_identity<edit::time_command>, command_drawn& c, planned& p) {
+        const long t = pick(0, 3000);
+        p.words = {"time", c.page_word, c.index_word, std::to_string(t)};
+        c.commands[c.index].time = static_cast<format::word>(t);
+        return true;
+    }
+    bool drawn(std::type_identity<edit::move_tag>, command_drawn& c, planned& p) {
+        const int x = pick(-32768, 32767), y = pick(-3000, 3000);
+        p.words = {"move", c.page_word, c.index_word, std::to_string(x), std::to_string(y)};
+        c.commands[c.index].arguments[1] = static_cast<format::word>(x);
+        c.commands[c.index].arguments[2] = static_cast<format::word>(y);
+        return true;
+    }
+    bool drawn(std::type_identity<edit::set_command>, command_drawn& c, planned& p) {
+        const auto command = some_command();
+        if (!command) return false;
+        p.words = {"set", c.page_word, c.index_word, command->second};
+        c.commands[c.index] = command->first;
+        return true;
+    }
+    bool drawn(std::type_identity<edit::insert_command>, command_drawn& c, planned& p) {
+        const auto command = some_command();
+        if (!command) return false;
+        p.words = {"insert", c.page_word, c.index_word, command->second};
+        c.commands.insert(c.commands.begin() + static_cast<long>(c.index), command->first);
+        p.adds_lines = true;
+        return true;
+    }
+    bool drawn(std::type_identity<edit::delete_command>, command_drawn& c, planned& p) {
+        p.words = {"delete", c.page_word, c.index_word};
+        c.commands.erase(c.commands.begin() + static_cast<long>(c.index));
+        p.adds_lines = true;
+        return true;
+    }
+    bool drawn(std::type_identity<edit::tag_words>, std::string_view text, const assembler::checked_mission& old, planned& p) {
+        if (old.mission.tags.empty()) return false;
+        const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(old.mission.tags.size()) - 1));
+        const std::string words = some_words(pick(0, 60));
+        p.words = {"tag", std::to_string(k), words};
+        p.expected.tags[k] = words;
+        p.lines = {line_of(text, old.where.tags[k])};
+        return true;
+    }
+    bool drawn(std::type_identity<edit::text_words>, std::string_view text, const assembler::checked_mission& old, planned& p) {
+        if (old.mission.texts.empty()) return false;
+        const auto& where = old.where;
+        const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(old.mission.texts.size()) - 1));
+        const std::string words = some_words(pick(1, 70)) + "\n " + some_words(pick(1, 70));
+        const std::string_view raw = text.substr(where.texts[k], where.paragraphs[k].size);
+        bool highlighted = where.paragraphs[k].highlighted;
+        p.words = {"text", std::to_string(k + 1), words};
+        p.expected.texts[k] = format::caret_pass(words + (raw.ends_with('\n') ? "\n" : ""), highlighted);
+        for (std::size_t l = line_of(text, where.texts[k]); l <= line_of(text, where.texts[k] + raw.size() - 1); ++l)
+            p.lines.push_back(l);
+        p.adds_lines = true;
+        return true;
+    }
+
+    // A command of the table and its source form (none for an op the source cannot name).
+    std::optional<std::pair<format::command, std::string>> some_command() {
+        const auto& entry = format::commands[static_cast<std::size_t>(pick(1, format::commands.size() - 1))];
+        if (entry.keyword.empty()) return std::nullopt;
+        format::command c{static_cast<format::word>(pick(0, 500)), entry.op, {}};
+        std::string command = std::string(entry.keyword) + "=" + std::to_string(c.time);
+        for (int a = 0; a < entry.arguments; ++a) {
+            c.arguments[static_cast<std::size_t>(a)] = static_cast<format::word>(pick(0, 40));
+            command += (a % 2 ? ", " : " ") + std::to_string(c.arguments[static_cast<std::size_t>(a)]);
+        }
+        return std::pair{c, std::move(command)};
+    }
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     std::string some_words(int length) {
         std::string out;

@@ -36,11 +36,14 @@ TEST_F(files_test, ReadsEveryByteOfARegularFile) {
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k * 7 % 251);
     write("big", bytes);
     write("empty", "");
-    for (const bool regular_only : {false, true}) {
-        const auto big = files::read_whole_file(path("big"), regular_only);
+    using reader = std::optional<files::file_bytes> (*)(const std::string&);
+    for (const reader read : std::initializer_list<reader>{
+             [](const std::string& p) { return files::read_whole_file(p); },
+             [](const std::string& p) { return files::read_whole_file(p, true); }, files::read_settled_file}) {
+        const auto big = read(path("big"));
         ASSERT_TRUE(big);
         EXPECT_EQ(big->text(), bytes);
-        const auto empty = files::read_whole_file(path("empty"), regular_only);
+        const auto empty = read(path("empty"));
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->bytes().empty());
     }
@@ -73,6 +76,7 @@ TEST_F(files_test, OnlyRegularFilesWhenAskedAndOpeningNeverWaits) {
     for (const std::string name : {"fifo", "folder", "zero", "missing"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(files::read_whole_file(path(name), true));
+        EXPECT_FALSE(files::read_settled_file(path(name)));
     }
 }
 

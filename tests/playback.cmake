@@ -39,3 +39,7 @@ script_test(playback.watch_in_tmux_without_inotify 60 playback_watch_tmux.py
             $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b $<TARGET_FILE:without_inotify>)
 
 page_script_tests(playback playback_core page_script playback_page_test.js)
+
+# A large source saved in place again and again, under the studio and --watch.
+script_test(playback.saves_in_place 120 playback_saves_in_place.py
+            $<TARGET_FILE:briefplay> $<TARGET_FILE:make_mission>)

@@ -12,7 +12,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 briefplay, drevolt, example = (os.path.abspath(a) for a in sys.argv[1:4])
 failures = []
@@ -21,16 +20,6 @@ failures = []
 def check(condition, what):
     if not condition:
         failures.append(what)
-
-
-def until(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.02)
-    return condition()
 
 
 class studio:

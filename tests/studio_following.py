@@ -10,7 +10,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
-from studio_fixture import check, current_etag, run, until  # noqa: E402
+from studio_fixture import check, current_etag, run  # noqa: E402
+from bounded_wait import until  # noqa: E402
 
 
 def test(here):

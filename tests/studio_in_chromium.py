@@ -13,11 +13,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools_pipe  # noqa: E402
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
+from bounded_wait import until  # noqa: E402
 
 chromium, briefplay, example = sys.argv[1], *(os.path.abspath(a) for a in sys.argv[2:4])
 failures = []
@@ -26,15 +26,6 @@ failures = []
 def check(condition, what):
     if not condition:
         failures.append(what)
-
-
-def until(condition, seconds=5):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.02)
-    return condition()
 
 
 def rounded(value):  # as the page's Math.round

@@ -10,7 +10,7 @@ const root = path.join(__dirname, "..");
 
 function loaded(files, globals) {
   const context = vm.createContext(Object.assign({}, globals));
-  for (const file of files) vm.runInContext(fs.readFileSync(path.join(root, file), "utf8"), context, {filename: file});
+  for (const file of files) vm.runInContext(fs.readFileSync(path.resolve(root, file), "utf8"), context, {filename: file});
   return context;
 }
 

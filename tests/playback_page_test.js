@@ -1,31 +1,24 @@
 "use strict";
 // The player's logic in the page: seconds, the frame and the notices of a moment, its place in
-// the address, its picture; and the scripts whole, as the page holds them.
+// the address, its picture, the marks of a page's commands on the time bar; and the scripts
+// whole, as the page holds them.
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const vm = require("node:vm");
-const {loaded, plain, scriptFiles} = require("./page_context.js");
+const {loaded, named, plain, scriptFiles} = require("./page_context.js");
+const {briefing, frame, page} = require("./page_dom.js");
 
-const picture = {width: 320, height: 200, scale: 3, line_height: 8, baseline: 6, font_size: "6.6", box: 12,
-                 sides: ["#ffff55", "#55ff55", "#ff5555"], box_colour: "#ffffff", tag_colour: "#55ffff",
-                 text_colour: "#aaaaaa", notice_colour: "#ffaa00"};
-const frame = (time, extra) => Object.assign({time, view: [0, 0, 1024, 1024], boxes: [null, null, null, null],
-                                              tags: [null, null, null, null, null], header: null, main: null, acting: [0, 0]}, extra);
-const data = {
-  ticks_per_second: 18.2, map_set: [0, 0], picture,
-  objects: [["X", 1, 10, 20, -50, 30], ["Y", 2, 5000, 0, 0, 0]],
-  tags: ["Red &amp; Gold"],
-  texts: {},
-  pages: [
-    {end: 400, kind: "map", second_set: false, steps: [{time: 40, index: 0, text: "m.b:9: a_id=40 1"}],
-     frames: [frame(0), frame(40, {boxes: [1, 7, 0, null], tags: [[0, -20, 10], null, null, null, [0, 9000, 0]], acting: [0, 1]}),
-              frame(90)]},
-    {end: 100, kind: "map", second_set: true, steps: [], frames: [frame(0)]},
-  ],
-  notices: [{page: 0, time: 0, text: "whole file", svg: "whole file"}, {page: 1, time: 50, text: "late", svg: "late"},
-            {page: 2, time: 0, text: "other page", svg: "other page"}],
-};
+const step = (time, text) => ({time, index: 0, text});
+const data = briefing([
+  {end: 400, kind: "map", second_set: false,
+   steps: [step(0, "m.b:8: center=0 0 0"), step(40, "m.b:9: a_id=40 1"), step(40, "m.b:10: b_id=40 0"),
+           step(450, "m.b:12: a_tag=450 0 0 0")],
+   frames: [frame(0), frame(40, {boxes: [1, 7, 0, null], tags: [[0, -20, 10], null, null, null, [0, 9000, 0]], acting: [1, 3]}),
+            frame(90)]},
+  {end: 0, kind: "map", second_set: true, steps: [step(0, "m.b:20: zoom=0 1 1")], frames: [frame(0)]},
+], {notices: [{page: 0, time: 0, text: "whole file", svg: "whole file"}, {page: 1, time: 50, text: "late", svg: "late"},
+              {page: 2, time: 0, text: "other page", svg: "other page"}]});
 const moments = () => loaded(["playback/page/moments.js"], {data, page: 0, time: 0});
 
 test("seconds and the address of a moment", () => {
@@ -61,10 +54,19 @@ test("the picture draws what is on the map and nothing else", () => {
   assert.doesNotMatch(svg, /class="box" data-slot="[ab]"/);
   assert.match(svg, /data-slot="a" data-tag="0" x="140" y="92"[^>]*>Red &amp; Gold</);
   assert.doesNotMatch(svg, /class="tag" data-slot="e"/);
-  assert.match(svg, /<title>Briefing page 1 of 2 at 40 ticks \(2\.2 s\): m\.b:9: a_id=40 1<\/title>/);
+  assert.match(svg, /<title>Briefing page 1 of 2 at 40 ticks \(2\.2 s\): m\.b:9: a_id=40 1; m\.b:10: b_id=40 0<\/title>/);
   // A page on the second coordinate set places each object by it.
   m.page = 1;
   assert.match(m.picture(data.pages[1].frames[0], 0, []), /data-object="0" x="110" y="72"/);
+});
+
+test("the time bar marks each time a command acts at, once, up to the page's end", () => {
+  const {context, byId} = page(scriptFiles("PAGE_SCRIPT_FILES"), data);
+  const marks = () => byId("marks").children.map(m => [m.style.left, m.attributes.title]);
+  assert.deepEqual(marks(), [["0%", "0 (0.0 s)"], ["10%", "40 (2.2 s)"]]);
+  // A page that ends at 0 marks its start.
+  named(context, "goTo")(1, 0);
+  assert.deepEqual(marks(), [["0%", "0 (0.0 s)"]]);
 });
 
 test("the scripts compile whole, in strict mode, as the page holds them", () => {

@@ -39,6 +39,8 @@ std::string help() {
            "      --version  output version information and exit\n"
            "\n"
            "Options come before SOURCE; what follows it is the edit, negative numbers included.\n"
+           "Times and shifts are in ticks, or in seconds with an s (2s, 1.5s, -1s): at 18.2 ticks a\n"
+           "second, rounded toward zero.\n"
            "Exit status: 0 the edit was made (or shown); 1 it was refused or failed.\n";
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "edit/edit.h"
-#include "format/briefing_format.h"
+#include "format/times.h"
 #include "lsp/features.h"
 #include "lsp/records.h"
 
@@ -84,7 +84,7 @@ void add_shifts(open_document& d, std::size_t at, const action_terms& terms, jso
     const long page = static_cast<long>(time->page) + 1;
     const long from = static_cast<std::uint16_t>(time->value);
     for (const double s : shift_seconds) {
-        const long by = std::lround(s * format::ticks_per_second);
+        const long by = format::ticks_in(s);
         const long ticks = std::abs(by);
         json action = {{"title", "shift page " + std::to_string(page) + " from " + std::to_string(from) + " on: " +
                                      std::to_string(ticks) + " ticks " + (by > 0 ? "later" : "earlier") + " (" +

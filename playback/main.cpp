@@ -27,6 +27,7 @@
 #include "files/find_briefing.h"
 #include "files/shown_names.h"
 #include "files/whole_files.h"
+#include "format/times.h"
 #include "playback/html.h"
 #include "playback/json.h"
 #include "playback/player.h"
@@ -140,16 +141,11 @@ int put_out(const plan& args, const std::string& bytes) {
     return put_out(args, [&](const playback::json_sink& out) { out(bytes); });
 }
 
-// A time in ticks, or in seconds with an "s" (8.5s), turned into ticks at `rate`, rounded down.
+// A time in ticks, or in seconds with an "s" (8.5s), as every program reads a typed time.
 std::optional<int> time_in_ticks(std::string_view text, double rate) {
-    if (!text.ends_with('s')) return whole_number(text);
-    const std::string seconds(text.substr(0, text.size() - 1));
-    char* end = nullptr;
-    const double value = std::strtod(seconds.c_str(), &end);
-    if (seconds.empty() || *end != '\0' || !std::isfinite(value) || value < 0) return std::nullopt;
-    const double ticks = std::floor(value * rate);
-    if (ticks > INT32_MAX) return std::nullopt;
-    return static_cast<int>(ticks);
+    const auto ticks = format::typed_ticks(text, rate);
+    if (!ticks || text.starts_with('-') || *ticks > INT32_MAX) return std::nullopt;
+    return static_cast<int>(*ticks);
 }
 
 struct steady_clock : playback::play_clock {
@@ -238,11 +234,10 @@ playback::reading read_input(const std::string& name) {
         if (!source) return failure(unread(shown));
         try {
             auto played = playback::play_source(source->text(), shown);
-            for (const auto& d : played.diagnostics) {
-                const std::string told = assembler::render(d, shown);
-                in.told += told;
-                if (!played.file && in.problem.empty() && d.level == assembler::severity::error)
-                    in.problem = told.substr(0, told.find('\n'));
+            for (const auto& d : played.diagnostics) in.told += assembler::render(d, shown);
+            if (const auto* error = played.file ? nullptr : assembler::first_error(played.diagnostics)) {
+                const std::string told = assembler::render(*error, shown);
+                in.problem = told.substr(0, told.find('\n'));
             }
             in.file = std::move(played.file);
             in.source = source->text();

@@ -46,6 +46,7 @@ served served_of(const playback::played_file& f, std::string source, const playb
     s.data = playback::page_data(f.mission, f.timeline, ticks_per_second);
     const playback::page_additions additions{studio_body, studio_script};
     s.page = playback::briefing_page(s.data, title, &additions);
+    s.script_at = s.page.rfind("<script>");  // the page's code comes last, after its data
     s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
     s.etag = etag_of(s.timeline_json);
     s.source = std::move(source);

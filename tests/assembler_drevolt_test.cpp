@@ -328,7 +328,7 @@ TEST_F(Drevolt, ReadingWarningsWriteTheFileAndCheckGivesTwo) {
         {small_mission + ":text_data\ntext=one ^two\n\n:etext_data\n",
          "w.b:18:10: warning: text 1 switches its highlight an odd number of times"},
         {":page_data\n:page\n:commands\nclear_text=5\n:ecommands\n:epage\n:epage_data\n",
-         "w.b:5:1: warning: page 1 has no end_cmds: the game reads on past its last command; add 'end_cmds=5' before this "
+         "w.b:5:1: warning: page 1 has no end_cmds: the game reads on past its last command; add 'end_cmds=96' before this "
          "line\n"},
     };
     for (const auto& c : cases) {

@@ -254,8 +254,8 @@ TEST_F(lsp_server, DiagnosticsFollowIncrementalChangesOfACrLfDocument) {
                         editor.diagnostics(uri)));
     editor.request(2, "textDocument/codeAction",
                    {{"textDocument", {{"uri", uri}}}, {"range", span(23, 0, 0)}, {"context", {{"diagnostics", json::array()}}}});
-    EXPECT_TRUE(matches({{"result", {{{"title", "add 'end_cmds=91'"},
-                                      {"edit", {{"changes", {{uri, {{{"range", span(23, 0, 0)}, {"newText", "end_cmds=91\r\n"}}}}}}}}}}}},
+    EXPECT_TRUE(matches({{"result", {{{"title", "add 'end_cmds=182'"},
+                                      {"edit", {{"changes", {{uri, {{{"range", span(23, 0, 0)}, {"newText", "end_cmds=182\r\n"}}}}}}}}}}}},
                         editor.answer(2)));
     // The whole text again: everything mended, the diagnostics gone.
     editor.notify("textDocument/didChange",

@@ -28,8 +28,10 @@ class element {
   set value(v) { this.chosen = v; }
 }
 
-// The page as briefing_page writes it: the data in #briefing, every other element made when
-// first asked for. `fetch` answers the scripts' requests.
+const token = "0123456789abcdef0123456789abcdef";  // in the page's address, as briefplay prints it
+
+// The page as briefing_page writes it, at an address holding `token`: the data in #briefing,
+// every other element made when first asked for. `fetch` answers the scripts' requests.
 function page(files, data, fetch) {
   const byId = {briefing: Object.assign(new element("script"), {textContent: JSON.stringify(data)})};
   const document = {
@@ -39,7 +41,7 @@ function page(files, data, fetch) {
     body: new element("body"),
   };
   const context = loaded(files, {
-    document, window: {addEventListener() {}}, location: {hash: ""}, history: {replaceState() {}},
+    document, window: {addEventListener() {}}, location: {hash: "", search: "?token=" + token}, history: {replaceState() {}},
     performance: {now: () => 0}, setInterval: () => 0, clearInterval() {}, setTimeout: () => 0, clearTimeout() {},
     URLSearchParams, Event: class { constructor(type) { this.type = type; } },
     EventSource: class {}, fetch,
@@ -67,4 +69,4 @@ const frame = (time, extra) => Object.assign({time, view: [0, 0, 1024, 1024], bo
 // Lets the promises the scripts made run their course.
 const settled = async () => { for (let k = 0; k < 5; ++k) await new Promise(resolve => setImmediate(resolve)); };
 
-module.exports = {page, briefing, frame, settled};
+module.exports = {page, briefing, frame, settled, token};

@@ -10,7 +10,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_saves import save_by_rename, save_in_place  # noqa: E402
-from studio_fixture import check, run  # noqa: E402
+from studio_fixture import run  # noqa: E402
+from studio_client import check  # noqa: E402
 from bounded_wait import until  # noqa: E402
 
 

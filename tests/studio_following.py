@@ -10,17 +10,18 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
-from studio_fixture import check, current_etag, run  # noqa: E402
+from studio_fixture import run  # noqa: E402
+from studio_client import check  # noqa: E402
 from bounded_wait import until  # noqa: E402
 
 
 def test(here):
     printed = here.printed_json()
     s = here.start()
-    etag = current_etag(s)
+    etag = s.etag()
     save_by_rename(here.source, here.original.replace("tag=Red Leader", "tag=Blue Leader"))
     served = until(lambda: (lambda got: got if b"Blue Leader" in got else None)(s.request("/timeline.json")[1]), 5)
-    check(served and current_etag(s) != etag, "the save is not served")
+    check(served and s.etag() != etag, "the save is not served")
     good = served
     broken = here.original.replace("name=Red Leader", "nam=Red Leader\xe9", 1)  # a byte that is not UTF-8
     save_in_place(here.source, broken)

@@ -5,7 +5,7 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const {loaded, named, plain, scriptFiles} = require("./page_context.js");
-const {briefing, frame, page, settled} = require("./page_dom.js");
+const {briefing, frame, page, settled, token} = require("./page_dom.js");
 
 const step = (time, index, command) => ({time, index, text: "mission.b:" + (20 + index) + ": " + command});
 const data = {pages: [{end: 400, kind: "map", steps: [
@@ -95,6 +95,7 @@ test("each command gets a mark that drags, those of one time stacked, and a dele
   const posted = studio.asked.find(a => a.path === "edit");
   assert.deepEqual(JSON.parse(posted.options.body), {page: 1, edit: "delete", index: 5});
   assert.equal(posted.options.headers["If-Match"], '"e1"');
+  assert.equal(posted.options.headers["X-Briefplay-Token"], token);
 });
 
 test("the word guide shows the server's lines: the panel's width, the highlight, lines past the panel struck", async () => {

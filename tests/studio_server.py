@@ -10,7 +10,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from studio_fixture import briefplay, check, run  # noqa: E402
+from studio_fixture import briefplay, run  # noqa: E402
+from studio_client import check  # noqa: E402
 
 IDLE_SECONDS = 5  # the server's idle timeout
 

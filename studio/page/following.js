@@ -1,7 +1,12 @@
 let version = -1, etag = "", editable = false, commandTable = [], words = null;
+// The token comes from the page's address and goes only to its own server, in a header: a
+// cookie would go to every server of this machine, whatever its port.
+const token = new URLSearchParams(location.search).get("token") || "";
+const ask = (path, options = {}) =>
+  fetch(path, Object.assign({}, options, {headers: Object.assign({"X-Briefplay-Token": token}, options.headers)}));
 const say = text => { byId("edit-status").textContent = text; };
 function refresh() {
-  return fetch("page.json", {cache: "no-store"}).then(r => r.json()).then(d => {
+  return ask("page.json", {cache: "no-store"}).then(r => r.json()).then(d => {
     version = d.version;
     etag = d.etag;
     editable = d.edits;
@@ -14,11 +19,11 @@ function refresh() {
     document.body.dataset.version = version;
   });
 }
-new EventSource("events").onmessage = e => { if (Number(e.data) !== version) refresh(); };
+new EventSource("events?token=" + encodeURIComponent(token)).onmessage = e => { if (Number(e.data) !== version) refresh(); };
 function post(path, body) {
   if (!editable) { say("a briefing file is played; only a source (.b) is edited"); return Promise.resolve(); }
-  return fetch(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
-                      body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
+  return ask(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
+                    body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
     if (r.ok) say("");
     else if (r.status === 412) say("the source was saved meanwhile: this is that save; nothing was written");
     else say(text.trim());

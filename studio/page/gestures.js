@@ -98,7 +98,7 @@ document.addEventListener("keydown", e => {
   post(e.shiftKey ? "redo" : "undo");
 });
 byId("shift").addEventListener("click", () =>
-  edit({edit: "shift", from: moment() + 1, by: parseInt(byId("shift-by").value, 10) || 0}));
+  edit({edit: "shift", from: moment(), by: byId("shift-by").value.trim()}));
 
 // Insert: a command of the table at this moment, its numbers what the moment shows.
 function prefilled(keyword, count) {

@@ -21,7 +21,7 @@ function showGuide() {
   const body = {text: byId("words-text").value};
   const asked = ++guideAsked;
   if (wording.slot) Object.assign(body, {kind: data.pages[page].kind, slot: wording.slot});
-  fetch("layout", {method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(body)})
+  ask("layout", {method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(body)})
     .then(r => r.json()).then(laid => {
       if (asked !== guideAsked) return;
       const guide = byId("guide");

@@ -1,8 +1,8 @@
-# The studio: its request reader on bytes in memory; its server as a process over real sockets
-# on 127.0.0.1, one script per concern sharing studio_fixture.py, and attacked, one test per
-# attack; its page in a headless browser, and two studios and another local site in one; the
-# logic of its page's scripts in node.
-add_executable(studio_tests studio_http_request_test.cpp)
+# The studio: its request reader and its edit history on bytes in memory; its server as a
+# process over real sockets on 127.0.0.1, one script per concern sharing studio_fixture.py, and
+# attacked, one test per attack; its page in a headless browser, and two studios and another
+# local site in one; the logic of its page's scripts in node.
+add_executable(studio_tests studio_http_request_test.cpp studio_history_test.cpp)
 target_link_libraries(studio_tests PRIVATE studio GTest::gtest_main)
 gtest_discover_tests(studio_tests TEST_PREFIX "studio.")
 

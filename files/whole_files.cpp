@@ -56,14 +56,17 @@ bool move_without_replacing(const std::string& from, const std::string& to, nami
     return true;
 }
 
-// A fresh hidden name in the folder of `path`.
-std::string temporary_beside(const std::string& path, const char* prefix = ".new-") {
+}  // namespace
+
+std::string temporary_beside(const std::string& path, const char* prefix) {
     constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     std::string name = path.substr(0, path.rfind('/') + 1) + prefix;
     for (int k = 0; k < 6; ++k) name += letters[random() % (sizeof letters - 1)];
     return name;
 }
+
+namespace {
 
 std::string directory_of(const std::string& path) {
     const auto slash = path.rfind('/');

@@ -56,6 +56,9 @@ std::optional<file_bytes> read_settled_file(const std::string& path);
 // Writes every byte to an open descriptor, going on after interruptions.
 bool write_all(int fd, std::string_view bytes);
 
+// A fresh hidden name in the folder of `path`, `prefix` and six letters or digits.
+std::string temporary_beside(const std::string& path, const char* prefix = ".new-");
+
 // Anything standing at the path counts: unreadable files and dangling links too.
 bool entry_exists(const std::string& path);
 

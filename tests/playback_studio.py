@@ -26,6 +26,28 @@ failures = []
 IDLE_SECONDS = 5  # the server's idle timeout
 
 
+def applied(held, changes):
+    """The briefing and words of `held` (all of /page.json) once `changes` are taken, as the
+    page takes them."""
+    data, words = json.loads(json.dumps(held["briefing"])), json.loads(json.dumps(held["words"]))
+    data.update(changes.get("head", {}))
+    lists = {"objects": data["objects"], "tags": data["tags"], "pages": data["pages"], "notices": data["notices"],
+             "tag_words": words["tags"], "text_words": words["texts"]}
+    for name, items in lists.items():
+        change = changes.get(name)
+        if change:
+            del items[change["length"]:]
+            items.extend([None] * (change["length"] - len(items)))
+            for k, item in change["at"].items():
+                items[int(k)] = item
+    for key, picture in changes.get("texts", {}).items():
+        if picture is None:
+            data["texts"].pop(key, None)
+        else:
+            data["texts"][key] = picture
+    return data, words
+
+
 def check(condition, what):
     if not condition:
         failures.append(what)
@@ -124,11 +146,23 @@ try:
         return b"data: %d\n\n" % version in received
 
     check(until(lambda: event_seen(1), 5), "no first event: %r" % received)
+    held = json.loads(s.request("/page.json")[1])
     save_by_rename(source, original.replace("tag=Red Leader", "tag=Blue Leader"))
     check(until(lambda: event_seen(2), 5), "no event for a save by rename: %r" % received)
     response, served = s.request("/timeline.json")
     check(b"Blue Leader" in served and response.getheader("ETag") != etag, "the save is not served")
     good = served
+
+    # A page that holds version 1 gets what the save changed, a tag and its words, and with it
+    # holds what a page loaded now holds; one that holds nothing known gets it all.
+    changed = json.loads(s.request("/page.json?since=1")[1])
+    check("briefing" not in changed and set(changed["changes"]) == {"tags", "tag_words"},
+          "the changes of a renamed tag: %r" % changed.get("changes"))
+    check(list(changed["changes"]["tags"]["at"]) == ["0"], "the tags changed: %r" % changed["changes"]["tags"])
+    now = json.loads(s.request("/page.json")[1])
+    check(applied(held, changed["changes"]) == (now["briefing"], now["words"]), "the changes give another briefing")
+    for since in ("", "?since=0", "?since=x", "?since=99"):
+        check("briefing" in json.loads(s.request("/page.json" + since)[1]), "all the data for %r" % since)
     broken = original.replace("name=Red Leader", "nam=Red Leader\xe9", 1)  # a byte that is not UTF-8
     save_in_place(source, broken)
     check(until(lambda: event_seen(3), 5), "no event for a broken save: %r" % received)
@@ -136,6 +170,8 @@ try:
     check(served == good, "a broken save replaced the briefing")
     _, data = s.request("/page.json")
     check(b"mission.b:%d:" % line_of(broken, "nam=") in data, "the diagnostic is not in the page's data")
+    check(json.loads(s.request("/page.json?since=2")[1])["changes"] == {}, "a broken save changed the briefing")
+    check("changes" in json.loads(s.request("/page.json?since=1")[1]), "a broken save lost the changes since 1")
     events.close()
 
     # Edits: from the page's own origin, over the save the page shows, written byte for byte.

@@ -22,6 +22,7 @@ struct served {
     std::string timeline_json;  // exactly what --json prints; empty before any briefing played
     std::string etag;
     std::string page;           // the studio page
+    std::size_t script_at = 0;  // where its own script's tag stands, which each answer gives a nonce
     page_held held;
     std::string source;         // the source's bytes it was played from, where edits start
     std::array<format::panel, format::panel_count> panels{};  // by format::panel_index

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "playback/html.h"
 #include "playback/json.h"
+#include "system/threads.h"
 
 namespace studio {
 
@@ -60,10 +62,30 @@ std::string etag_of(std::string_view bytes) {
 served served_of(const playback::played_file& f, std::string source, const playback::source_words& words,
                  double ticks_per_second, const std::string& title) {
     served s;
-    s.held.data = playback::page_data_parts(f.mission, f.timeline, ticks_per_second);
-    s.page = playback::briefing_page(playback::joined(s.held.data), title, playback::page_use::studio);
-    s.script_at = s.page.rfind("<script>");  // the page's code comes last, after its data
-    s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
+    // The timeline's JSON takes as long to make as the page's data: it is made beside it, on a
+    // thread of its own where one is to be had.
+    std::exception_ptr failed_beside;
+    bool made_beside = false;
+    {
+        os::small_thread beside;
+        try {
+            beside = os::small_thread([&] {
+                try {
+                    s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
+                } catch (...) {
+                    failed_beside = std::current_exception();
+                }
+            });
+            made_beside = true;
+        } catch (...) {
+            // No thread to be had: made here below.
+        }
+        s.held.data = playback::page_data_parts(f.mission, f.timeline, ticks_per_second);
+        s.page = playback::briefing_page(playback::joined(s.held.data), title, playback::page_use::studio);
+        s.script_at = s.page.rfind("<script>");  // the page's code comes last, after its data
+    }
+    if (failed_beside) std::rethrow_exception(failed_beside);
+    if (!made_beside) s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
     s.etag = etag_of(s.timeline_json);
     s.source = std::move(source);
     s.held.tag_words = shown_words(words.tags);

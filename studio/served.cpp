@@ -12,6 +12,7 @@
 #include "playback/html.h"
 #include "playback/json.h"
 #include "system/threads.h"
+#include "studio/page_files.h"
 
 namespace studio {
 
@@ -81,7 +82,8 @@ served served_of(const playback::played_file& f, std::string source, const playb
             // No thread to be had: made here below.
         }
         s.held.data = playback::page_data_parts(f.mission, f.timeline, ticks_per_second);
-        s.page = playback::briefing_page(playback::joined(s.held.data), title, playback::page_use::studio);
+        const playback::page_additions additions{studio_body, studio_script};
+        s.page = playback::briefing_page(playback::joined(s.held.data), title, &additions);
         s.script_at = s.page.rfind("<script>");  // the page's code comes last, after its data
     }
     if (failed_beside) std::rethrow_exception(failed_beside);

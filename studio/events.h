@@ -19,6 +19,10 @@ struct shown {
     long version = 0;  // counts the saves seen
     served briefing;
     std::vector<std::string> diagnostics;  // of the latest save, each from its FILE:LINE
+    long shown_from = 0;  // the version from which the briefing has been shown
+    // The briefing shown before it, from its version on, for the pages that still hold it.
+    page_held before;
+    long before_from = -1;  // none
 };
 
 // The briefing shown, under the lock every request takes to look at it.

@@ -20,6 +20,10 @@ struct served {
     std::array<format::panel, format::panel_count> panels{};  // by format::panel_index
 };
 
+// A tag of `bytes` that another set of bytes has as seldom as a hash makes it, in quotes as an
+// ETag is.
+std::string etag_of(std::string_view bytes);
+
 // The briefing of `f` as served, played from `source` (empty for a briefing file) whose words
 // are `words`.
 served served_of(const playback::played_file& f, std::string source, const playback::source_words& words,

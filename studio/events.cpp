@@ -7,8 +7,13 @@ void shown_briefing::show(std::string read_from, std::vector<std::string> diagno
         std::lock_guard lock(mutex_);
         shown_.read_from = std::move(read_from);
         shown_.diagnostics = std::move(diagnostics);
-        if (made) shown_.briefing = std::move(*made);
         ++shown_.version;
+        if (made) {
+            shown_.before = std::move(shown_.briefing.held);
+            shown_.before_from = shown_.briefing.etag.empty() ? -1 : shown_.shown_from;
+            shown_.briefing = std::move(*made);
+            shown_.shown_from = shown_.version;
+        }
     }
     on_show_();
 }

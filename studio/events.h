@@ -20,6 +20,10 @@ struct shown {
     served briefing;
     std::vector<std::string> diagnostics;  // of the latest save, each from its FILE:LINE
     std::string read_from;  // etag_of the source bytes the latest save was read from ("" for a briefing file)
+    long shown_from = 0;  // the version from which the briefing has been shown
+    // The briefing shown before it, from its version on, for the pages that still hold it.
+    page_held before;
+    long before_from = -1;  // none
 };
 
 // The briefing shown, under the lock every request takes to look at it.

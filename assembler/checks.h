@@ -25,6 +25,10 @@ enum class id {
     no_pages,
     after_end,
     time_backwards,
+    slot_reused,
+    tag_twice,
+    under_panel,
+    line_end_kept,
     counts_after_setup,
     counts_given_twice,
     counts_too_many,
@@ -58,7 +62,7 @@ struct subject {
 struct check {
     id which;
     std::string_view message;  // "{}" marks each value
-    void (*run)(const subject&, std::vector<diagnostic>&);  // none: made while reading
+    void (*run)(const subject&, std::vector<diagnostic>&);  // none: made while reading, or by another row's run
 };
 
 extern const std::vector<check> table;

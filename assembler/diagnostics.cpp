@@ -122,6 +122,11 @@ void locate(std::vector<diagnostic>& diagnostics, std::string_view text) {
     }
 }
 
+const diagnostic* first_error(const std::vector<diagnostic>& found) {
+    const auto first = std::find_if(found.begin(), found.end(), [](const diagnostic& d) { return d.level == severity::error; });
+    return first != found.end() ? &*first : nullptr;
+}
+
 std::string render(const diagnostic& d, std::string_view file_name) {
     std::string out(file_name);
     out += ':' + std::to_string(d.line) + ':' + std::to_string(d.column) + ": ";

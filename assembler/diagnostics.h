@@ -45,6 +45,10 @@ void sort_by_place(std::vector<diagnostic>& diagnostics);
 // Fills in where each diagnostic stands in `text`, the source as read.
 void locate(std::vector<diagnostic>& diagnostics, std::string_view text);
 
+// The first error among `found` (an assembly error's diagnostics: the warnings met before it,
+// then it with its notes), or nullptr when there is none.
+const diagnostic* first_error(const std::vector<diagnostic>& found);
+
 // "file:line:column: level: message", then the source line and a caret under the column.
 std::string render(const diagnostic& d, std::string_view file_name);
 

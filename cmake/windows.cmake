@@ -2,21 +2,14 @@
 # thread runtimes, so that it needs no DLL beyond Windows' own; each program carries a manifest
 # that makes its code page UTF-8 (arguments and narrow names as UTF-8, as on Linux) and has its
 # standard streams in binary mode, so that what it writes there is the bytes Linux writes.
-# The header-only libraries come from Debian's packages for the build machine, seen through a
-# prefix of links in the build folder so that nothing else of the build machine's /usr shows:
-# nlohmann-json as installed, cpp-httplib whole from its source package (the installed header
-# is the declarations of a Linux library), which tools/install-deps windows unpacks.
+
+# nlohmann-json, header-only, comes from Debian's package for the build machine, seen through a
+# prefix of links in the build folder so that nothing else of the build machine's /usr shows.
 set(windows_deps ${PROJECT_BINARY_DIR}/deps)
 file(MAKE_DIRECTORY ${windows_deps}/prefix/include ${windows_deps}/prefix/share/cmake)
 file(CREATE_LINK /usr/include/nlohmann ${windows_deps}/prefix/include/nlohmann SYMBOLIC)
 file(CREATE_LINK /usr/share/cmake/nlohmann_json ${windows_deps}/prefix/share/cmake/nlohmann_json SYMBOLIC)
 list(APPEND CMAKE_FIND_ROOT_PATH ${windows_deps}/prefix)
-if(NOT EXISTS ${windows_deps}/cpp-httplib/httplib.h)
-  message(FATAL_ERROR "cpp-httplib's source is missing: run tools/install-deps windows (make deps windows)")
-endif()
-add_library(windows_httplib INTERFACE)
-target_include_directories(windows_httplib SYSTEM INTERFACE ${windows_deps}/cpp-httplib)
-target_link_libraries(windows_httplib INTERFACE ws2_32)
 
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 UNICODE _UNICODE)
 add_link_options(-static)

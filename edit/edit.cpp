@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "assembler/assemble.h"
+#include "assembler/raw_places.h"
 #include "format/source_rules.h"
 
 namespace edit {
@@ -28,39 +29,12 @@ reading read(std::string_view source) {
     try {
         return {assembler::read_and_check(source, unheard), {}, {}};
     } catch (const assembler::assembly_error& error) {
-        const auto& found = error.diagnostics;
-        const auto first = std::find_if(found.begin(), found.end(), [](const diagnostic& d) {
-            return d.level == assembler::severity::error;
-        });
-        std::string what = first != found.end() ? first->message : error.what();
-        if (first != found.end()) what = "line " + std::to_string(first->line) + ": " + what;
+        const diagnostic* first = assembler::first_error(error.diagnostics);
+        std::string what = first ? "line " + std::to_string(first->line) + ": " + first->message : error.what();
         while (!what.empty() && what.back() == '\n') what.pop_back();
-        return {std::nullopt, found, what};
+        return {std::nullopt, error.diagnostics, what};
     }
 }
-
-// Where each byte of the source as read stands among the raw bytes: byte 13 is dropped there.
-class raw_places {
-public:
-    explicit raw_places(std::string_view raw) {
-        for (std::size_t at = 0; at < raw.size() && raw[at] != format::end_of_input; ++at)
-            if (raw[at] == format::carriage_return) dropped_before_.push_back(at - dropped_before_.size());
-    }
-    // The raw place right after the byte before `at` (0 for the first): a range that begins or
-    // ends there keeps a line's CR with the line end it belongs to.
-    std::size_t after_byte_before(std::size_t at) const {
-        if (at == 0) return 0;
-        return raw_of(at - 1) + 1;
-    }
-
-private:
-    std::size_t raw_of(std::size_t at) const {
-        // Each byte 13 is kept as the place, among the bytes read, of the byte it comes before.
-        return at + static_cast<std::size_t>(std::upper_bound(dropped_before_.begin(), dropped_before_.end(), at) -
-                                             dropped_before_.begin());
-    }
-    std::vector<std::size_t> dropped_before_;
-};
 
 // Bytes of the source as read, from `from` up to `to`, that become `text`.
 struct replacement {
@@ -96,7 +70,7 @@ struct context {
     const assembler::source& as_read;
     std::string_view text;  // as read
     const assembler::checked_mission& old;
-    const raw_places& places;
+    const assembler::raw_places& places;
 };
 
 std::size_t line_end(std::string_view text, std::size_t at) { return std::min(text.find('\n', at), text.size()); }
@@ -109,7 +83,7 @@ std::string line_end_at(const context& c, std::size_t at) {
         if (end == 0 || c.text.rfind('\n', end - 1) == std::string_view::npos) return "\n";
         return line_end_at(c, c.text.rfind('\n', end - 1));
     }
-    const std::size_t raw_end = c.places.after_byte_before(end + 1) - 1;
+    const std::size_t raw_end = c.places.raw_of(end);
     return raw_end > 0 && c.raw[raw_end - 1] == format::carriage_return ? "\r\n" : "\n";
 }
 
@@ -206,14 +180,10 @@ std::variant<format::command, refusal> command_of(std::string_view text) {
         const mission m = assembler::read_source(alone, unheard);
         if (m.pages.size() == 1 && m.pages[0].commands.size() == 1) return m.pages[0].commands[0];
     } catch (const assembler::assembly_error& error) {
-        const auto& found = error.diagnostics;
-        const auto first = std::find_if(found.begin(), found.end(), [](const diagnostic& d) {
-            return d.level == assembler::severity::error;
-        });
-        refusal why = refused("the command does not read: " +
-                              (first != found.end() ? first->message : std::string(error.what())));
+        const diagnostic* first = assembler::first_error(error.diagnostics);
+        refusal why = refused("the command does not read: " + (first ? first->message : std::string(error.what())));
         why.reading = refusal::failed::command;
-        why.diagnostics = found;
+        why.diagnostics = error.diagnostics;
         return why;
     }
     return refused("the command given is not one command");
@@ -397,18 +367,21 @@ plan plan_of(const context& c, const text_words& e) {
     const auto& paragraph = c.old.where.paragraphs[k];
     const std::string_view old_raw = c.text.substr(at, paragraph.size);
     const std::size_t to = at + old_raw.size() - (old_raw.ends_with('\n') ? 1 : 0);
+    // An empty text ended at the line end where it would begin: that line end now ends its
+    // words, and one more keeps the blank line after them.
+    const bool fills_empty_line = old_raw.empty() && at < c.text.size();
     bool old_state = paragraph.highlighted, new_state = paragraph.highlighted;
     format::caret_pass(old_raw, old_state);
-    format::text words = format::caret_pass(e.words + (old_raw.ends_with('\n') ? "\n" : ""), new_state);
+    // The new paragraph's last line end is read with it (kept after a closing caret).
+    const bool ends_line = old_raw.ends_with('\n') || fills_empty_line;
+    format::text words = format::caret_pass(e.words + (ends_line ? "\n" : ""), new_state);
     if (old_state != new_state && k + 1 < c.old.mission.texts.size())
         return refused("text " + std::to_string(e.text) +
                        ": its carets would switch the highlight of the texts after it; keep their number even");
     const std::string end = line_end_at(c, at);
     std::string lines;
     for (const char ch : e.words) lines += ch == '\n' ? end : std::string(1, ch);
-    // An empty text ended at the line end where it would begin: that line end now ends its
-    // words, and one more keeps the blank line after them.
-    if (old_raw.empty() && at < c.text.size()) lines += end;
+    if (fills_empty_line) lines += end;
     change result{{{at, to, std::move(lines)}}, c.old.mission};
     result.expected.texts[k] = std::move(words);
     return result;
@@ -420,7 +393,7 @@ outcome apply(std::string_view source, const any_edit& edit) {
     reading old = read(source);
     if (!old.checked) return refused_reading(refusal::failed::source, "the source does not read: ", old);
     const assembler::source as_read(source);
-    const raw_places places(source);
+    const assembler::raw_places places(source);
     const context c{source, as_read, as_read.text, *old.checked, places};
     plan planned = std::visit([&](const auto& e) { return plan_of(c, e); }, edit);
     if (auto* why = std::get_if<refusal>(&planned)) return std::move(*why);
@@ -431,7 +404,7 @@ outcome apply(std::string_view source, const any_edit& edit) {
     out.reserve(source.size() + 64);
     std::size_t copied = 0;
     for (const replacement& r : done.replacements) {
-        const std::size_t from = places.after_byte_before(r.from), to = places.after_byte_before(r.to);
+        const std::size_t from = places.raw_after_byte_before(r.from), to = places.raw_after_byte_before(r.to);
         out.append(source.substr(copied, from - copied));
         out += r.text;
         copied = std::max(copied, to);
@@ -442,6 +415,10 @@ outcome apply(std::string_view source, const any_edit& edit) {
     if (!(back.checked->mission == done.expected))
         return refused("read back, the edited source differs from the old one by more than this edit");
     return edited{std::move(out)};
+}
+
+const assembler::diagnostic* source_error(const refusal& why) {
+    return why.reading == refusal::failed::source ? assembler::first_error(why.diagnostics) : nullptr;
 }
 
 }  // namespace edit

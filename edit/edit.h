@@ -74,4 +74,7 @@ using outcome = std::variant<edited, refusal>;
 
 outcome apply(std::string_view source, const any_edit& edit);
 
+// The error that a source which does not read stops at; nullptr for any other refusal.
+const assembler::diagnostic* source_error(const refusal& why);
+
 }  // namespace edit

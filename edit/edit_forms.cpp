@@ -1,10 +1,10 @@
 #include "edit/edit_forms.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 #include "files/shown_names.h"
+#include "format/times.h"
 
 namespace edit {
 namespace {
@@ -14,13 +14,6 @@ std::size_t numbers_taken(const edit_form& form) {
                                                   [](std::string_view f) { return !f.empty(); }));
 }
 
-std::optional<long> whole_number(std::string_view word) {
-    long value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (word.empty() || error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-    return value;
-}
-
 std::string upper(std::string_view field) {
     std::string out(field);
     std::transform(out.begin(), out.end(), out.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
@@ -28,6 +21,16 @@ std::string upper(std::string_view field) {
 }
 
 }  // namespace
+
+std::string time_in_ticks(std::string command) {
+    const std::size_t from = command.find_first_not_of(' ', command.find('=') + 1);
+    if (command.find('=') == std::string::npos || from == std::string::npos) return command;
+    const std::size_t to = std::min(command.find_first_of(" ,\t\n", from), command.size());
+    const std::string_view time = std::string_view(command).substr(from, to - from);
+    const auto ticks = time.ends_with('s') ? format::typed_ticks(time) : std::nullopt;
+    if (ticks && *ticks >= 0) command.replace(from, to - from, std::to_string(*ticks));
+    return command;
+}
 
 std::string usage_of(const edit_form& form) {
     std::string out(form.name);
@@ -49,9 +52,9 @@ std::variant<any_edit, std::string> edit_of(std::span<const std::string_view> wo
                ", not " + std::to_string(words.size() - 1);
     numbers values{};
     for (std::size_t k = 0; k < count; ++k) {
-        const auto value = whole_number(words[k + 1]);
+        const auto value = form->times[k] ? format::typed_ticks(words[k + 1]) : format::whole_number(words[k + 1]);
         if (!value) return usage_of(*form) + ": " + upper(form->fields[k]) + " " + files::quoted_name(words[k + 1]) +
-                   " is not a whole number";
+                   (form->times[k] ? " is not a time in ticks or seconds (2s, 1.5s)" : " is not a whole number");
         values[k] = *value;
     }
     std::string text = form->words.empty() ? std::string() : std::string(words[wanted]);

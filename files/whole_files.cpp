@@ -5,9 +5,27 @@
 #include <cerrno>
 #include <utility>
 
+#include "files/replace_holding.h"
 #include "files/shown_names.h"
 
 namespace files {
+
+file_bytes::file_bytes(file_bytes&& other) noexcept { *this = std::move(other); }
+
+file_bytes& file_bytes::operator=(file_bytes&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    mapped_ = std::exchange(other.mapped_, false);
+    size_ = std::exchange(other.size_, 0);
+    read_ = std::move(other.read_);
+    data_ = mapped_ ? std::exchange(other.data_, nullptr) : read_.data();
+    other.data_ = nullptr;
+    return *this;
+}
+
+file_bytes::~file_bytes() { release(); }
+
+void file_bytes::release_before(std::size_t count) const { release_range(0, count); }
 
 new_file::~new_file() { abandon(); }
 
@@ -15,31 +33,20 @@ void new_file::write(std::string_view bytes) {
     if (out_) out_->write(bytes);
 }
 
-write_result new_file::finish() {
-    if (fd_ < 0)
-        return {mode_ == replacing::a_regular_file && error_ == EEXIST ? write_status::exists : write_status::cannot_create,
-                error_};
-    if (const int error = out_ ? out_->finish() : 0; error != 0) {
-        failed_ = true;
-        error_ = error;
-    }
-    if (!failed_ && !sync_and_close()) {
-        failed_ = true;
-        error_ = errno;
-    }
-    if (failed_) {
+// A file that replaces moves over the old one while it holds what it should; another takes a
+// name that nothing stands at.
+write_result new_file::named_at_last() {
+    if (mode_ == replacing::a_regular_file) {
+        const replaced moved = move_over_holding(temporary_, path_, expected_);
+        const int error = errno;
+        if (moved == replaced::done) temporary_.clear();
+        found_changed_ = moved == replaced::changed;
         abandon();
-        return {write_status::cannot_write, error_};
+        if (moved == replaced::done) return {write_status::done, 0};
+        return {error == EEXIST && !found_changed_ ? write_status::exists : write_status::cannot_create,
+                found_changed_ ? EAGAIN : error};
     }
-    if (expected_) {
-        const auto now = read_whole_file(path_, true);
-        if (!now || now->text() != *expected_) {
-            found_changed_ = true;
-            abandon();
-            return {write_status::cannot_create, EAGAIN};
-        }
-    }
-    const bool named = give_name();
+    const bool named = name_new();
     const int error = named ? 0 : errno;
     if (named) temporary_.clear();
     abandon();
@@ -60,6 +67,7 @@ std::optional<std::string> write_failure(const write_result& result, const std::
         case write_status::cannot_create:
             return "cannot create a file beside " + shown_name(path) + ": " + error_text(result.error);
         case write_status::cannot_write: return "cannot write " + shown_name(path) + ": " + error_text(result.error);
+        case write_status::read_only: return shown_name(path) + " is read-only; nothing was written";
     }
     return std::nullopt;
 }
@@ -69,32 +77,5 @@ write_result write_replacing_file(const std::string& path, std::string_view byte
     file.write(bytes);
     return file.finish();
 }
-
-std::optional<write_result> write_replacing_file_holding(const std::string& path, std::string_view bytes,
-                                                         std::string_view expected) {
-    new_file file(path, replacing::a_regular_file);
-    file.replace_only_holding(expected);
-    file.write(bytes);
-    const write_result result = file.finish();
-    if (file.found_changed()) return std::nullopt;
-    return result;
-}
-
-file_bytes::file_bytes(file_bytes&& other) noexcept { *this = std::move(other); }
-
-file_bytes& file_bytes::operator=(file_bytes&& other) noexcept {
-    if (this == &other) return *this;
-    release();
-    mapped_ = std::exchange(other.mapped_, false);
-    size_ = std::exchange(other.size_, 0);
-    read_ = std::move(other.read_);
-    data_ = mapped_ ? std::exchange(other.data_, nullptr) : read_.data();
-    other.data_ = nullptr;
-    return *this;
-}
-
-file_bytes::~file_bytes() { release(); }
-
-void file_bytes::release_before(std::size_t count) const { release_range(0, count); }
 
 }  // namespace files

@@ -32,6 +32,7 @@ public:
 
 private:
     friend std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only);
+    friend std::optional<file_bytes> read_settled_file(const std::string& path);
     void release();
 
     const std::uint8_t* data_ = nullptr;
@@ -45,13 +46,23 @@ private:
 // opened, and opening one never waits.
 std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only = false);
 
+// The bytes of a regular file that another program may be saving in place while it is read (an
+// editor that truncates it and writes it again): read into memory, never mapped, since a mapping
+// of a file cut short raises SIGBUS; and read again after a short wait while its size or time
+// moves during the read or the read comes up short. nullopt with errno EAGAIN when it still moves
+// after some tries (the save has not settled), else as read_whole_file with `regular_only`.
+std::optional<file_bytes> read_settled_file(const std::string& path);
+
 // Writes every byte to an open descriptor, going on after interruptions.
 bool write_all(int fd, std::string_view bytes);
+
+// A fresh hidden name in the folder of `path`, `prefix` and six letters or digits.
+std::string temporary_beside(const std::string& path, const char* prefix = ".new-");
 
 // Anything standing at the path counts: unreadable files and dangling links too.
 bool entry_exists(const std::string& path);
 
-enum class write_status { done, exists, cannot_create, cannot_write };
+enum class write_status { done, exists, cannot_create, cannot_write, read_only };
 struct write_result {
     write_status status;
     int error;  // errno of the failure, 0 when done
@@ -63,8 +74,8 @@ struct write_result {
 // the path, which a failure removes. Destroyed unfinished, it leaves nothing.
 // Asked to replace, it is written the same way, given a temporary name once whole, and moved
 // over what stands at the path, which may only be a regular file (or nothing; `exists`
-// otherwise), taking its permissions: a failure or a kill leaves the old file or the new one,
-// whole.
+// otherwise), taking its owner, mode and attributes where it may: a failure or a kill leaves
+// the old file or the new one, whole.
 enum class replacing { nothing, a_regular_file };
 // How a new file that replaces nothing gets its name: written unnamed where it can be, else
 // moved from its temporary name by a rename that never replaces, else by a hard link (for a
@@ -84,21 +95,24 @@ public:
     // Appends the bytes; after a failure nothing more is written and finish() reports it.
     void write(std::string_view bytes);
     // Replaces the file at the path only while it still holds `bytes` (which must outlive
-    // finish()), looked at once the new file is whole, right before it is named and moved over;
-    // when the file holds anything else, finish() leaves it and the new file goes.
+    // finish()), looked at once the new file has moved over it, in the same step as far as any
+    // other program can tell; when the file held anything else, it is put back as it was and
+    // the new file goes. Such a new file must take all the old one has beside its bytes, or
+    // nothing is moved (attributes_kept() says so).
     void replace_only_holding(std::string_view bytes) { expected_ = bytes; }
     // Syncs the bytes and gives the file its name.
     write_result finish();
     // The file at the path held other bytes than replace_only_holding named: nothing was moved.
     bool found_changed() const { return found_changed_; }
+    // The new file took all the replaced one has beside its bytes: owner, mode, attributes.
+    bool attributes_kept() const { return attributes_kept_; }
 
 private:
     void abandon();
-    bool sync_and_close();
-    bool give_name();
+    write_result named_at_last();  // the finished file given its name
+    bool name_new();               // a file that replaces nothing: the system's own steps
     bool name_unnamed(const std::string& name) const;
     bool name_temporarily();
-    bool move_over() const;
 
     std::string path_;
     replacing mode_;
@@ -109,6 +123,7 @@ private:
     bool failed_ = false;
     std::optional<std::string_view> expected_;
     bool found_changed_ = false;
+    bool attributes_kept_ = true;
     std::optional<background_writer> out_;  // while the file is open
 };
 
@@ -136,9 +151,13 @@ void end_when_a_mapped_file_shrinks(const char* message);
 // A file of these bytes at `path`, replacing a regular file there, as new_file writes it.
 write_result write_replacing_file(const std::string& path, std::string_view bytes);
 
-// The same, only while the file at `path` still holds `expected`: nullopt, and nothing
-// written, when another program saved something else there meanwhile.
+// The same for an edit, only while the file at `path` still holds `expected`: nullopt, and
+// nothing written, when another program saved something else there meanwhile. The file keeps
+// all it is beside its bytes: its owner, group, mode, extended attributes (ACL entries) and
+// hard links; where a new file cannot have them all, the bytes are written into the file itself
+// (see rewrite_holding). A file its mode makes read-only is left (`read_only`) unless
+// `even_read_only`.
 std::optional<write_result> write_replacing_file_holding(const std::string& path, std::string_view bytes,
-                                                         std::string_view expected);
+                                                         std::string_view expected, bool even_read_only = false);
 
 }  // namespace files

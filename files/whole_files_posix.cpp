@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <random>
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <utility>
+
+#include "files/replace_holding.h"
 
 namespace files {
 namespace {
@@ -52,14 +56,17 @@ bool move_without_replacing(const std::string& from, const std::string& to, nami
     return true;
 }
 
-// A fresh hidden name in the folder of `path`.
-std::string temporary_beside(const std::string& path) {
+}  // namespace
+
+std::string temporary_beside(const std::string& path, const char* prefix) {
     constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
-    std::string name = path.substr(0, path.rfind('/') + 1) + ".new-";
+    std::string name = path.substr(0, path.rfind('/') + 1) + prefix;
     for (int k = 0; k < 6; ++k) name += letters[random() % (sizeof letters - 1)];
     return name;
 }
+
+namespace {
 
 std::string directory_of(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -126,6 +133,51 @@ std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_
     return file;
 }
 
+namespace {
+
+constexpr int settle_tries = 40;                          // ... a second or so, for a save to end
+constexpr auto settle_wait = std::chrono::milliseconds(25);
+
+bool same_contents_time(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<file_bytes> read_settled_file(const std::string& path) {
+    for (int attempt = 0; attempt < settle_tries; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(settle_wait);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return std::nullopt;
+        struct stat before {}, after {};
+        if (fstat(fd, &before) != 0) {
+            close_keeping_errno(fd);
+            return std::nullopt;
+        }
+        if (!S_ISREG(before.st_mode)) {
+            close(fd);
+            errno = S_ISDIR(before.st_mode) ? EISDIR : EINVAL;
+            return std::nullopt;
+        }
+        file_bytes file;
+        file.read_.reserve(static_cast<std::size_t>(before.st_size) + 1);
+        const bool read = read_to_end(fd, file.read_);
+        const bool looked = fstat(fd, &after) == 0;
+        if (!read || !looked) {
+            close_keeping_errno(fd);
+            return std::nullopt;
+        }
+        close(fd);
+        if (same_contents_time(before, after) && file.read_.size() == static_cast<std::size_t>(after.st_size)) {
+            file.data_ = file.read_.data();
+            file.size_ = file.read_.size();
+            return file;
+        }
+    }
+    errno = EAGAIN;
+    return std::nullopt;
+}
+
 bool write_all(int fd, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -172,13 +224,7 @@ new_file::new_file(const std::string& path, replacing mode, naming how) : path_(
     }
     // A new file has the mode open gives it (0666 less the umask, which is never changed here: it
     // belongs to the whole process, and other threads create files too); a replacing one takes
-    // the mode of the file it replaces.
-    struct stat old {};
-    if (mode_ == replacing::a_regular_file && lstat(path_.c_str(), &old) == 0 && fchmod(fd_, old.st_mode & 07777) != 0) {
-        error_ = errno;
-        abandon();
-        return;
-    }
+    // what the file it replaces has beside its bytes once it is whole.
     out_.emplace(fd_);
 }
 
@@ -190,31 +236,46 @@ void new_file::abandon() {
     temporary_.clear();
 }
 
-// Synced; closed now when it has a name, else once it has one.
-bool new_file::sync_and_close() {
-    if (fsync(fd_) != 0) return false;
-    return temporary_.empty() || close(std::exchange(fd_, -1)) == 0;
-}
-
-// A file that replaces gets a temporary name only now, so a kill while it was written left
-// nothing behind; it then moves over the old one.
-bool new_file::give_name() {
-    if (mode_ == replacing::a_regular_file)
-        return (!temporary_.empty() || name_temporarily()) && move_over();
-    return temporary_.empty() ? name_unnamed(path_) : move_without_replacing(temporary_, path_, naming_);
-}
-
-// Looked at again right before the move, which replaces a file in one step; then the move
-// itself is synced to the disk.
-bool new_file::move_over() const {
-    if (!replaceable(path_)) return false;
-    if (rename(temporary_.c_str(), path_.c_str()) != 0) return false;
-    const int folder = open(directory_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
+write_result new_file::finish() {
+    if (fd_ < 0)
+        return {mode_ == replacing::a_regular_file && error_ == EEXIST ? write_status::exists : write_status::cannot_create,
+                error_};
+    const auto fail = [this] {
+        failed_ = true;
+        error_ = errno;
+    };
+    if (const int error = out_ ? out_->finish() : 0; error != 0) {
+        failed_ = true;
+        error_ = error;
     }
-    return true;
+    struct stat old {};
+    if (!failed_ && mode_ == replacing::a_regular_file && lstat(path_.c_str(), &old) == 0) {
+        attributes_kept_ = take_attributes(fd_, path_);
+        // An edit only goes by a new file that is the old one but for its bytes.
+        if (!attributes_kept_ && expected_) {
+            const int error = errno;
+            abandon();
+            return {write_status::cannot_create, error};
+        }
+    }
+    if (!failed_ && fsync(fd_) != 0) fail();
+    if (!failed_ && !temporary_.empty() && close(std::exchange(fd_, -1)) != 0) fail();
+    if (failed_) {
+        abandon();
+        return {write_status::cannot_write, error_};
+    }
+    // A file that replaces gets a temporary name only now, so a kill while it was written
+    // left nothing behind; it then moves over the old one.
+    if (mode_ == replacing::a_regular_file && temporary_.empty() && !name_temporarily()) {
+        const int error = errno;
+        abandon();
+        return {write_status::cannot_create, error};
+    }
+    return named_at_last();
+}
+
+bool new_file::name_new() {
+    return temporary_.empty() ? name_unnamed(path_) : move_without_replacing(temporary_, path_, naming_);
 }
 
 // linkat through /proc needs no privilege, and fails when the name exists.
@@ -255,6 +316,30 @@ void end_when_a_mapped_file_shrinks(const char* message) {
     action.sa_handler = on_shrunk_file;
     sigemptyset(&action.sa_mask);
     sigaction(SIGBUS, &action, nullptr);
+}
+
+std::optional<write_result> write_replacing_file_holding(const std::string& path, std::string_view bytes,
+                                                         std::string_view expected, bool even_read_only) {
+    if (!even_read_only && read_only(path)) return write_result{write_status::read_only, EACCES};
+    // A file of several names (hard links), or one whose owner or attributes a new file cannot
+    // have, is written into: a new file would part it from what it is.
+    const auto in_place = [&]() -> std::optional<write_result> {
+        switch (rewrite_holding(path, bytes, expected, temporary_beside(path, ".old-"))) {
+            case replaced::done: return write_result{write_status::done, 0};
+            case replaced::changed: return std::nullopt;
+            case replaced::failed: break;
+        }
+        return write_result{write_status::cannot_write, errno};
+    };
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) return in_place();
+    new_file file(path, replacing::a_regular_file);
+    file.replace_only_holding(expected);
+    file.write(bytes);
+    const write_result result = file.finish();
+    if (file.found_changed()) return std::nullopt;
+    if (!file.attributes_kept()) return in_place();
+    return result;
 }
 
 }  // namespace files

@@ -59,6 +59,13 @@ panel panel_of(const mission& m, page_kind kind, text_slot slot) {
     return panel_at(top, bottom[1] > top[1] ? bottom[1] : game_height);
 }
 
+std::array<panel, panel_count> panels_of(const mission& m) {
+    std::array<panel, panel_count> panels;
+    for (const page_kind kind : {page_kind::map, page_kind::text})
+        for (const text_slot slot : {text_slot::header, text_slot::main}) panels[panel_index(kind, slot)] = panel_of(m, kind, slot);
+    return panels;
+}
+
 std::vector<panel_line> lines_in(const panel& at, std::string_view chars) {
     std::vector<panel_line> lines;
     const std::size_t width = static_cast<std::size_t>(std::max(at.columns, 1));

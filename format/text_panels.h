@@ -2,6 +2,7 @@
 // header and the main text of a map page or a text page, and the lines a text takes in one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -43,6 +44,14 @@ std::optional<text_slot> slot_shown_by(word op);
 // placing: what the game does with it is not recorded.
 triple placed_by(page_kind kind, text_slot slot);
 panel panel_of(const mission& m, page_kind kind, text_slot slot);
+
+// The four panels, one index each: a map page's header and main text, then a text page's.
+constexpr std::size_t panel_count = 4;
+constexpr std::size_t panel_index(page_kind kind, text_slot slot) {
+    return (kind == page_kind::map ? 0 : 2) + (slot == text_slot::main ? 1 : 0);
+}
+// Every panel of the mission, by panel_index.
+std::array<panel, panel_count> panels_of(const mission& m);
 
 // A line of a text in its panel: `length` characters of the text from `begin`.
 struct panel_line {

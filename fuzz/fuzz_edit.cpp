@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "assembler/assemble.h"
@@ -15,11 +16,17 @@
 
 namespace {
 
-bool sets_a_value(const edit::any_edit& e) {
-    return std::holds_alternative<edit::time_command>(e) || std::holds_alternative<edit::move_tag>(e) ||
-           std::holds_alternative<edit::set_command>(e) || std::holds_alternative<edit::tag_words>(e) ||
-           std::holds_alternative<edit::text_words>(e);
-}
+// Each kind of edit says, so that a new one does not compile until it does.
+struct sets_a_value {
+    bool operator()(const edit::shift_commands&) const { return false; }
+    bool operator()(const edit::time_command&) const { return true; }
+    bool operator()(const edit::move_tag&) const { return true; }
+    bool operator()(const edit::set_command&) const { return true; }
+    bool operator()(const edit::insert_command&) const { return false; }
+    bool operator()(const edit::delete_command&) const { return false; }
+    bool operator()(const edit::tag_words&) const { return true; }
+    bool operator()(const edit::text_words&) const { return true; }
+};
 
 }  // namespace
 
@@ -49,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const assembler::assembly_error&) {
         std::abort();
     }
-    if (sets_a_value(change)) {
+    if (std::visit(sets_a_value{}, change)) {
         const auto again = edit::apply(done->source, change);
         const auto* twice = std::get_if<edit::edited>(&again);
         if (!twice || twice->source != done->source) std::abort();

@@ -4,18 +4,16 @@
 #include <ostream>
 
 #include "assembler/source.h"
-#include "format/source_rules.h"
 
 namespace lsp {
-analysis::analysis(std::shared_ptr<const std::string> text_of)
-    : owned(std::move(text_of)), document(*owned), read(std::make_unique<assembler::source>(document)) {
+analysis::analysis(std::shared_ptr<const std::string> text_of, std::stop_token stop)
+    : owned(std::move(text_of)), document(*owned), read(std::make_unique<assembler::source>(document)), places_(document) {
     const std::string_view text = document;
-    const std::size_t end = std::min(text.find(format::end_of_input), text.size());
-    for (std::size_t at = text.find(format::carriage_return); at < end; at = text.find(format::carriage_return, at + 1))
-        dropped_.push_back(at);
     std::ostream nowhere(nullptr);  // the old tool's messages: the diagnostics say it all
     try {
-        checked = assembler::read_and_check(text, nowhere);
+        assembler::reading_options options;
+        options.stop = std::move(stop);
+        checked = assembler::read_and_check(text, nowhere, options);
         whole = true;
     } catch (assembler::assembly_error& error) {
         checked.diagnostics = std::move(error.diagnostics);
@@ -40,26 +38,11 @@ analysis::analysis(std::shared_ptr<const std::string> text_of)
     }
 }
 
-std::size_t analysis::to_document(std::size_t at) const {
-    // Each byte 13 dropped before it moves a byte on by one; the byte behind the j-th one
-    // stands at dropped_[j] - j in the source as read.
-    std::size_t lo = 0, hi = dropped_.size();
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (dropped_[mid] - mid <= at)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return std::min(at + lo, document.size());
-}
+std::size_t analysis::to_document(std::size_t at) const { return std::min(places_.raw_of(at), document.size()); }
 
 std::size_t analysis::to_document_after(std::size_t at) const { return at == 0 ? 0 : to_document(at - 1) + 1; }
 
-std::size_t analysis::from_document(std::size_t offset) const {
-    const auto before = std::lower_bound(dropped_.begin(), dropped_.end(), offset) - dropped_.begin();
-    return std::min(offset - static_cast<std::size_t>(before), read->text.size());
-}
+std::size_t analysis::from_document(std::size_t offset) const { return std::min(places_.read_of(offset), read->text.size()); }
 
 const reference* analysis::reference_at(std::size_t at) const {
     const auto after = std::upper_bound(references.begin(), references.end(), at,

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "assembler/assemble.h"
+#include "assembler/raw_places.h"
 #include "format/mission.h"
 
 namespace lsp {
@@ -24,7 +26,8 @@ struct reference {
 };
 
 struct analysis {
-    explicit analysis(std::shared_ptr<const std::string> text);
+    // Throws assembler::reading_stopped once `stop` is asked for, at the reading's next check.
+    explicit analysis(std::shared_ptr<const std::string> text, std::stop_token stop = {});
     analysis(const analysis&) = delete;
     analysis& operator=(const analysis&) = delete;
 
@@ -54,7 +57,7 @@ struct analysis {
     std::size_t token_length(std::size_t at) const;
 
 private:
-    std::vector<std::size_t> dropped_;  // where each byte 13 stood in the document
+    assembler::raw_places places_;  // the document's bytes as read
 };
 
 }  // namespace lsp

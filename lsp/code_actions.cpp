@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "edit/edit.h"
-#include "format/briefing_format.h"
+#include "format/times.h"
+#include "lsp/client_numbers.h"
 #include "lsp/features.h"
 #include "lsp/records.h"
 
@@ -84,7 +85,7 @@ void add_shifts(open_document& d, std::size_t at, const action_terms& terms, jso
     const long page = static_cast<long>(time->page) + 1;
     const long from = static_cast<std::uint16_t>(time->value);
     for (const double s : shift_seconds) {
-        const long by = std::lround(s * format::ticks_per_second);
+        const long by = format::ticks_in(s);
         const long ticks = std::abs(by);
         json action = {{"title", "shift page " + std::to_string(page) + " from " + std::to_string(from) + " on: " +
                                      std::to_string(ticks) + " ticks " + (by > 0 ? "later" : "earlier") + " (" +
@@ -120,10 +121,12 @@ json code_actions(open_document& d, const json& params, const action_terms& term
 
 json resolve_code_action(open_document& d, const json& action, const action_terms& terms) {
     const json& data = action.at("data");
-    if (data.at("version").get<long>() != d.version)
+    if (whole_number(data.at("version"), "version") != d.version)
         throw outdated_action("the document changed since the action was offered");
     const json& s = data.at("shift");
-    const auto shifted = terms.edits(d.text.text(), edit::shift_commands{s.at("page"), s.at("from"), s.at("by")});
+    // Within the protocol's integer, which a long holds on every system (32 bits on Windows).
+    const auto number = [&s](const char* name) { return static_cast<long>(whole_number(s.at(name), name)); };
+    const auto shifted = terms.edits(d.text.text(), edit::shift_commands{number("page"), number("from"), number("by")});
     if (const auto* why = std::get_if<edit::refusal>(&shifted)) throw refused_action(why->reason);
     json resolved = action;
     resolved["edit"] = shift_edit(d, shifted);

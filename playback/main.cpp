@@ -27,6 +27,7 @@
 #include "files/find_briefing.h"
 #include "files/shown_names.h"
 #include "files/whole_files.h"
+#include "format/times.h"
 #include "playback/html.h"
 #include "playback/json.h"
 #include "playback/player.h"
@@ -140,16 +141,11 @@ int put_out(const plan& args, const std::string& bytes) {
     return put_out(args, [&](const playback::json_sink& out) { out(bytes); });
 }
 
-// A time in ticks, or in seconds with an "s" (8.5s), turned into ticks at `rate`, rounded down.
+// A time in ticks, or in seconds with an "s" (8.5s), as every program reads a typed time.
 std::optional<int> time_in_ticks(std::string_view text, double rate) {
-    if (!text.ends_with('s')) return whole_number(text);
-    const std::string seconds(text.substr(0, text.size() - 1));
-    char* end = nullptr;
-    const double value = std::strtod(seconds.c_str(), &end);
-    if (seconds.empty() || *end != '\0' || !std::isfinite(value) || value < 0) return std::nullopt;
-    const double ticks = std::floor(value * rate);
-    if (ticks > INT32_MAX) return std::nullopt;
-    return static_cast<int>(ticks);
+    const auto ticks = format::typed_ticks(text, rate);
+    if (!ticks || text.starts_with('-') || *ticks > INT32_MAX) return std::nullopt;
+    return static_cast<int>(*ticks);
 }
 
 struct steady_clock : playback::play_clock {
@@ -201,22 +197,30 @@ int write_pictures(const playback::played_file& file, const std::string& folder,
     return fail(*files::write_failure(written.result, written.path));
 }
 
+// Why a file shown as `shown` could not be read, errno told: a file that kept changing is one
+// being saved, and the last good briefing stays.
+std::string unread(const std::string& shown) {
+    if (errno == EAGAIN) return shown + " kept changing while it was read (a save in progress?); read again at the next save";
+    return "cannot read " + shown + ": " + std::strerror(errno);
+}
+
 // The bytes of the briefing file that `name` finds as briefview finds it, or why they cannot be
 // had, in one line. A bare name finds NAME.brf; the extension's case does not matter, as for the
-// game's own file system.
-std::variant<files::file_bytes, std::string> briefing_bytes(const std::string& name) {
+// game's own file system. Read `settled`, it is read into memory once a save in progress ends.
+std::variant<files::file_bytes, std::string> briefing_bytes(const std::string& name, bool settled) {
     const std::string shown = files::shown_name(name);
     const std::string path = files::find_briefing_file(files::entry_exists(name) ? name : files::briefing_file_name(name));
     std::error_code error;
     if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
         return "cannot read " + shown + ": not a file";
-    auto bytes = files::read_whole_file(path);
-    if (!bytes) return "cannot read " + shown + ": " + std::strerror(errno);
+    auto bytes = settled ? files::read_settled_file(path) : files::read_whole_file(path);
+    if (!bytes) return unread(shown);
     return std::move(*bytes);
 }
 
 // The input played: a source read and checked (with the diagnostics drevolt would tell), or a
-// briefing file found as briefview finds it.
+// briefing file found as briefview finds it. Either is read settled: the watcher and the studio
+// read it again as an editor saves it, maybe in place, and a save half made is waited for.
 playback::reading read_input(const std::string& name) {
     playback::reading in;
     const std::string shown = files::shown_name(name);
@@ -226,15 +230,14 @@ playback::reading read_input(const std::string& name) {
         return in;
     };
     if (playback::is_source_name(name)) {
-        const auto source = files::read_whole_file(name, true);
-        if (!source) return failure("cannot read " + shown + ": " + std::strerror(errno));
+        const auto source = files::read_settled_file(name);
+        if (!source) return failure(unread(shown));
         try {
             auto played = playback::play_source(source->text(), shown);
-            for (const auto& d : played.diagnostics) {
-                const std::string told = assembler::render(d, shown);
-                in.told += told;
-                if (!played.file && in.problem.empty() && d.level == assembler::severity::error)
-                    in.problem = told.substr(0, told.find('\n'));
+            for (const auto& d : played.diagnostics) in.told += assembler::render(d, shown);
+            if (const auto* error = played.file ? nullptr : assembler::first_error(played.diagnostics)) {
+                const std::string told = assembler::render(*error, shown);
+                in.problem = told.substr(0, told.find('\n'));
             }
             in.file = std::move(played.file);
             in.source = source->text();
@@ -244,7 +247,7 @@ playback::reading read_input(const std::string& name) {
         }
         return in;
     }
-    auto bytes = briefing_bytes(name);
+    auto bytes = briefing_bytes(name, true);
     if (const auto* problem = std::get_if<std::string>(&bytes)) return failure(*problem);
     try {
         in.file = playback::read_for_playing(std::get<files::file_bytes>(bytes).bytes());
@@ -258,7 +261,7 @@ playback::reading read_input(const std::string& name) {
 // timeline is made and written a page at a time.
 int write_json_of_file(const plan& args) {
     const std::string shown = files::shown_name(args.input);
-    const auto bytes = briefing_bytes(args.input);
+    const auto bytes = briefing_bytes(args.input, false);
     if (const auto* problem = std::get_if<std::string>(&bytes)) return fail(*problem);
     const files::file_bytes& file = std::get<files::file_bytes>(bytes);
     format::mission_reading reading;

@@ -43,8 +43,6 @@ char glyph_of(word type) {
     return code < glyphs.size() ? glyphs[code] : '?';
 }
 
-bool on_screen(pixel p) { return p.x >= 0 && p.x < format::game_width && p.y >= 0 && p.y < format::game_height; }
-
 scene compose(const format::mission& m, const timeline& t, std::size_t page_index, int time, double ticks_per_second) {
     const page_timeline& p = t.pages[page_index];
     scene s;
@@ -62,27 +60,26 @@ scene compose(const format::mission& m, const timeline& t, std::size_t page_inde
     s.main = place(m, s.state.main, p.kind, format::text_slot::main);
 
     if (p.kind == page_kind::map) {
-        const bool second_set = p.view_coord_set == 1 && m.coords_sets == 2;
         const auto point_of = [&](const format::object& o) {
-            const auto& c = second_set ? o.coords1 : o.coords0;
+            const auto& c = format::shown_coordinates(m, o, p.view_coord_set);
             return project(m, s.state, c[0], c[1]);
         };
         for (std::size_t i = 0; i < m.objects.size(); ++i) {
             const pixel at = point_of(m.objects[i]);
-            if (on_screen(at))
+            if (format::on_screen(at))
                 s.objects.push_back({static_cast<word>(i), at, glyph_of(m.objects[i].type), side_of(m.objects[i].reaction)});
         }
         for (std::size_t k = 0; k < s.state.boxes.size(); ++k) {
             const auto& box = s.state.boxes[k];
             if (!box || *box < 0 || static_cast<std::size_t>(*box) >= m.objects.size()) continue;
             const pixel at = point_of(m.objects[static_cast<std::size_t>(*box)]);
-            if (on_screen(at)) s.boxes.push_back({static_cast<char>('a' + k), *box, at});
+            if (format::on_screen(at)) s.boxes.push_back({static_cast<char>('a' + k), *box, at});
         }
         for (std::size_t k = 0; k < s.state.tags.size(); ++k) {
             const auto& tag = s.state.tags[k];
             if (!tag || tag->tag < 0 || static_cast<std::size_t>(tag->tag) >= m.tags.size()) continue;
             const pixel at = project(m, s.state, tag->x, tag->y);
-            if (on_screen(at))
+            if (format::on_screen(at))
                 s.tags.push_back({tag_slot_names[k], tag->tag, at, &m.tags[static_cast<std::size_t>(tag->tag)]});
         }
     }

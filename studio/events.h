@@ -3,18 +3,14 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "studio/connections.h"
 #include "studio/served.h"
-
-namespace httplib {
-struct Response;
-}  // namespace httplib
 
 namespace studio {
 
@@ -23,40 +19,43 @@ struct shown {
     long version = 0;  // counts the saves seen
     served briefing;
     std::vector<std::string> diagnostics;  // of the latest save, each from its FILE:LINE
+    std::string read_from;  // etag_of the source bytes the latest save was read from ("" for a briefing file)
+    long shown_from = 0;  // the version from which the briefing has been shown
+    // The briefing shown before it, from its version on, for the pages that still hold it.
+    page_held before;
+    long before_from = -1;  // none
 };
 
 // The briefing shown, under the lock every request takes to look at it.
 class shown_briefing {
 public:
-    // A save seen: what it said, and its briefing where it played (else the last one stays).
-    void show(std::vector<std::string> diagnostics, std::optional<served> made);
+    // Called after each save is shown, on the thread that showed it; set before any is.
+    void on_show(std::function<void()> shown) { on_show_ = std::move(shown); }
+    // A save seen: the bytes' etag_of (for a source), what it said, and its briefing where it
+    // played (else the last one stays).
+    void show(std::string read_from, std::vector<std::string> diagnostics, std::optional<served> made);
     // `look` at what is shown, under the lock.
     template <class look_at>
     decltype(auto) look(look_at&& look) const {
         std::lock_guard lock(mutex_);
         return look(shown_);
     }
-    void stop();
+    void stop() { stopping_ = true; }
     bool stopping() const { return stopping_; }
-    // The version shown once it is not `seen`, or after `wait` whatever it is; nothing once
-    // stopped.
-    std::optional<long> version_after(long seen, std::chrono::seconds wait);
 
 private:
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
     shown shown_;
+    std::function<void()> on_show_ = [] {};
     std::atomic<bool> stopping_{false};
 };
 
-// The answers to GET /events: one event a save, the first at once, the version the page is to
-// show.
-class event_streams {
-public:
-    void answer(httplib::Response& res, shown_briefing& shown);
+// The answer to GET /events: a stream of one event a save, the first at once: the version the
+// page is to show.
+http_answer event_stream();
 
-private:
-    std::atomic<int> open_{0};
-};
+// The event due to a stream that has seen version `seen`: the version shown, when it is
+// another ("" when it is not).
+std::string event_due(const shown_briefing& shown, long& seen);
 
 }  // namespace studio

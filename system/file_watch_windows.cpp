@@ -10,7 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "system/wide_names.h"
+#include "system/windows_calls.h"
 
 namespace os {
 namespace {

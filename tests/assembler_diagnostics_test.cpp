@@ -113,10 +113,10 @@ TEST(AssemblerDiagnostics, AMissingEndAtTheEndOfTheInputGoesOnALineOfItsOwn) {
     ASSERT_EQ(checked.diagnostics.size(), 1u);
     const auto& fix = checked.diagnostics[0].fix;
     ASSERT_TRUE(fix);
-    EXPECT_EQ(fix->title, "add 'end_cmds=7'");
+    EXPECT_EQ(fix->title, "add 'end_cmds=98'");
     std::string mended = source;
     mended.replace(fix->offset, fix->length, fix->text);
-    EXPECT_EQ(mended, source + "\n      end_cmds=7\n");
+    EXPECT_EQ(mended, source + "\n      end_cmds=98\n");
     EXPECT_TRUE(read_and_check(mended, messages).diagnostics.empty());
 }
 

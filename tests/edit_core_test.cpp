@@ -2,10 +2,15 @@
 // and random edits on random and realistic sources, each read back to exactly its change.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <numeric>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "assembler/assemble.h"
@@ -61,7 +66,14 @@ struct edit_case {
     // Each line that changes, as it was and as it becomes ("" for none: a line added or gone).
     std::vector<std::pair<std::string, std::string>> lines;
     std::string refused = "";  // a part of the reason, when it is refused
+    std::string_view source = small_source;  // what it edits
 };
+
+// The last text empty, right before the key that ends the section.
+const std::string empty_text_last = [] {
+    std::string s = small_source;
+    return s.replace(s.find("text=Second\n\n"), 13, "text=\n");
+}();
 
 const edit_case edit_cases[] = {
     {{"shift", "1", "10", "5"}, {{"\tzoom=10 64 64\n", "\tzoom=15 64 64\n"}, {"\ta_tag=40 0", "\ta_tag=45 0"}, {"end_cmds=400", "end_cmds=405"}}},
@@ -70,12 +82,27 @@ const edit_case edit_cases[] = {
     {{"shift", "3", "0", "1"}, {}, "page 3 does not exist: the mission has 2 pages (pages count from 1)"},
     {{"shift", "1", "500", "10"}, {}, "page 1 has no command to move at or after 500"},
     {{"shift", "1", "0", "0"}, {}, "a shift of 0 ticks changes nothing"},
+    // Seconds, as --at reads them: 0.55 s is 10.01 ticks, 0.3 s 5.46, -2.2 s -40.04, toward zero.
+    {{"shift", "1", "0.55s", "0.3s"}, {{"\tzoom=10 64 64\n", "\tzoom=15 64 64\n"}, {"\ta_tag=40 0", "\ta_tag=45 0"}, {"end_cmds=400", "end_cmds=405"}}},
+    {{"shift", "1", "2.2s", "-2.2s"}, {}, "command 3 would move to 0, before command 2 at 10"},
+    {{"shift", "1", "10", "2 s"}, {}, "shift PAGE FROM BY: BY '2 s' is not a time in ticks or seconds (2s, 1.5s)"},
+    {{"shift", "1", "s", "1"}, {}, "FROM 's' is not a time"},
+    {{"time", "1", "2", "2.2s"}, {{"\tzoom=10 64 64\n", "\tzoom=40 64 64\n"}}},
+    {{"move", "1", "3", "7s", "-8"}, {}, "X '7s' is not a whole number"},
     {{"time", "1", "2", "40"}, {{"\tzoom=10 64 64\n", "\tzoom=40 64 64\n"}}},
+    {{"time", "1", "2", "0"}, {{"\tzoom=10 64 64\n", "\tzoom=0 64 64\n"}}},  // the time of the one ahead
+    {{"time", "1", "4", "65535"}, {{"end_cmds=400", "end_cmds=65535"}}},
+    {{"time", "1", "4", "65536"}, {}, "65536 is outside 0 to 65535"},
     {{"time", "1", "2", "41"}, {}, "command 2 at 41 would come after command 3 at 40"},
     {{"time", "1", "5", "0"}, {}, "page 1 has no command 5: it has 5 commands (commands count from 0)"},
     {{"move", "1", "3", "7", "-8"}, {{"\ta_tag=40 0 -120 52\n", "\ta_tag=40 0 7 -8\n"}}},
     {{"move", "1", "1", "7", "8"}, {}, "command 1 (center) places no tag"},
     {{"move", "1", "3", "40000", "8"}, {}, "X 40000 is outside -32768 to 32767"},
+    {{"move", "1", "3", "32767", "-32768"}, {{"\ta_tag=40 0 -120 52\n", "\ta_tag=40 0 32767 -32768\n"}}},
+    {{"move", "1", "3", "32768", "0"}, {}, "X 32768 is outside -32768 to 32767"},
+    {{"move", "1", "3", "0", "-32769"}, {}, "Y -32769 is outside -32768 to 32767"},
+    {{"shift", "1", "400", "65135"}, {{"end_cmds=400", "end_cmds=65535"}}},
+    {{"shift", "1", "400", "65136"}, {}, "would move to 65536, outside 0 to 65535"},
     {{"set", "1", "1", "center=0 -5 5"}, {{"\tcenter=0  0,0\n", "\tcenter=0 -5 5\n"}}},
     {{"set", "1", "2", "zoom=10 64"}, {}, "the edited source would not read"},
     // The rest of the line that nothing reads goes with the command.
@@ -85,6 +112,8 @@ const edit_case edit_cases[] = {
     {{"insert", "1", "5", "clear_text=400"}, {{"\tend_cmds=400  --\n", "\tend_cmds=400  --\n\tclear_text=400\n"}}},
     {{"insert", "2", "0", "end_cmds=0"}, {{"    :commands\n    :ecommands\n  :epage\n:epage_data", "    :commands\n    end_cmds=0\n    :ecommands\n  :epage\n:epage_data"}}},
     {{"insert", "1", "1", "header=0 1\nmain=0 2"}, {}, "a command is one line"},
+    {{"insert", "1", "5", "clear_text=21.98s"}, {{"\tend_cmds=400  --\n", "\tend_cmds=400  --\n\tclear_text=400\n"}}},
+    {{"set", "1", "2", "zoom=1.1s 64 64"}, {{"\tzoom=10 64 64\n", "\tzoom=20 64 64\n"}}},
     {{"delete", "1", "1"}, {{"\tcenter=0  0,0\n", ""}}},
     {{"tag", "0", "Gold Wing"}, {{"tag=Red Leader\n", "tag=Gold Wing\n"}}},
     {{"tag", "1", "x"}, {}, "tag 1 does not exist: the mission has 1 tag (tags count from 0)"},
@@ -94,6 +123,7 @@ const edit_case edit_cases[] = {
     {{"text", "2", "Last ^one"}, {{"text=Second\n", "text=Last ^one\n"}}},
     {{"text", "1", "a\n\nb"}, {}, "the edited source would"},
     {{"text", "3", "x"}, {}, "text 3 does not exist: the mission has 2 texts (texts count from 1)"},
+    {{"text", "2", "Now ^words^"}, {{"text=\n:etext_data", "text=Now ^words^\n\n:etext_data"}}, "", empty_text_last},
 };
 
 std::string with_crlf(std::string_view text) {
@@ -118,8 +148,8 @@ edit::outcome applied(std::string_view source, const std::vector<std::string_vie
 
 TEST(edit_core, EachEditChangesExactlyItsLinesWithEitherLineEnd) {
     for (const bool crlf : {false, true}) {
-        const std::string source = crlf ? with_crlf(small_source) : small_source;
         for (const auto& c : edit_cases) {
+            const std::string source = crlf ? with_crlf(c.source) : std::string(c.source);
             std::string name;
             for (const auto w : c.words) name += std::string(w) + " ";
             SCOPED_TRACE(name + (crlf ? "(CR LF)" : ""));
@@ -132,11 +162,18 @@ TEST(edit_core, EachEditChangesExactlyItsLinesWithEitherLineEnd) {
             }
             const auto* done = std::get_if<edit::edited>(&result);
             ASSERT_NE(done, nullptr) << std::get<edit::refusal>(result).reason;
-            std::string expected = small_source;
+            std::string expected(c.source);
             for (const auto& [from, to] : c.lines) expected = replaced_once(expected, from, to);
             EXPECT_EQ(done->source, crlf ? with_crlf(expected) : expected);
         }
     }
+}
+
+// Each kind of edit has its one name, which makes it.
+TEST(edit_core, EveryKindOfEditHasAName) {
+    std::vector<int> named(std::variant_size_v<edit::any_edit>);
+    for (const auto& form : edit::forms) ++named[form.make({}, {}).index()];
+    EXPECT_EQ(named, std::vector<int>(named.size(), 1));
 }
 
 // The last line without a newline stays so, whether a command goes after it or it goes.
@@ -219,104 +256,186 @@ struct planned {
     format::mission expected;
     std::vector<std::size_t> lines;  // of the source as read, which shares its line numbers
     bool adds_lines = false;
+    std::size_t kind = 0;  // its alternative of edit::any_edit
 };
 
+// How many edits of each kind were made.
+using made_edits = std::array<int, std::variant_size_v<edit::any_edit>>;
+
+// Draws edits at random that must be made: the kind among every alternative of `edit::any_edit`,
+// each as likely, so a new kind of edit does not compile here until it has a way to be drawn;
+// each within what the edit allows (times in order, a tag moved by a tag command).
 class random_edits {
 public:
     random_edits(std::uint32_t seed) : rng_(seed) {}
 
     std::optional<planned> next(std::string_view text, const assembler::checked_mission& old) {
-        const auto& m = old.mission;
-        const auto& where = old.where;
-        planned p{{}, m, {}};
-        const int kind = pick(0, 7);
-        if (kind >= 6) {
-            if (kind == 6 && !m.tags.empty()) {
-                const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(m.tags.size()) - 1));
-                const std::string words = some_words(pick(0, 60));
-                p.words = {"tag", std::to_string(k), words};
-                p.expected.tags[k] = words;
-                p.lines = {line_of(text, where.tags[k])};
-                return p;
-            }
-            if (kind == 7 && !m.texts.empty()) {
-                const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(m.texts.size()) - 1));
-                const std::string words = some_words(pick(1, 70)) + "\n " + some_words(pick(1, 70));
-                const std::string_view raw = text.substr(where.texts[k], where.paragraphs[k].size);
-                bool highlighted = where.paragraphs[k].highlighted;
-                p.words = {"text", std::to_string(k + 1), words};
-                p.expected.texts[k] = format::caret_pass(words + (raw.ends_with('\n') ? "\n" : ""), highlighted);
-                for (std::size_t l = line_of(text, where.texts[k]); l <= line_of(text, where.texts[k] + raw.size() - 1); ++l)
-                    p.lines.push_back(l);
-                p.adds_lines = true;
-                return p;
-            }
-            return std::nullopt;
-        }
-        std::vector<std::size_t> pages;
-        for (std::size_t k = 0; k < m.pages.size() && k < where.pages.size(); ++k)
-            if (!m.pages[k].commands.empty()) pages.push_back(k);
-        if (pages.empty()) return std::nullopt;
-        const std::size_t page = pages[static_cast<std::size_t>(pick(0, static_cast<int>(pages.size()) - 1))];
-        auto& commands = p.expected.pages[page].commands;
-        const auto index = static_cast<std::size_t>(pick(0, static_cast<int>(commands.size()) - 1));
-        const std::string page_word = std::to_string(page + 1), index_word = std::to_string(index);
-        const std::size_t line = line_of(text, where.pages[page].command(index));
-        const auto time = [](format::word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); };
-        switch (kind) {
-            case 0: {  // shift
-                const long from = time(commands[index].time), by = pick(-30, 300);
-                p.words = {"shift", page_word, std::to_string(from), std::to_string(by)};
-                for (std::size_t k = 0; k < commands.size(); ++k) {
-                    if (time(commands[k].time) < from) continue;
-                    commands[k].time = static_cast<format::word>(time(commands[k].time) + by);
-                    p.lines.push_back(line_of(text, where.pages[page].command(k)));
-                }
-                return p;
-            }
-            case 1: {  // time
-                const long t = pick(0, 3000);
-                p.words = {"time", page_word, index_word, std::to_string(t)};
-                commands[index].time = static_cast<format::word>(t);
-                break;
-            }
-            case 2: {  // move
-                const int x = pick(-32768, 32767), y = pick(-3000, 3000);
-                p.words = {"move", page_word, index_word, std::to_string(x), std::to_string(y)};
-                commands[index].arguments[1] = static_cast<format::word>(x);
-                commands[index].arguments[2] = static_cast<format::word>(y);
-                break;
-            }
-            case 3:
-            case 4: {  // set, insert
-                const auto& entry = format::commands[static_cast<std::size_t>(pick(1, format::commands.size() - 1))];
-                if (entry.keyword.empty()) return std::nullopt;
-                format::command c{static_cast<format::word>(pick(0, 500)), entry.op, {}};
-                std::string command = std::string(entry.keyword) + "=" + std::to_string(c.time);
-                for (int a = 0; a < entry.arguments; ++a) {
-                    c.arguments[static_cast<std::size_t>(a)] = static_cast<format::word>(pick(0, 40));
-                    command += (a % 2 ? ", " : " ") + std::to_string(c.arguments[static_cast<std::size_t>(a)]);
-                }
-                p.words = {kind == 3 ? "set" : "insert", page_word, index_word, command};
-                if (kind == 3) {
-                    commands[index] = c;
-                } else {
-                    commands.insert(commands.begin() + static_cast<long>(index), c);
-                    p.adds_lines = true;
-                }
-                break;
-            }
-            case 5:  // delete
-                p.words = {"delete", page_word, index_word};
-                commands.erase(commands.begin() + static_cast<long>(index));
-                p.adds_lines = true;
-                break;
-        }
-        p.lines = {line};
+        using drawer = std::optional<planned> (random_edits::*)(std::string_view, const assembler::checked_mission&);
+        static constexpr auto kinds = []<std::size_t... k>(std::index_sequence<k...>) {
+            return std::array<drawer, sizeof...(k)>{&random_edits::next_of<std::variant_alternative_t<k, edit::any_edit>>...};
+        }(std::make_index_sequence<std::variant_size_v<edit::any_edit>>{});
+        const auto kind = static_cast<std::size_t>(pick(0, static_cast<int>(kinds.size()) - 1));
+        auto p = (this->*kinds[kind])(text, old);
+        if (p) p->kind = kind;
         return p;
     }
 
 private:
+    // An edit of one command: the command drawn, and where the source holds it.
+    struct command_drawn {
+        std::string_view text;
+        const assembler::checked_mission& old;
+        std::vector<format::command>& commands;  // of the mission expected
+        std::size_t page, index, line;
+        std::string page_word, index_word;
+    };
+    template <typename kind>
+    static constexpr bool of_a_command = !std::is_same_v<kind, edit::tag_words> && !std::is_same_v<kind, edit::text_words>;
+
+    template <typename kind>
+    std::optional<planned> next_of(std::string_view text, const assembler::checked_mission& old) {
+        planned p{{}, old.mission, {}};
+        if constexpr (of_a_command<kind>) {
+            std::vector<std::size_t> pages;
+            for (std::size_t k = 0; k < old.mission.pages.size() && k < old.where.pages.size(); ++k)
+                if (!old.mission.pages[k].commands.empty()) pages.push_back(k);
+            if (pages.empty()) return std::nullopt;
+            const std::size_t page = pages[static_cast<std::size_t>(pick(0, static_cast<int>(pages.size()) - 1))];
+            auto& commands = p.expected.pages[page].commands;
+            const auto index = static_cast<std::size_t>(pick(0, static_cast<int>(commands.size()) - 1));
+            command_drawn c{text, old, commands, page, index, line_of(text, old.where.pages[page].command(index)),
+                            std::to_string(page + 1), std::to_string(index)};
+            p.lines = {c.line};
+            if (!drawn(std::type_identity<kind>{}, c, p)) return std::nullopt;
+        } else if (!drawn(std::type_identity<kind>{}, text, old, p)) {
+            return std::nullopt;
+        }
+        return p;
+    }
+
+    static long time(format::word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); }
+    // The times a command at `index` may take, between the one ahead of it and the one behind
+    // (`behind` the index of that one); nothing when they are out of order.
+    static std::optional<std::pair<int, int>> times_between(const std::vector<format::command>& commands, std::size_t index,
+                                                            std::size_t behind) {
+        const long lo = index > 0 ? time(commands[index - 1].time) : 0;
+        const long hi = behind < commands.size() ? time(commands[behind].time) : 65535;
+        if (lo > hi) return std::nullopt;
+        return std::pair{static_cast<int>(lo), static_cast<int>(hi)};
+    }
+
+    bool drawn(std::type_identity<edit::shift_commands>, command_drawn& c, planned& p) {
+        // Earlier as far as the first command moved may go (to 0, or to the one ahead of it that
+        // stays), later up to 65535.
+        const long from = time(c.commands[c.index].time);
+        long earliest = -from, latest = 65535;
+        for (std::size_t k = 0; k < c.commands.size(); ++k) {
+            const long t = time(c.commands[k].time);
+            if (t < from) continue;
+            earliest = std::max(earliest, -t);
+            if (k > 0 && time(c.commands[k - 1].time) < from) earliest = std::max(earliest, time(c.commands[k - 1].time) - t);
+            latest = std::min(latest, 65535 - t);
+        }
+        if (earliest > latest) return false;
+        const long by = pick(static_cast<int>(std::max(earliest, -300L)), static_cast<int>(std::min(latest, 300L)));
+        if (by == 0) return false;  // changes nothing
+        p.words = {"shift", c.page_word, std::to_string(from), std::to_string(by)};
+        for (std::size_t k = 0; k < c.commands.size(); ++k) {
+            if (time(c.commands[k].time) < from) continue;
+            c.commands[k].time = static_cast<format::word>(time(c.commands[k].time) + by);
+            p.lines.push_back(line_of(c.text, c.old.where.pages[c.page].command(k)));
+        }
+        return true;
+    }
+    bool drawn(std::type_identity<edit::time_command>, command_drawn& c, planned& p) {
+        const auto between = times_between(c.commands, c.index, c.index + 1);
+        if (!between) return false;
+        const long t = pick(between->first, between->second);
+        p.words = {"time", c.page_word, c.index_word, std::to_string(t)};
+        c.commands[c.index].time = static_cast<format::word>(t);
+        return true;
+    }
+    bool drawn(std::type_identity<edit::move_tag>, command_drawn& c, planned& p) {
+        const auto op = static_cast<std::size_t>(static_cast<std::uint16_t>(c.commands[c.index].op));
+        if (op > format::highest_op || format::command_index[op] < 0 ||
+            format::commands[static_cast<std::size_t>(format::command_index[op])].names != format::record::tag)
+            return false;
+        const int x = pick(-32768, 32767), y = pick(-3000, 3000);
+        p.words = {"move", c.page_word, c.index_word, std::to_string(x), std::to_string(y)};
+        c.commands[c.index].arguments[1] = static_cast<format::word>(x);
+        c.commands[c.index].arguments[2] = static_cast<format::word>(y);
+        return true;
+    }
+    bool drawn(std::type_identity<edit::set_command>, command_drawn& c, planned& p) {
+        const auto between = times_between(c.commands, c.index, c.index + 1);
+        if (!between) return false;
+        const auto command = some_command(*between);
+        if (!command) return false;
+        p.words = {"set", c.page_word, c.index_word, command->second};
+        c.commands[c.index] = command->first;
+        return true;
+    }
+    bool drawn(std::type_identity<edit::insert_command>, command_drawn& c, planned& p) {
+        const auto between = times_between(c.commands, c.index, c.index);
+        if (!between) return false;
+        const auto command = some_command(*between);
+        if (!command) return false;
+        p.words = {"insert", c.page_word, c.index_word, command->second};
+        c.commands.insert(c.commands.begin() + static_cast<long>(c.index), command->first);
+        p.adds_lines = true;
+        return true;
+    }
+    bool drawn(std::type_identity<edit::delete_command>, command_drawn& c, planned& p) {
+        p.words = {"delete", c.page_word, c.index_word};
+        c.commands.erase(c.commands.begin() + static_cast<long>(c.index));
+        p.adds_lines = true;
+        return true;
+    }
+    bool drawn(std::type_identity<edit::tag_words>, std::string_view text, const assembler::checked_mission& old, planned& p) {
+        if (old.mission.tags.empty()) return false;
+        const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(old.mission.tags.size()) - 1));
+        // A tag that fills its line: one too long for it leaves its rest to be read as more.
+        const std::size_t end = old.where.tags[k] + old.mission.tags[k].size();
+        if (end < text.size() && text[end] != '\n') return false;
+        const std::string words = some_words(pick(0, 60));
+        p.words = {"tag", std::to_string(k), words};
+        p.expected.tags[k] = words;
+        p.lines = {line_of(text, old.where.tags[k])};
+        return true;
+    }
+    bool drawn(std::type_identity<edit::text_words>, std::string_view text, const assembler::checked_mission& old, planned& p) {
+        if (old.mission.texts.empty()) return false;
+        const auto& where = old.where;
+        const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(old.mission.texts.size()) - 1));
+        std::string words = some_words(pick(1, 70)) + "\n " + some_words(pick(1, 70));
+        const std::string_view raw = text.substr(where.texts[k], where.paragraphs[k].size);
+        bool highlighted = where.paragraphs[k].highlighted;
+        // The texts after it keep their highlight: a caret where the old words switched it.
+        bool old_after = highlighted, new_after = highlighted;
+        format::caret_pass(raw, old_after);
+        format::caret_pass(words, new_after);
+        if (old_after != new_after) words.insert(words.find('\n'), "^");
+        p.words = {"text", std::to_string(k + 1), words};
+        p.expected.texts[k] = format::caret_pass(words + (raw.ends_with('\n') ? "\n" : ""), highlighted);
+        for (std::size_t l = line_of(text, where.texts[k]); l <= line_of(text, where.texts[k] + raw.size() - 1); ++l)
+            p.lines.push_back(l);
+        p.adds_lines = true;
+        return true;
+    }
+
+    // A command of the table at a time between those given, and its source form (none for an op
+    // the source cannot name).
+    std::optional<std::pair<format::command, std::string>> some_command(std::pair<int, int> times) {
+        const auto& entry = format::commands[static_cast<std::size_t>(pick(1, format::commands.size() - 1))];
+        if (entry.keyword.empty()) return std::nullopt;
+        format::command c{static_cast<format::word>(pick(times.first, std::min(times.second, times.first + 500))), entry.op, {}};
+        std::string command = std::string(entry.keyword) + "=" + std::to_string(c.time);
+        for (int a = 0; a < entry.arguments; ++a) {
+            c.arguments[static_cast<std::size_t>(a)] = static_cast<format::word>(pick(0, 40));
+            command += (a % 2 ? ", " : " ") + std::to_string(c.arguments[static_cast<std::size_t>(a)]);
+        }
+        return std::pair{c, std::move(command)};
+    }
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     std::string some_words(int length) {
         std::string out;
@@ -326,9 +445,9 @@ private:
     std::mt19937 rng_;
 };
 
-// Every edit that is made reads back as the old mission with exactly its change, and leaves
-// every line but those it names byte for byte; whatever is refused is refused with a reason.
-void check_random_edits(const std::string& source, std::uint32_t seed, int edits, int& made) {
+// Every edit drawn is made, reads back as the old mission with exactly its change, and leaves
+// every line but those it names byte for byte.
+void check_random_edits(const std::string& source, std::uint32_t seed, int edits, made_edits& made) {
     std::ostringstream messages;
     const auto old = assembler::read_and_check(source, messages);
     const assembler::source as_read(source);
@@ -342,10 +461,10 @@ void check_random_edits(const std::string& source, std::uint32_t seed, int edits
         SCOPED_TRACE(name);
         const auto result = applied(source, words);
         if (const auto* why = std::get_if<edit::refusal>(&result)) {
-            EXPECT_FALSE(why->reason.empty());
+            ADD_FAILURE() << "a legal edit refused: " << why->reason;
             continue;
         }
-        ++made;
+        ++made[p->kind];
         const std::string& after = std::get<edit::edited>(result).source;
         EXPECT_TRUE(mission_of(after) == p->expected);
         // The lines outside those named are the same, before and after them.
@@ -369,8 +488,14 @@ void check_random_edits(const std::string& source, std::uint32_t seed, int edits
     }
 }
 
+// Some of every kind made, and many in all.
+void expect_every_kind(const made_edits& made, int at_least) {
+    for (std::size_t kind = 0; kind < made.size(); ++kind) EXPECT_GT(made[kind], 0) << "no edit of kind " << kind;
+    EXPECT_GT(std::accumulate(made.begin(), made.end(), 0), at_least);
+}
+
 TEST(edit_core, RandomEditsOnRandomSourcesChangeExactlyWhatTheyName) {
-    int made = 0;
+    made_edits made{};
     for (std::uint32_t seed = 0; seed < 150; ++seed) {
         SCOPED_TRACE(seed);
         std::string source = debrief_test::random_source(seed).source();
@@ -378,11 +503,11 @@ TEST(edit_core, RandomEditsOnRandomSourcesChangeExactlyWhatTheyName) {
         if (!debrief_test::assembled(source)) continue;
         check_random_edits(source, seed, 8, made);
     }
-    EXPECT_GT(made, 200);
+    expect_every_kind(made, 200);
 }
 
 TEST(edit_core, RandomEditsOnRealisticSourcesChangeExactlyWhatTheyName) {
-    int made = 0;
+    made_edits made{};
     // The largest is read ahead in pieces where the machine has processors to spare.
     for (const std::size_t size : {20000u, 120000u, 2000000u}) {
         for (const bool crlf : {false, true}) {
@@ -391,7 +516,7 @@ TEST(edit_core, RandomEditsOnRealisticSourcesChangeExactlyWhatTheyName) {
             check_random_edits(crlf ? with_crlf(plain) : plain, static_cast<std::uint32_t>(size + crlf), size > 1000000 ? 6 : 20, made);
         }
     }
-    EXPECT_GT(made, 50);
+    expect_every_kind(made, 50);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The seam to the operating system, met as its callers meet it: threads, random bytes, saves
 // seen by the watcher, the requests to end (those that come as signals, and pipes whose reader
-// is gone, in system_signals_posix_test.cpp).
+// is gone, in system_signals_posix_test.cpp) and connections on the loopback.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "system/file_watch.h"
 #include "system/random_bytes.h"
 #include "system/signals.h"
+#include "system/sockets.h"
 #include "system/threads.h"
 
 namespace {
@@ -115,6 +116,61 @@ TEST(end_requests, FinishingWithoutARequestActsOnce) {
         EXPECT_EQ(acted, 1);
     }
     EXPECT_EQ(acted, 1);
+}
+
+TEST(sockets, ALoopbackConnectionIsTakenReadWrittenAndSeenClosedWithoutBlocking) {
+    std::error_code error;
+    const os::listening l = os::listen_on_loopback(0, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_GT(l.port, 0);
+    bool out_of_handles = true;
+    EXPECT_EQ(os::accept_connection(l.handle, out_of_handles), os::no_socket) << "none waits yet";
+    EXPECT_FALSE(out_of_handles);
+
+    const os::socket_handle client = os::connect_on_loopback(l.port, error);
+    ASSERT_NE(client, os::no_socket) << error.message();
+    const auto ready = [](os::socket_handle s) {
+        std::array<os::waiting, 1> on{{{s, true}}};
+        return !os::wait_for(on, std::chrono::milliseconds(5000)) && on[0].readable;
+    };
+    ASSERT_TRUE(ready(l.handle));
+    const os::socket_handle taken = os::accept_connection(l.handle, out_of_handles);
+    ASSERT_NE(taken, os::no_socket);
+
+    std::array<char, 16> got{};
+    EXPECT_TRUE(os::receive(taken, got).would_block);
+    EXPECT_EQ(os::send_some(client, "ping").bytes, 4u);
+    ASSERT_TRUE(ready(taken));
+    const os::moved read = os::receive(taken, got);
+    EXPECT_EQ(std::string(got.data(), read.bytes), "ping");
+    EXPECT_EQ(os::send_some(taken, "pong").bytes, 4u);
+    ASSERT_TRUE(ready(client));
+    EXPECT_EQ(std::string(got.data(), os::receive(client, got).bytes), "pong");
+
+    os::close_socket(client);
+    ASSERT_TRUE(ready(taken)) << "a closed end is told as readable";
+    EXPECT_TRUE(os::receive(taken, got).over);
+    // Writes to it fail, and never end the process as a broken pipe would.
+    EXPECT_TRUE(os::send_some(taken, "gone").over || os::send_some(taken, "gone").over);
+    os::close_socket(taken);
+
+    os::listen_on_loopback(l.port, error);
+    EXPECT_EQ(error, std::errc::address_in_use);
+    os::close_socket(l.handle);
+}
+
+TEST(sockets, AWakerEndsAWaitFromAnotherThread) {
+    os::waker w;
+    std::array<os::waiting, 1> on{{{w.handle(), true}}};
+    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(on[0].readable);
+    std::thread other([&] { w.wake(); });
+    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(10000)));
+    other.join();
+    EXPECT_TRUE(on[0].readable);
+    w.drained();
+    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(on[0].readable) << "drained, it is quiet again";
 }
 
 }  // namespace

@@ -6,35 +6,29 @@ that stays. Then it edits: a tag dragged on the map, the map dragged, a command'
 along the slider and words typed into a text; after each gesture the source holds exactly that
 change, and Ctrl+Z takes it back byte for byte. The browser's console must stay free of errors.
 
-usage: playback_studio_browser.py CHROMIUM BRIEFPLAY EXAMPLE_SOURCE"""
+A shift from the moment shown, typed in seconds, moves what briefedit's shift from that moment
+moves.
+
+usage: studio_in_chromium.py CHROMIUM BRIEFPLAY EXAMPLE_SOURCE BRIEFEDIT"""
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools_pipe  # noqa: E402
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
+from bounded_wait import until  # noqa: E402
 
-chromium, briefplay, example = sys.argv[1], *(os.path.abspath(a) for a in sys.argv[2:4])
+chromium, briefplay, example, briefedit = sys.argv[1], *(os.path.abspath(a) for a in sys.argv[2:5])
 failures = []
 
 
 def check(condition, what):
     if not condition:
         failures.append(what)
-
-
-def until(condition, seconds=5):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.02)
-    return condition()
 
 
 def rounded(value):  # as the page's Math.round
@@ -115,6 +109,10 @@ try:
     picture = browser.evaluate("document.querySelector('#stage svg').outerHTML") or ""
     check("Fuel convoy" in picture, "the save is not drawn:\n" + picture[:2000])
     check(browser.evaluate("window.notReloaded === true"), "the page was reloaded")
+    # The page took only what the save changed, and holds what the server serves whole.
+    check(browser.evaluate("ask('page.json').then(r => r.json()).then(d => JSON.stringify(d.briefing) === "
+                           "JSON.stringify(data) && JSON.stringify(d.words) === JSON.stringify(words))"),
+          "the page's data differs from what the server serves")
     check(browser.evaluate("document.getElementById('clock').textContent").startswith("20 / 350"),
           "the save moved the page's time")
     check(browser.evaluate("document.querySelector('#tabs button[aria-current=page]').dataset.page") == "2",
@@ -176,6 +174,18 @@ try:
 
     gesture("dragging a mark", drag_mark, lambda: original.replace(
         b"b_tag=40 1 -1400 -80", b"b_tag=%d 1 -1400 -80" % rounded((round(bar[0] + bar[1] / 4) - bar[0]) / bar[1] * 400)))
+
+    # The commands from this moment on, 2 seconds later: what briefedit's shift from 40 makes.
+    def shift():
+        browser.evaluate("byId('shift-by').value = '2s'; byId('shift').click()")
+
+    def shifted_by_briefedit():
+        copy = os.path.join(folder, "shifted.b")
+        open(copy, "wb").write(original)
+        subprocess.run([briefedit, copy, "shift", "1", "40", "2s"], check=True, timeout=10)
+        return open(copy, "rb").read()
+
+    gesture("shifting from the moment", shift, shifted_by_briefedit)
 
     # Words typed at the end of the main text (text 2), with the guide following them.
     def type_words():

@@ -1,0 +1,53 @@
+let version = -1, etag = "", editable = false, commandTable = [], words = null;
+// The token comes from the page's address and goes only to its own server, in a header: a
+// cookie would go to every server of this machine, whatever its port.
+const token = new URLSearchParams(location.search).get("token") || "";
+const ask = (path, options = {}) =>
+  fetch(path, Object.assign({}, options, {headers: Object.assign({"X-Briefplay-Token": token}, options.headers)}));
+const say = text => { byId("edit-status").textContent = text; };
+// What a save changed in what the page holds: the lists' items that differ, by index, and the
+// texts' pictures (null: gone).
+function takeChanges(c) {
+  if (c.head) Object.assign(data, c.head);
+  const lists = {objects: data.objects, tags: data.tags, pages: data.pages, notices: data.notices,
+                 tag_words: words && words.tags, text_words: words && words.texts};
+  for (const [name, list] of Object.entries(lists)) {
+    const change = c[name];
+    if (!change || !list) continue;
+    list.length = change.length;
+    for (const [k, item] of Object.entries(change.at)) list[Number(k)] = item;
+  }
+  for (const [key, picture] of Object.entries(c.texts || {}))
+    if (picture === null) delete data.texts[key]; else data.texts[key] = picture;
+}
+// The server sends what changed since the version the page holds, or all of it.
+function refresh() {
+  return ask("page.json?since=" + version, {cache: "no-store"}).then(r => r.json()).then(d => {
+    version = d.version;
+    etag = d.etag;
+    editable = d.edits;
+    commandTable = d.commands;
+    byId("diagnostics").textContent = d.diagnostics.join("");
+    if (d.changes) {
+      takeChanges(d.changes);
+    } else {
+      words = d.words;
+      data = d.briefing;
+    }
+    shownPage = -1;
+    goTo(page, time);
+    document.body.dataset.version = version;
+  });
+}
+new EventSource("events?token=" + encodeURIComponent(token)).onmessage = e => { if (Number(e.data) !== version) refresh(); };
+function post(path, body) {
+  if (!editable) { say("a briefing file is played; only a source (.b) is edited"); return Promise.resolve(); }
+  return ask(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
+                    body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
+    if (r.ok) say("");
+    else if (r.status === 412) say("the source was saved meanwhile: this is that save; nothing was written");
+    else say(text.trim());
+    return refresh();
+  })).catch(() => say("the studio does not answer: is briefplay still running?"));
+}
+const edit = body => post("edit", Object.assign({page: page + 1}, body));

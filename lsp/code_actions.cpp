@@ -66,10 +66,7 @@ const reference* command_time_on_line(const analysis& a, std::size_t at) {
 constexpr double shift_seconds[] = {1, 5, -1, -5};
 
 json shift_edit(open_document& d, const edit::outcome& shifted) {
-    json edits = json::array();
-    for (const text_edit& e : d.text.edits_to(std::get<edit::edited>(shifted).source))
-        edits.push_back({{"range", {{"start", to_json(e.range.start)}, {"end", to_json(e.range.end)}}}, {"newText", e.text}});
-    return workspace_edit(d, std::move(edits));
+    return workspace_edit(d, edits_between(d.text, std::get<edit::edited>(shifted).source));
 }
 
 // Each step is offered where the edit core makes it; on a large document that is known only

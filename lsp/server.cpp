@@ -41,8 +41,23 @@ bool resolves_edits(const json& params) {
     return at->is_array() && std::find(at->begin(), at->end(), "edit") != at->end();
 }
 
+// The commands of workspace/executeCommand.
+constexpr std::string_view open_studio = "briefing.openStudio";
+
+// Whether the editor's capabilities hold true at `path`.
+bool capable(const json& params, std::initializer_list<const char*> path) {
+    const json* at = &params;
+    for (const char* key : path) {
+        if (!at->is_object() || !at->contains(key)) return false;
+        at = &(*at)[key];
+    }
+    return at->is_boolean() && at->get<bool>();
+}
+
 json capabilities() {
-    json offered = {{"positionEncoding", "utf-16"}, {"textDocumentSync", {{"openClose", true}, {"change", 2}}}};  // incremental
+    json offered = {{"positionEncoding", "utf-16"},
+                    {"textDocumentSync", {{"openClose", true}, {"change", 2}}},  // incremental
+                    {"executeCommandProvider", {{"commands", {open_studio}}}}};
     for (const auto& r : document_requests) offered[r.provider].merge_patch(json::parse(r.offers));
     return offered;
 }
@@ -121,6 +136,8 @@ replies server::handle(const std::vector<frame>& batch) {
     for (auto& [uri, d] : documents_)
         if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake, turns_);
     publish(false, out);
+    if (studio_)
+        for (auto& asked : studio_->outgoing()) out.bodies.push_back(std::move(asked));
     return out;
 }
 
@@ -156,8 +173,8 @@ void server::publish(bool wait, replies& out) {
 void server::message(const json& m, const std::set<std::string>& cancelled, replies& out) {
     const bool is_request = m.is_object() && m.contains("id") && (m["id"].is_number_integer() || m["id"].is_string());
     const json id = is_request ? m["id"] : json(nullptr);
+    if (studio_ && m.is_object() && !m.contains("method") && studio_->answered(m)) return;
     if (!m.is_object() || !m.contains("method") || !m["method"].is_string()) {
-        // Answers to requests of ours never come: the server sends none.
         out.bodies.push_back(body(error_reply(id, invalid_request, "a message without a method")));
         return;
     }
@@ -198,6 +215,7 @@ json server::request(const std::string& method, const json& params) {
     if (method == "initialize") {
         initialized_ = true;
         terms_.resolves_edits = resolves_edits(params);
+        shows_documents_ = capable(params, {"capabilities", "window", "showDocument", "support"});
         return {{"capabilities", capabilities()},
                 {"serverInfo", {{"name", "drevolt-lsp"}, {"version", std::string(project::version)}}}};
     }
@@ -205,6 +223,7 @@ json server::request(const std::string& method, const json& params) {
         shut_down_ = true;
         return nullptr;
     }
+    if (method == "workspace/executeCommand") return execute(params);
     for (const auto& r : document_requests) {
         if (r.method != method) continue;
         open_document& d = document_of(r.named_in_data ? params.at("data") : params);
@@ -214,6 +233,23 @@ json server::request(const std::string& method, const json& params) {
     }
     throw unknown_method{};
 }
+
+// briefing.openStudio, given a document's URI: the studio, started once, shows that document.
+json server::execute(const json& params) {
+    const std::string command = params.at("command");
+    if (command != open_studio) throw bad_params("unknown command " + command);
+    const json& arguments = params.value("arguments", json::array());
+    if (!arguments.is_array() || arguments.empty() || !arguments[0].is_string())
+        throw bad_params(command + " takes the document's URI");
+    const auto d = documents_.find(arguments[0].get<std::string>());
+    if (d == documents_.end()) throw bad_params("the document is not open");
+    if (!studio_) studio_ = std::make_unique<studio_link>(options_.wake ? options_.wake : [] {});
+    follow_in_studio(d->second);
+    if (shows_documents_) studio_->ask_editor("window/showDocument", {{"uri", studio_->address()}, {"external", true}});
+    return {{"url", studio_->address()}};
+}
+
+void server::follow_in_studio(const open_document& d) { studio_->show(d.uri, d.text.text(), d.version); }
 
 open_document& server::document_of(const json& params) {
     const auto d = documents_.find(params.at("textDocument").at("uri").get<std::string>());
@@ -237,6 +273,7 @@ void server::notification(const std::string& method, const json& params, replies
         modified(uri, out);
         documents_.insert_or_assign(uri, open_document{uri, document(item.at("text")), item.value("version", 0L)});
         to_clear_.erase(uri);
+        if (studio_ && studio_->shows(uri)) follow_in_studio(documents_.at(uri));
     } else if (method == "textDocument/didChange") {
         open_document& d = document_of(params);
         modified(d.uri, out);
@@ -250,6 +287,7 @@ void server::notification(const std::string& method, const json& params, replies
         }
         d.version = params.at("textDocument").value("version", d.version);
         d.changed();
+        if (studio_ && studio_->shows(d.uri)) follow_in_studio(d);
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri");
         modified(uri, out);

@@ -12,7 +12,6 @@
 
 #include "edit/edit.h"
 #include "edit/edit_forms.h"
-#include "files/whole_files.h"
 #include "format/source_rules.h"
 #include "format/text_panels.h"
 
@@ -136,14 +135,11 @@ std::variant<std::string, http_answer> shown_source(const session& s, const http
     });
 }
 
-// Writes `bytes` over the file while it still holds `expected`: a save made meanwhile is
-// never overwritten. Answers with the ETag of what was written.
+// Puts `bytes` in place of the source while it still holds `expected`: a save or a change made
+// meanwhile is never overwritten. Answers with the ETag of what is shown then.
 http_answer write_back(session& s, const std::string& bytes, const std::string& expected) {
-    const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
-    if (!written) return refusal(412, "the file was saved since the page was shown; nothing was written");
-    if (written->status != files::write_status::done)
-        return refusal(500, std::string("cannot write the source: ") + std::strerror(written->error));
-    take(s, read_now(s));
+    const replaced done = s.link->replace(bytes, expected);
+    if (done.status != 200) return refusal(done.status, done.why);
     http_answer a;
     a.content_type = "application/json";
     s.shown.look([&](const shown& now) {

@@ -1,9 +1,11 @@
 #include "studio/session.h"
 
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
 
+#include "files/whole_files.h"
 #include "system/file_watch.h"
 
 namespace studio {
@@ -29,12 +31,13 @@ std::vector<std::string> told_apart(const std::string& told) {
 
 }  // namespace
 
-void take(session& s, playback::reading r) {
+void take(session& s, playback::reading r, const std::string& revision) {
     std::vector<std::string> diagnostics = told_apart(r.told);
     std::optional<served> made;
     if (r.file && !r.file->timeline.pages.empty()) {
         try {
             made = served_of(*r.file, std::move(r.source), r.words, s.options.ticks_per_second, s.options.title);
+            if (!revision.empty()) made->etag.insert(1, revision + "-");
         } catch (const std::bad_alloc&) {
             diagnostics.push_back(s.options.title + ": out of memory\n");
         }
@@ -44,20 +47,29 @@ void take(session& s, playback::reading r) {
     s.shown.show(std::move(diagnostics), std::move(made));
 }
 
-playback::reading read_now(session& s) {
+playback::reading file_link::read_now() {
     try {
-        return s.read();
+        return read_();
     } catch (const std::bad_alloc&) {
         playback::reading r;
-        r.told = s.options.title + ": out of memory\n";
+        r.told = session_.options.title + ": out of memory\n";
         return r;
     }
 }
 
-void follow(session& s) {
-    os::file_watch watch(s.path);
-    while (!s.shown.stopping())
-        if (watch.wait(save_wait)) take(s, read_now(s));
+replaced file_link::replace(const std::string& bytes, const std::string& expected) {
+    const auto written = files::write_replacing_file_holding(path_, bytes, expected);
+    if (!written) return {412, "the file was saved since the page was shown; nothing was written"};
+    if (written->status != files::write_status::done)
+        return {500, std::string("cannot write the source: ") + std::strerror(written->error)};
+    take(session_, read_now());  // the watcher sees the save too
+    return {};
+}
+
+void file_link::follow() {
+    os::file_watch watch(path_);
+    while (!session_.shown.stopping())
+        if (watch.wait(save_wait)) take(session_, read_now());
 }
 
 }  // namespace studio

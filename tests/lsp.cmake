@@ -19,3 +19,7 @@ add_test(NAME lsp.neovim_client
          COMMAND ${NVIM_PROGRAM} --headless --clean -n -c "luafile ${CMAKE_CURRENT_SOURCE_DIR}/lsp_neovim.lua")
 set_tests_properties(lsp.neovim_client PROPERTIES TIMEOUT 60 ENVIRONMENT
   "DREVOLT_LSP=$<TARGET_FILE:drevolt-lsp>;SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/cases/lsp/raid.b;SNIPPET=${PROJECT_SOURCE_DIR}/editors/neovim/drevolt-lsp.lua")
+
+# The studio the language server opens, between a client written for it and headless Chromium.
+script_test(lsp.studio_in_chromium 180 lsp_studio_browser.py
+            ${CHROMIUM_PROGRAM} $<TARGET_FILE:drevolt-lsp> ${PROJECT_SOURCE_DIR}/examples/mission.b)

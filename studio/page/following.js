@@ -25,7 +25,6 @@ function post(path, body) {
   return ask(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
                     body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
     if (r.ok) say("");
-    else if (r.status === 412) say("the source was saved meanwhile: this is that save; nothing was written");
     else say(text.trim());
     return refresh();
   })).catch(() => say("the studio does not answer: is briefplay still running?"));

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""The studio opened by the language server, with a client written for the test on one side and
+headless Chromium over the DevTools pipe on the other: text typed in the editor and never saved
+is drawn at once, a tag dragged in the page comes to the editor as workspace/applyEdit changing
+that command's numbers alone while the file on disk stays as it was, an edit from a page that
+shows an older version gets 412, and one the editor refuses gets 412 too, which the page says.
+
+usage: lsp_studio_browser.py CHROMIUM DREVOLT_LSP EXAMPLE_SOURCE"""
+import http.client
+import json
+import os
+import queue
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import devtools_pipe  # noqa: E402
+from bounded_wait import until  # noqa: E402
+
+chromium, server_program, example = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+class editor:
+    """The editor's side of the protocol: requests and notifications out, every message in."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([server_program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        self.inbox = queue.Queue()
+        self.next_id = 0
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        out = self.process.stdout
+        while True:
+            length = None
+            while True:
+                line = out.readline()
+                if not line:
+                    return
+                if line in (b"\r\n", b"\n"):
+                    break
+                if line.lower().startswith(b"content-length:"):
+                    length = int(line.split(b":")[1])
+            self.inbox.put(json.loads(out.read(length)))
+
+    def send(self, message):
+        body = json.dumps(dict(jsonrpc="2.0", **message)).encode()
+        self.process.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.process.stdin.flush()
+
+    def notify(self, method, params):
+        self.send({"method": method, "params": params})
+
+    def ask(self, method, params):
+        self.next_id += 1
+        self.send({"id": self.next_id, "method": method, "params": params})
+        return self.next_id
+
+    def expect(self, wanted, seconds=10):
+        """The first message for which `wanted` holds, within `seconds`; those before it dropped."""
+        try:
+            while True:
+                m = self.inbox.get(timeout=seconds)
+                if wanted(m):
+                    return m
+        except queue.Empty:
+            return None
+
+    def close(self):
+        self.ask("shutdown", None)
+        self.notify("exit", None)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
+folder = tempfile.mkdtemp(prefix="lsp-studio-")
+path = os.path.join(folder, "mission.b")
+original = open(example, encoding="latin-1").read()
+open(path, "w", encoding="latin-1").write(original)
+uri = "file://" + path
+client = browser = None
+version = 1
+
+try:
+    client = editor()
+    init = client.ask("initialize", {"processId": None, "rootUri": None,
+                                     "capabilities": {"window": {"showDocument": {"support": True}}}})
+    answer = client.expect(lambda m: m.get("id") == init)
+    check(answer and "briefing.openStudio" in answer["result"]["capabilities"]["executeCommandProvider"]["commands"],
+          "initialize does not offer briefing.openStudio: %r" % answer)
+    client.notify("initialized", {})
+    client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "briefing", "version": version,
+                                                            "text": original}})
+    asked = client.ask("workspace/executeCommand", {"command": "briefing.openStudio", "arguments": [uri]})
+    opened = client.expect(lambda m: m.get("id") == asked)
+    address = (opened or {}).get("result", {}).get("url", "")
+    found = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})", address)
+    check(found, "briefing.openStudio did not answer the address: %r" % opened)
+    shown = client.expect(lambda m: m.get("method") == "window/showDocument")
+    check(shown and shown["params"] == {"uri": address, "external": True}, "the editor was not asked to open it: %r" % shown)
+    if shown:
+        client.send({"id": shown["id"], "result": {"success": True}})
+    port, token = int(found.group(1)), found.group(2)
+
+    # A second open answers the same studio.
+    again = client.ask("workspace/executeCommand", {"command": "briefing.openStudio", "arguments": [uri]})
+    check((client.expect(lambda m: m.get("id") == again) or {}).get("result", {}).get("url") == address,
+          "a second briefing.openStudio started another studio")
+
+    browser = devtools_pipe.browser(chromium, os.path.join(folder, "profile"))
+    browser.open(address)
+    check(browser.wait_for("document.body && document.body.dataset.version && etag", 10), "the studio never took its data")
+
+    # Typed, never saved: the tag's new words are drawn on page 1 at 40.
+    browser.evaluate("location.hash = '#page=1&t=40'")
+    line = original[:original.index("tag=Red Leader")].count("\n")
+    before = browser.evaluate("etag")
+    version += 1
+    client.notify("textDocument/didChange", {
+        "textDocument": {"uri": uri, "version": version},
+        "contentChanges": [{"range": {"start": {"line": line, "character": 4}, "end": {"line": line, "character": 14}},
+                            "text": "Red Five"}]})
+    typed = original.replace("tag=Red Leader", "tag=Red Five")
+    check(browser.wait_for("etag !== %r && document.querySelector('#stage svg').outerHTML.includes('Red Five')" % before),
+          "the typed text was never drawn")
+    check(browser.evaluate("etag").startswith('"%d-' % version), "the ETag does not name the version: %r" % browser.evaluate("etag"))
+    check(open(path, encoding="latin-1").read() == original, "typing wrote the file")
+
+    # A tag dragged: the editor is asked to change that command's numbers, and nothing else.
+    start = browser.evaluate("(() => { const r = document.querySelector('#stage svg .tag[data-slot=a]').getBoundingClientRect(); "
+                             "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    browser.drag(start, (start[0] + 30, start[1] + 15))
+    asked = client.expect(lambda m: m.get("method") == "workspace/applyEdit")
+    change = asked and asked["params"]["edit"]["documentChanges"][0]
+    check(change and change["textDocument"] == {"uri": uri, "version": version}, "the edit names another document: %r" % change)
+    edits = change["edits"] if change else []
+    a_tag = typed[:typed.index("a_tag=40 0 -1200 520")].count("\n")
+    check(len(edits) == 2 and all(e["range"]["start"]["line"] == a_tag == e["range"]["end"]["line"] and
+                                  re.fullmatch(r"-?\d+", e["newText"]) for e in edits),
+          "the edit is not the tag's numbers alone: %r" % edits)
+    if asked:
+        # As an editor applies it: a change of the document, then the answer.
+        version += 1
+        client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": version},
+                                                 "contentChanges": list(reversed(
+                                                     [{"range": e["range"], "text": e["newText"]} for e in edits]))})
+        client.send({"id": asked["id"], "result": {"applied": True}})
+    check(browser.wait_for("etag.startsWith('\"%d-')" % version), "the page never showed the edit")
+    check(browser.evaluate("byId('edit-status').textContent") == "", "the page tells of a problem after the edit")
+    check(open(path, encoding="latin-1").read() == original, "the edit wrote the file")
+
+    def post(etag, body):
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=20)
+        connection.request("POST", "/edit", body=json.dumps(body), headers={
+            "X-Briefplay-Token": token, "Origin": "http://127.0.0.1:%d" % port, "If-Match": etag,
+            "Content-Type": "application/json"})
+        response = connection.getresponse()
+        return response.status, response.read().decode()
+
+    # An edit from a page that shows an older version.
+    status, why = post(before, {"edit": "time", "page": 1, "index": 0, "time": 1})
+    check(status == 412, "an edit of an older version got %d %s" % (status, why))
+
+    # One the editor refuses: the page says so and shows the latest text.
+    browser.evaluate("void edit({edit: 'move', index: 9, x: 100, y: 200})")
+    asked = client.expect(lambda m: m.get("method") == "workspace/applyEdit")
+    if check(asked, "the page's edit never reached the editor"):
+        client.send({"id": asked["id"], "result": {"applied": False, "failureReason": "the buffer is read-only"}})
+    check(browser.wait_for("byId('edit-status').textContent.includes('read-only')"),
+          "the page does not say the editor refused: %r" % browser.evaluate("byId('edit-status').textContent"))
+    check(browser.evaluate("byId('diagnostics').textContent") == "", "diagnostics after a refusal")
+    # The refusal's own line in the log is the browser telling of the status.
+    errors = [e for e in browser.console_errors() if "status of 412" not in e]
+    check(not errors, "the console has errors: %r" % errors)
+finally:
+    if browser:
+        browser.close()
+    if client:
+        client.close()
+
+for f in failures:
+    print("FAILED: " + f)
+print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+sys.exit(1 if failures else 0)

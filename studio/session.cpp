@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "files/whole_files.h"
-#include "system/file_watch.h"
 
 namespace studio {
 
@@ -67,9 +66,8 @@ replaced file_link::replace(const std::string& bytes, const std::string& expecte
 }
 
 void file_link::follow() {
-    os::file_watch watch(path_);
     while (!session_.shown.stopping())
-        if (watch.wait(save_wait)) take(session_, read_now());
+        if (watch_.wait(save_wait)) take(session_, read_now());
 }
 
 }  // namespace studio

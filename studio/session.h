@@ -9,6 +9,7 @@
 #include "studio/history.h"
 #include "studio/server.h"
 #include "studio/source_link.h"
+#include "system/file_watch.h"
 
 namespace studio {
 
@@ -29,11 +30,13 @@ struct session {
 void take(session& s, playback::reading r, const std::string& revision = {});
 
 // The file on disk: each save shown, each edit written over the file while it still holds what
-// the page was shown, then read at once so that the answer carries the new ETag.
+// the page was shown, then read at once so that the answer carries the new ETag. The file is
+// watched from the link's making, before the studio's address is told, so that every save made
+// once the user has it is seen.
 class file_link : public source_link {
 public:
     file_link(session& s, std::string path, std::function<playback::reading()> read)
-        : session_(s), path_(std::move(path)), read_(std::move(read)) {}
+        : session_(s), path_(std::move(path)), read_(std::move(read)), watch_(path_) {}
     replaced replace(const std::string& bytes, const std::string& expected) override;
     // Reads every save until the session stops.
     void follow();
@@ -42,6 +45,7 @@ private:
     session& session_;
     std::string path_;
     std::function<playback::reading()> read_;
+    os::file_watch watch_;
 
     playback::reading read_now();
 };

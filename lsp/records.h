@@ -21,6 +21,16 @@ std::string record_name(const format::mission& m, format::record kind, format::w
 std::string record_range(const format::mission& m, format::record kind);
 // Where the record stands in the source as read, or assembler::nowhere.
 std::size_t definition_of(const analysis& a, format::record kind, format::word value);
+// A record as a number names it.
+struct named_record {
+    format::record kind = format::record::none;
+    format::word value = 0;
+};
+// The record defined where `at` stands: an object block, a tag line, a text paragraph (from
+// its key's line on).
+named_record defined_at(const analysis& a, std::size_t at);
+// The time of the command whose keyword stands on the line holding `at`.
+const reference* command_time_on_line(const analysis& a, std::size_t at);
 // "2.2 s": ticks as seconds at the game's rate.
 std::string seconds(long ticks);
 std::string rate();  // "18.2"

@@ -136,8 +136,7 @@ replies server::handle(const std::vector<frame>& batch) {
     for (auto& [uri, d] : documents_)
         if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake, turns_);
     publish(false, out);
-    if (studio_)
-        for (auto& asked : studio_->outgoing()) out.bodies.push_back(std::move(asked));
+    if (studio_) studio_work(out);
     return out;
 }
 
@@ -251,6 +250,32 @@ json server::execute(const json& params) {
 
 void server::follow_in_studio(const open_document& d) { studio_->show(d.uri, d.text.text(), d.version); }
 
+// The cursor shown once its document's analysis is ready; what the page named shown in the
+// editor, as a selection of its line; then every request for the editor.
+void server::studio_work(replies& out) {
+    if (cursor_) {
+        const auto d = documents_.find(cursor_->at("textDocument").at("uri").get<std::string>());
+        if (d == documents_.end() || !studio_->shows(d->first)) {
+            cursor_.reset();
+        } else if (d->second.ready()) {
+            try {
+                if (const json moment = studio_moment(d->second, cursor_->at("position")); !moment.is_null())
+                    studio_->point(moment.dump());
+            } catch (const std::exception& e) {
+                out.notes.push_back(std::string("skipped briefing/cursor: ") + e.what());
+            }
+            cursor_.reset();
+        }
+    }
+    for (const studio::shown_thing& thing : studio_->revealed()) {
+        const auto d = documents_.find(studio_->shown_uri());
+        if (d == documents_.end()) continue;
+        const json line = studio_place(d->second, thing);
+        if (!line.is_null()) studio_->ask_editor("window/showDocument", {{"uri", d->first}, {"selection", line}, {"takeFocus", true}});
+    }
+    for (auto& asked : studio_->outgoing()) out.bodies.push_back(std::move(asked));
+}
+
 open_document& server::document_of(const json& params) {
     const auto d = documents_.find(params.at("textDocument").at("uri").get<std::string>());
     if (d == documents_.end()) throw bad_params("the document is not open");
@@ -288,6 +313,12 @@ void server::notification(const std::string& method, const json& params, replies
         d.version = params.at("textDocument").value("version", d.version);
         d.changed();
         if (studio_ && studio_->shows(d.uri)) follow_in_studio(d);
+    } else if (method == "briefing/cursor") {
+        // Kept until the document's analysis is ready, the latest in place of any before.
+        if (studio_ && studio_->shows(document_of(params).uri)) {
+            position_from(params.at("position"));  // a malformed position is skipped here
+            cursor_ = params;
+        }
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri");
         modified(uri, out);

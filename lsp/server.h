@@ -78,9 +78,11 @@ private:
     std::vector<waiting_request> waiting_;
     bool shows_documents_ = false;  // the editor takes window/showDocument
     std::unique_ptr<studio_link> studio_;  // once the editor opened it
+    std::optional<json> cursor_;            // the latest briefing/cursor not yet shown
 
     json execute(const json& params);
     void follow_in_studio(const open_document& d);
+    void studio_work(replies& out);
 
     void message(const json& m, const std::set<std::string>& cancelled, replies& out);
     json request(const std::string& method, const json& params);

@@ -37,6 +37,7 @@ studio::studio_options options_for() {
     studio::studio_options o;
     o.title = "briefing";
     o.edits = true;
+    o.editor = true;
     return o;
 }
 
@@ -85,6 +86,11 @@ bool studio_link::shows(const std::string& uri) const {
     return latest_.uri == uri;
 }
 
+std::string studio_link::shown_uri() const {
+    const std::lock_guard hold(mutex_);
+    return latest_.uri;
+}
+
 // Only the latest text is played: those superseded meanwhile never are.
 void studio_link::play() {
     for (;;) {
@@ -127,6 +133,20 @@ void studio_link::ask_editor(const std::string& method, json params) {
         request(method, std::move(params), false);
     }
     wake_();
+}
+
+bool studio_link::reveal(const studio::shown_thing& thing) {
+    {
+        const std::lock_guard hold(mutex_);
+        revealed_.push_back(thing);
+    }
+    wake_();
+    return true;
+}
+
+std::vector<studio::shown_thing> studio_link::revealed() {
+    const std::lock_guard hold(mutex_);
+    return std::exchange(revealed_, {});
 }
 
 std::vector<std::string> studio_link::outgoing() {

@@ -39,6 +39,7 @@ public:
     // The document shown, as the editor holds it now; from the server's thread, at each change.
     void show(const std::string& uri, const std::string& text, long version);
     bool shows(const std::string& uri) const;
+    std::string shown_uri() const;
     // A request for the editor, whose answer is dropped.
     void ask_editor(const std::string& method, nlohmann::json params);
     // The messages for the editor made since the last call.
@@ -47,6 +48,12 @@ public:
     bool answered(const nlohmann::json& response);
 
     studio::replaced replace(const std::string& bytes, const std::string& expected) override;
+    // Queues what the page names for the server's thread, which shows it in the editor.
+    bool reveal(const studio::shown_thing& thing) override;
+    // What the page named since the last call.
+    std::vector<studio::shown_thing> revealed();
+    // Where the editor's cursor points, for the pages (JSON).
+    void point(std::string where) { session_.shown.point(std::move(where)); }
 
 private:
     struct held {
@@ -67,6 +74,7 @@ private:
     std::string shown_;    // the text shown last
     long next_id_ = 0;
     std::vector<std::string> outbox_;
+    std::vector<studio::shown_thing> revealed_;
     std::map<std::string, std::optional<nlohmann::json>> awaited_;  // our requests' ids, and their answers once in
     bool stopping_ = false;
 

@@ -101,12 +101,13 @@ std::string command_table() {
     return out.dump();
 }
 
-std::string data_of(const shown& now, bool edits) {
+std::string data_of(const shown& now, const studio_options& options) {
     nlohmann::ordered_json diagnostics = now.diagnostics;
     // A source line may hold bytes that are not UTF-8: they are replaced, never refused.
     const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return "{\"version\": " + std::to_string(now.version) + ", \"etag\": " + nlohmann::json(now.briefing.etag).dump() +
-           ", \"edits\": " + (edits ? "true" : "false") + ", \"commands\": " + command_table() +
+           ", \"edits\": " + (options.edits ? "true" : "false") +
+           ", \"editor\": " + (options.editor ? "true" : "false") + ", \"commands\": " + command_table() +
            ", \"words\": " + (now.briefing.words.empty() ? "null" : now.briefing.words) +
            ", \"diagnostics\": " + told +
            ", \"briefing\": " + now.briefing.data + "}";
@@ -116,7 +117,7 @@ http_answer get_data(session& s, const http_request&) {
     http_answer a;
     a.content_type = "application/json";
     a.headers = {{"Cache-Control", "no-store"}};
-    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options.edits); });
+    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options); });
     return a;
 }
 
@@ -237,6 +238,26 @@ http_answer post_layout(session& s, const http_request& req) {
     return a;
 }
 
+// What the page names to be shown in the editor: {"page", "index"} a command, {"object"} or
+// {"tag"}, each a whole number.
+constexpr std::array<std::pair<const char*, shown_thing::kind>, 3> thing_names{
+    {{"index", shown_thing::kind::command}, {"object", shown_thing::kind::object}, {"tag", shown_thing::kind::tag}}};
+
+http_answer post_reveal(session& s, const http_request& req) {
+    const auto j = nlohmann::json::parse(req.body, nullptr, false);
+    const auto whole = [&](const char* field) { return j.contains(field) && j[field].is_number_integer(); };
+    std::optional<shown_thing> thing;
+    for (const auto& [field, kind] : thing_names)
+        if (j.is_object() && whole(field) && (kind != shown_thing::kind::command || whole("page")))
+            thing = shown_thing{kind, kind == shown_thing::kind::command ? j["page"].get<long>() : 0, j[field].get<long>()};
+    if (!thing) return refusal(400, "the body is not a JSON object naming a command ({\"page\", \"index\"}), an object or a tag");
+    if (!s.link->reveal(*thing)) return refusal(400, "no editor follows this studio: it plays the file");
+    http_answer a;
+    a.content_type = "application/json";
+    a.body = "{}";
+    return a;
+}
+
 struct route_entry {
     std::string_view method;
     std::string_view path;
@@ -252,6 +273,7 @@ constexpr auto routes = std::to_array<route_entry>({
     {"POST", "/undo", post_undo},
     {"POST", "/redo", post_redo},
     {"POST", "/layout", post_layout},
+    {"POST", "/reveal", post_reveal},
 });
 
 }  // namespace

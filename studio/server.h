@@ -17,6 +17,7 @@ struct studio_options {
     double ticks_per_second = playback::default_ticks_per_second;
     std::string title;  // the briefing's name, as the page shows it
     bool edits = false;  // played from a source, which the page may edit
+    bool editor = false;  // the source is an editor's document, which shows what the page names
 };
 
 // A fresh random token: 32 hexadecimal digits from the system's random source.

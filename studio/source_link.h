@@ -13,12 +13,21 @@ struct replaced {
     std::string why;
 };
 
+// What a click in the page names, to be shown in the editor: a command of a page (from 1, its
+// index from 0), an object or a tag (from 0).
+struct shown_thing {
+    enum class kind { command, object, tag } what;
+    long page = 0, number = 0;
+};
+
 class source_link {
 public:
     virtual ~source_link() = default;
     // Puts `bytes` in place of `expected`, the source the page was shown; returns once the studio
     // shows the edit, or with why it does not stand.
     virtual replaced replace(const std::string& bytes, const std::string& expected) = 0;
+    // Asks the editor to show where `thing` stands in the source; false when no editor follows.
+    virtual bool reveal(const shown_thing& thing) = 0;
 };
 
 }  // namespace studio

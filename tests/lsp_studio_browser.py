@@ -4,6 +4,9 @@ headless Chromium over the DevTools pipe on the other: text typed in the editor 
 is drawn at once, a tag dragged in the page comes to the editor as workspace/applyEdit changing
 that command's numbers alone while the file on disk stays as it was, an edit from a page that
 shows an older version gets 412, and one the editor refuses gets 412 too, which the page says.
+The editor's cursor on a command's line moves the page to that command's moment, on a tag's line
+to where the tag first shows, marked; a click on a command or a tag in the page asks the editor
+to show its line.
 
 usage: lsp_studio_browser.py CHROMIUM DREVOLT_LSP EXAMPLE_SOURCE"""
 import http.client
@@ -182,6 +185,43 @@ try:
     check(browser.wait_for("byId('edit-status').textContent.includes('read-only')"),
           "the page does not say the editor refused: %r" % browser.evaluate("byId('edit-status').textContent"))
     check(browser.evaluate("byId('diagnostics').textContent") == "", "diagnostics after a refusal")
+    def cursor_on(text, character=0):
+        at = typed.index(text)
+        client.notify("briefing/cursor", {"textDocument": {"uri": uri},
+                                          "position": {"line": typed[:at].count("\n"), "character": character}})
+
+    # The cursor on a command of page 2, then on the line of tag 2, which c_tag=20 on page 2 shows.
+    cursor_on("a_id=20 3", 3)
+    check(browser.wait_for("byId('clock').textContent.startsWith('20 / 350') && "
+                           "document.querySelector('#tabs button[aria-current=page]').dataset.page === '2'"),
+          "the cursor did not move the page: %r" % browser.evaluate("byId('clock').textContent"))
+    check(browser.evaluate("document.querySelector('#commands li.pointed').textContent.includes('a_id=20 3')"),
+          "the cursor's command is not marked")
+    browser.evaluate("location.hash = '#page=1&t=0'")
+    cursor_on("tag=Convoy")
+    check(browser.wait_for("document.querySelector('#tabs button[aria-current=page]').dataset.page === '2' && "
+                           "!!document.querySelector(\"#stage svg .tag.pointed[data-tag='2']\")"),
+          "the tag's first showing is not marked: %r" % browser.evaluate("document.body.dataset.pointed"))
+
+    def shown_in_editor(click, text):
+        browser.evaluate(click)
+        asked = client.expect(lambda m: m.get("method") == "window/showDocument")
+        line = typed.split("\n").index(next(l for l in typed.split("\n") if text in l))
+        check(asked and asked["params"]["uri"] == uri and asked["params"]["takeFocus"] is True and
+              asked["params"]["selection"]["start"] == {"line": line, "character": 0} and
+              asked["params"]["selection"]["end"]["line"] == line,
+              "a click on %s did not show line %d: %r" % (text, line, asked))
+        if asked:
+            client.send({"id": asked["id"], "result": {"success": True}})
+
+    shown_in_editor("Array.from(document.querySelectorAll('#commands li')).find(l => l.textContent.includes('c_tag=20')).click()",
+                    "c_tag=20 2 270 260")
+    start = browser.evaluate("(() => { const r = document.querySelector(\"#stage svg .tag[data-tag='2']\").getBoundingClientRect(); "
+                             "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    browser.send("Input.dispatchMouseEvent", type="mousePressed", x=start[0], y=start[1], button="left", clickCount=1)
+    browser.send("Input.dispatchMouseEvent", type="mouseReleased", x=start[0], y=start[1], button="left", clickCount=1)
+    shown_in_editor("void 0", "tag=Convoy")
+
     # The refusal's own line in the log is the browser telling of the status.
     errors = [e for e in browser.console_errors() if "status of 412" not in e]
     check(not errors, "the console has errors: %r" % errors)

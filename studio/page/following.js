@@ -10,16 +10,19 @@ function refresh() {
     version = d.version;
     etag = d.etag;
     editable = d.edits;
+    editorFollows = d.editor;
     commandTable = d.commands;
     words = d.words;
     byId("diagnostics").textContent = d.diagnostics.join("");
     data = d.briefing;
     shownPage = -1;
     goTo(page, time);
+    markPointed();
     document.body.dataset.version = version;
   });
 }
-new EventSource("events?token=" + encodeURIComponent(token)).onmessage = e => { if (Number(e.data) !== version) refresh(); };
+const following = new EventSource("events?token=" + encodeURIComponent(token));
+following.onmessage = e => { if (Number(e.data) !== version) refresh(); };
 function post(path, body) {
   if (!editable) { say("a briefing file is played; only a source (.b) is edited"); return Promise.resolve(); }
   return ask(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},

@@ -27,6 +27,7 @@ window.addEventListener("mouseup", e => {
   const [dx, dy] = dragged(e), on = drag.on, moved = drag.moved, f = shownFrame, [cx, cy, zx, zy] = f.view;
   drag = null;
   if (!moved) {
+    if (revealedOnMap(on, e)) return;
     if (on && on.classList.contains("object")) insertAt("a_id=" + moment() + " " + on.dataset.object);
     return;
   }

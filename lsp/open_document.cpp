@@ -1,3 +1,4 @@
+#include "lsp/client_numbers.h"
 #include "lsp/open_document.h"
 
 #include <chrono>
@@ -87,7 +88,8 @@ json edits_between(const document& text, std::string_view now) {
 }
 
 position position_from(const json& p) {
-    return {p.at("line").get<std::size_t>(), p.at("character").get<std::size_t>()};
+    return {static_cast<std::size_t>(whole_number(p.at("line"), "line", 0)),
+            static_cast<std::size_t>(whole_number(p.at("character"), "character", 0))};
 }
 
 }  // namespace lsp

@@ -19,6 +19,10 @@ struct shown {
     long version = 0;  // counts the saves seen
     served briefing;
     std::vector<std::string> diagnostics;  // of the latest save, each from its FILE:LINE
+    long shown_from = 0;  // the version from which the briefing has been shown
+    // The briefing shown before it, from its version on, for the pages that still hold it.
+    page_held before;
+    long before_from = -1;  // none
     std::string pointed;  // where the editor's cursor points, as JSON for the page; "" before it does
     // Every save shown and every point told takes the next number: a stream is told of each
     // that came after those it has seen.

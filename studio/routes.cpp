@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -101,23 +102,38 @@ std::string command_table() {
     return out.dump();
 }
 
-std::string data_of(const shown& now, const studio_options& options) {
+// All the page's data, or for a page that holds version `held` of it (a number from the
+// query's "since") only what changed since.
+std::string data_of(const shown& now, const studio_options& options, std::optional<long> held) {
     nlohmann::ordered_json diagnostics = now.diagnostics;
     // A source line may hold bytes that are not UTF-8: they are replaced, never refused.
     const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    return "{\"version\": " + std::to_string(now.version) + ", \"etag\": " + nlohmann::json(now.briefing.etag).dump() +
-           ", \"edits\": " + (options.edits ? "true" : "false") +
-           ", \"editor\": " + (options.editor ? "true" : "false") + ", \"commands\": " + command_table() +
-           ", \"words\": " + (now.briefing.words.empty() ? "null" : now.briefing.words) +
-           ", \"diagnostics\": " + told +
-           ", \"briefing\": " + now.briefing.data + "}";
+    std::string out = "{\"version\": " + std::to_string(now.version) + ", \"etag\": " + nlohmann::json(now.briefing.etag).dump() +
+                      ", \"edits\": " + (options.edits ? "true" : "false") +
+                      ", \"editor\": " + (options.editor ? "true" : "false") + ", \"commands\": " + command_table() +
+                      ", \"diagnostics\": " + told + ", ";
+    const bool same = held && *held >= now.shown_from && *held <= now.version;
+    const bool just_before = held && now.before_from >= 0 && *held >= now.before_from && *held < now.shown_from;
+    if (same)
+        out += "\"changes\": {}";
+    else if (just_before)
+        out += changes_between(now.before, now.briefing.held);
+    else
+        out += whole(now.briefing);
+    return out + "}";
 }
 
-http_answer get_data(session& s, const http_request&) {
+http_answer get_data(session& s, const http_request& req) {
+    std::optional<long> held;
+    if (const std::string* since = query_of(req, "since")) {
+        long v = -1;
+        const auto [end, error] = std::from_chars(since->data(), since->data() + since->size(), v);
+        if (error == std::errc() && end == since->data() + since->size() && v >= 0) held = v;
+    }
     http_answer a;
     a.content_type = "application/json";
     a.headers = {{"Cache-Control", "no-store"}};
-    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options); });
+    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options, held); });
     return a;
 }
 

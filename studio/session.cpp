@@ -59,6 +59,8 @@ playback::reading file_link::read_now() {
 replaced file_link::replace(const std::string& bytes, const std::string& expected) {
     const auto written = files::write_replacing_file_holding(path_, bytes, expected);
     if (!written) return {412, "the file was saved since the page was shown; nothing was written"};
+    // Its owner made it read-only: a refusal of the edit, not a failure of the server.
+    if (written->status == files::write_status::read_only) return {409, *files::write_failure(*written, path_)};
     if (written->status != files::write_status::done)
         return {500, std::string("cannot write the source: ") + std::strerror(written->error)};
     take(session_, read_now());  // the watcher sees the save too

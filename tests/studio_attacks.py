@@ -142,7 +142,6 @@ def wrong_json(s):
 
 
 def bodies(s):
-    source = os.path.join(s.folder, "mission.b")
     # The limit is 1 MB exactly, sized or chunked.
     text = json.dumps({"text": ""})
     at_limit = json.dumps({"text": "x" * (MB - len(text))}).encode()
@@ -155,7 +154,8 @@ def bodies(s):
                                              "Transfer-Encoding: chunked"), chunks + b"0\r\n\r\n")
         check(status_got == status, "a chunked body of %s: %d %r" % (what, status_got, said[:100]))
 
-    # A chunked body past the limit is refused as it arrives, and the server stays small.
+    # A chunked body past the limit is refused as it arrives, and the server hardly grows.
+    before = s.status("VmHWM") // 1024
     connection = socket.create_connection(("127.0.0.1", s.port), timeout=10)
     connection.sendall(head_of(s, "POST", "/layout?token=" + s.token, "Origin: " + s.origin,
                                "Transfer-Encoding: chunked").encode())
@@ -179,7 +179,7 @@ def bodies(s):
     check(answer.startswith(b"HTTP/1.1 413"), "a chunked body past 1 MB: %r after %d MB" % (answer[:60], sent // MB))
     check(sent <= 16 * MB, "the chunks were taken up to %d MB before the refusal" % (sent // MB))
     peak = s.status("VmHWM") // 1024
-    check(peak <= 4 * os.path.getsize(source) // MB + 50, "the server grew to %d MB" % peak)
+    check(peak - before <= 16, "the server grew from %d MB to %d MB" % (before, peak))
 
 
 def history(s):
@@ -317,6 +317,8 @@ try:
                 run()
             except Exception as e:  # a broken exchange is a failure, said plainly
                 check(False, "%s: %s: %s" % (part, type(e).__name__, e))
+    for server in servers:
+        server.ended_well()
 finally:
     for server in servers:
         server.kill()

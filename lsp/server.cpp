@@ -234,10 +234,12 @@ json server::request(const std::string& method, const json& params) {
 json server::execute(const json& params) {
     const std::string command = params.at("command");
     if (command != open_studio) throw bad_params("unknown command " + command);
+    // An editor that gives no argument (Helix's command picker) means the document it last
+    // opened or changed.
     const json& arguments = params.value("arguments", json::array());
-    if (!arguments.is_array() || arguments.empty() || !arguments[0].is_string())
+    if (!arguments.is_array() || (!arguments.empty() && !arguments[0].is_string()))
         throw bad_params(command + " takes the document's URI");
-    const auto d = documents_.find(arguments[0].get<std::string>());
+    const auto d = documents_.find(arguments.empty() ? touched_ : arguments[0].get<std::string>());
     if (d == documents_.end()) throw bad_params("the document is not open");
     if (!studio_) studio_ = std::make_unique<studio_link>(options_.wake ? options_.wake : [] {});
     follow_in_studio(d->second);
@@ -296,6 +298,7 @@ void server::notification(const std::string& method, const json& params, replies
         const long version = item.contains("version") ? whole_number(item["version"], "version") : 0;
         documents_.insert_or_assign(uri, open_document{uri, document(item.at("text")), version});
         to_clear_.erase(uri);
+        touched_ = uri;
         if (studio_ && studio_->shows(uri)) follow_in_studio(documents_.at(uri));
     } else if (method == "textDocument/didChange") {
         open_document& d = document_of(params);
@@ -311,6 +314,7 @@ void server::notification(const std::string& method, const json& params, replies
         if (const json& named = params.at("textDocument"); named.contains("version"))
             d.version = whole_number(named["version"], "version");
         d.changed();
+        touched_ = d.uri;
         if (studio_ && studio_->shows(d.uri)) follow_in_studio(d);
     } else if (method == "briefing/cursor") {
         // Kept until the document's analysis is ready, the latest in place of any before.

@@ -79,6 +79,7 @@ private:
     bool shows_documents_ = false;  // the editor takes window/showDocument
     std::unique_ptr<studio_link> studio_;  // once the editor opened it
     std::optional<json> cursor_;            // the latest briefing/cursor not yet shown
+    std::string touched_;                   // the document opened or changed last
 
     json execute(const json& params);
     void follow_in_studio(const open_document& d);

@@ -22,15 +22,9 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools_pipe  # noqa: E402
 from bounded_wait import until  # noqa: E402
+from studio_client import check, failures, report  # noqa: E402
 
 chromium, server_program, example = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-    return condition
 
 
 class editor:
@@ -118,8 +112,8 @@ try:
         client.send({"id": shown["id"], "result": {"success": True}})
     port, token = int(found.group(1)), found.group(2)
 
-    # A second open answers the same studio.
-    again = client.ask("workspace/executeCommand", {"command": "briefing.openStudio", "arguments": [uri]})
+    # A second open answers the same studio; without an argument it means the document last touched.
+    again = client.ask("workspace/executeCommand", {"command": "briefing.openStudio"})
     check((client.expect(lambda m: m.get("id") == again) or {}).get("result", {}).get("url") == address,
           "a second briefing.openStudio started another studio")
 
@@ -231,7 +225,4 @@ finally:
     if client:
         client.close()
 
-for f in failures:
-    print("FAILED: " + f)
-print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-sys.exit(1 if failures else 0)
+sys.exit(report())

@@ -323,9 +323,7 @@ function post(path, body) {
   if (!editable) { say("a briefing file is played; only a source (.b) is edited"); return Promise.resolve(); }
   return fetch(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
                       body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
-    if (r.ok) say("");
-    else if (r.status === 412) say("the source was saved meanwhile: this is that save; nothing was written");
-    else say(text.trim());
+    say(r.ok ? "" : text.trim());
     return refresh();
   })).catch(() => say("the studio does not answer: is briefplay still running?"));
 }

@@ -15,9 +15,10 @@ constexpr auto keep_alive_comment = std::chrono::seconds(15);
 
 }  // namespace
 
-void shown_briefing::show(std::vector<std::string> diagnostics, std::optional<served> made) {
+void shown_briefing::show(std::vector<std::string> diagnostics, std::string problem, std::optional<served> made) {
     std::lock_guard lock(mutex_);
     shown_.diagnostics = std::move(diagnostics);
+    shown_.problem = std::move(problem);
     if (made) shown_.briefing = std::move(*made);
     ++shown_.version;
     changed_.notify_all();

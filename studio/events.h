@@ -23,13 +23,17 @@ struct shown {
     long version = 0;  // counts the saves seen
     served briefing;
     std::vector<std::string> diagnostics;  // of the latest save, each from its FILE:LINE
+    // What keeps the latest save from playing, on one line ("m.b:52:5: error: ..."); empty when
+    // it played. Edits wait for it to be mended.
+    std::string problem;
 };
 
 // The briefing shown, under the lock every request takes to look at it.
 class shown_briefing {
 public:
-    // A save seen: what it said, and its briefing where it played (else the last one stays).
-    void show(std::vector<std::string> diagnostics, std::optional<served> made);
+    // A save seen: what it said, what keeps it from playing, and its briefing where it played
+    // (else the last one stays).
+    void show(std::vector<std::string> diagnostics, std::string problem, std::optional<served> made);
     // `look` at what is shown, under the lock.
     template <class look_at>
     decltype(auto) look(look_at&& look) const {

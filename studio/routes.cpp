@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -58,6 +60,14 @@ std::string told(const edit::refusal& why, const std::string& title) {
     const auto* error = edit::source_error(why);
     return error ? title + ":" + std::to_string(error->line) + ":" + std::to_string(error->column) + ": " + error->message
                  : why.reason;
+}
+
+// An edit waits for a save that plays: "the source has an error at m.b:52:5; mend it to edit
+// here".
+std::string mend_first(const std::string& problem) {
+    const std::size_t error = problem.find(": error: ");
+    if (error != std::string::npos) return "the source has an error at " + problem.substr(0, error) + "; mend it to edit here";
+    return "the latest save does not play (" + problem + "); mend it to edit here";
 }
 
 void get_page(session& s, const httplib::Request& req, httplib::Response& res) {
@@ -122,19 +132,38 @@ std::optional<std::string> shown_source(const session& s, const httplib::Request
     }
     return s.shown.look([&](const shown& now) -> std::optional<std::string> {
         if (req.get_header_value("If-Match") != now.briefing.etag) {
-            refuse(res, 412, "the briefing changed since the page was shown; nothing was written");
+            refuse(res, 412,
+                   "the source was saved since the page was shown; nothing was written: the page shows that save now, "
+                   "make the edit there again");
+            return std::nullopt;
+        }
+        if (!now.problem.empty()) {
+            refuse(res, 409, mend_first(now.problem).c_str());
             return std::nullopt;
         }
         return now.briefing.source;
     });
 }
 
+// The edits recorded stand on what the file holds, or the file was changed outside the studio
+// (an editor, another program) and undoing them would undo that too: then they go.
+bool history_holds(edit_history& history, const std::string& source) {
+    if (history.steps.empty()) return true;
+    const std::string& left = history.made == 0 ? history.steps.front().before : history.steps[history.made - 1].after;
+    if (left == source) return true;
+    history = {};
+    return false;
+}
+
+constexpr std::string_view changed_outside = "the file was changed outside the studio; its undo history is cleared";
+
 // Writes `bytes` over the file while it still holds `expected`: a save made meanwhile is
-// never overwritten. Answers with the ETag of what was written.
-bool write_back(session& s, httplib::Response& res, const std::string& bytes, const std::string& expected) {
+// never overwritten, and said so by `why_not`. Answers with the ETag of what was written.
+bool write_back(session& s, httplib::Response& res, const std::string& bytes, const std::string& expected,
+                std::string_view why_not) {
     const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
     if (!written) {
-        refuse(res, 412, "the file was saved since the page was shown; nothing was written");
+        refuse(res, 412, std::string(why_not).c_str());
         return false;
     }
     if (written->status != files::write_status::done) {
@@ -159,7 +188,11 @@ void post_edit(session& s, const httplib::Request& req, httplib::Response& res) 
     auto result = edit::apply(*before, std::get<edit::any_edit>(change));
     if (const auto* why = std::get_if<edit::refusal>(&result)) return refuse(res, 400, told(*why, s.options.title).c_str());
     std::string after = std::move(std::get<edit::edited>(result).source);
-    if (!write_back(s, res, after, *before)) return;
+    history_holds(*history, *before);
+    if (!write_back(s, res, after, *before,
+                    "the file was changed outside the studio as the edit was made; nothing was written: the page "
+                    "shows that save now, make the edit there again"))
+        return;
     record(*history, {*before, std::move(after)}, history_limit);
 }
 
@@ -167,11 +200,16 @@ void post_edit(session& s, const httplib::Request& req, httplib::Response& res) 
 // undone last; each only while the file holds what that step left.
 void step_through(session& s, const httplib::Request& req, httplib::Response& res, bool back) {
     const auto history = s.history.hold();
-    if (!shown_source(s, req, res)) return;
+    const auto source = shown_source(s, req, res);
+    if (!source) return;
+    if (!history_holds(*history, *source)) return refuse(res, 409, std::string(changed_outside).c_str());
     if (back ? history->made == 0 : history->made == history->steps.size())
         return refuse(res, 400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
     const auto& [before, after] = history->steps[back ? history->made - 1 : history->made];
-    if (!(back ? write_back(s, res, before, after) : write_back(s, res, after, before))) return;
+    if (!(back ? write_back(s, res, before, after, changed_outside) : write_back(s, res, after, before, changed_outside))) {
+        *history = {};
+        return;
+    }
     back ? --history->made : ++history->made;
 }
 void post_undo(session& s, const httplib::Request& req, httplib::Response& res) { step_through(s, req, res, true); }

@@ -157,7 +157,7 @@ try:
             ("/edit", shift, {"Origin": "http://attacker.example"}, 403, b"Origin"),
             ("/edit", shift, {"Origin": None}, 403, b"Origin"),
             ("/edit", shift, {"If-Match": None}, 428, b"If-Match"),
-            ("/edit", shift, {"If-Match": '"0000000000000000"'}, 412, b"changed"),
+            ("/edit", shift, {"If-Match": '"0000000000000000"'}, 412, b"saved since the page was shown"),
             ("/edit", {"edit": "shift", "page": 1}, {}, 400, b'"from" must be a whole number'),
             ("/edit", {"edit": "shift", "page": 1, "from": 40, "by": "2 s"}, {}, 400, b"is not a time in ticks or seconds"),
             ("/edit", {"edit": "move", "page": 1, "index": 9, "x": "2s", "y": 0}, {}, 400, b'"x" must be a whole number'),
@@ -203,6 +203,23 @@ try:
         response, _ = post(s, path, body, etag)
         check(response.status == 412 and open(source, "rb").read() == saved.encode("latin-1"),
               "%s over a save made meanwhile: %d" % (path, response.status))
+    # Each refusal names its cause and the way on. The file changed outside the studio: an undo
+    # would undo that too, so the history goes.
+    check(until(lambda: current_etag(s) != etag, 5), "the save made meanwhile is not served")
+    for status, said in ((409, b"the file was changed outside the studio; its undo history is cleared"),
+                         (400, b"nothing to undo")):
+        response, said_back = post(s, "/undo", {}, current_etag(s))
+        check(response.status == status and said in said_back and open(source, "rb").read() == saved.encode("latin-1"),
+              "an undo after a change outside the studio: %d %r" % (response.status, said_back))
+    # A save that does not read: the edits wait for it to be mended, and say where it is wrong.
+    broken = saved.replace("name=Red Leader", "nam=Red Leader", 1)
+    save_in_place(source, broken)
+    check(until(lambda: b"error" in s.request("/page.json")[1], 5), "the broken save is not told")
+    response, said_back = post(s, "/edit", shift, current_etag(s))
+    check(response.status == 409 and open(source, "rb").read() == broken.encode("latin-1") and
+          said_back.startswith(b"the source has an error at mission.b:%d:" % line_of(broken, "nam=")) and
+          said_back.rstrip().endswith(b"; mend it to edit here"), "an edit of a broken save: %d %r" % (
+              response.status, said_back))
     response, said_back = post(s, "/layout", {"text": "A ^long^ line", "kind": "map", "slot": "main"}, None)
     laid = json.loads(said_back) if response.status == 200 else {}
     check(laid.get("columns", 0) > 0 and laid.get("broken") == [["A long line", "00111100000"]],

@@ -24,6 +24,7 @@ checked_mission read_once(std::string_view raw, std::ostream& messages, const re
     source_map& where = result.where;
     reading r{messages, result.diagnostics, where};
     r.texts_in_source = options.texts_in_source;
+    r.stop = options.stop;
     const texts_in_source kept{in.text, where};
     const texts_in_source* const texts = options.texts_in_source ? &kept : nullptr;
     try {
@@ -34,6 +35,7 @@ checked_mission read_once(std::string_view raw, std::ostream& messages, const re
             dump_requested = read_sections(in, result.mission, r);
             r.ahead = nullptr;
         }
+        if (options.stop.stop_requested()) throw reading_stopped();
         if (dump_requested) dump(result.mission, messages, texts);
         const checks::subject subject{result.mission, where, in.text, texts};
         std::vector<diagnostic> found;

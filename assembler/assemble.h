@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct reading_options {
     // The texts stay in the source, each made when `meanwhile` asks for it: a large mission then
     // never holds them all. The mission read then holds no text, and counts them in texts_left.
     bool texts_in_source = false;
+    // Once a stop is asked for, the reading ends at its next key, or before the checks, with
+    // assembler::reading_stopped: what it would make is no longer wanted.
+    std::stop_token stop{};
 };
 
 // Reads a source held in memory (the file's raw bytes) into its mission. Warnings and the dump

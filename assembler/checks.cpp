@@ -32,20 +32,26 @@ void add(std::vector<diagnostic>& out, std::size_t at, id which, std::initialize
 
 bool printable(unsigned char c) { return c >= 32 && c <= 126; }
 
-// The first character outside printable ASCII, a line end kept by a caret before it aside. Texts
-// are most of a source, so eight bytes are looked at together while they are all printable.
+// The first character outside printable ASCII, a line end aside (kept by a caret before it, or a
+// paragraph's own). Texts are most of a source, so eight bytes are looked at together, each
+// byte's test kept to its own byte (no carry crosses into the next), and one by one only where
+// one of them is unusual.
 std::string_view::const_iterator first_unusual(std::string_view chars) {
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u, lows = ~highs;
+    const auto unusual = [](char c) { return c != '\n' && !printable(static_cast<unsigned char>(c)); };
     std::size_t k = 0;
     for (; k + 8 <= chars.size(); k += 8) {
         std::uint64_t w;
         std::memcpy(&w, chars.data() + k, 8);
-        const std::uint64_t below_32 = (w - 32 * ones) & ~w & highs;
-        const std::uint64_t above_126 = ((w + ones) | w) & highs;
-        if (below_32 | above_126) break;
+        const std::uint64_t below_32 = ~((w & lows) + (0x80 - 32) * ones) & ~w & highs;
+        const std::uint64_t above_126 = (((w & lows) + ones) | w) & highs;
+        const std::uint64_t x = w ^ ('\n' * ones);
+        const std::uint64_t newline = ~(((x & lows) + lows) | x) & highs;
+        if (((below_32 & ~newline) | above_126) == 0) continue;
+        for (std::size_t j = k; j < k + 8; ++j)
+            if (unusual(chars[j])) return chars.begin() + static_cast<std::ptrdiff_t>(j);
     }
-    return std::find_if(chars.begin() + static_cast<std::ptrdiff_t>(k), chars.end(),
-                        [](char c) { return c != '\n' && !printable(static_cast<unsigned char>(c)); });
+    return std::find_if(chars.begin() + static_cast<std::ptrdiff_t>(k), chars.end(), unusual);
 }
 
 // The length of the UTF-8 sequence at the start of `bytes`, or 0 when it is not one.
@@ -158,15 +164,33 @@ std::string_view keyword_of(const format::command& c) {
     return entry ? entry->keyword : std::string_view("?");
 }
 
-// A command whose first argument must name one of `count` records numbered from `first`.
-void missing_reference(const subject& s, std::vector<diagnostic>& out, id which, format::record named_record,
-                       std::size_t count, long first, std::string_view one, std::string_view many) {
+// The records a command's first argument may name, numbered from `first`.
+struct named_kind {
+    format::record record;
+    id which;
+    long first;
+    std::string_view one, many;
+    std::size_t (*count)(const format::mission&);
+};
+
+constexpr named_kind named_kinds[] = {
+    {format::record::text, id::text_missing, 1, "text", "texts", [](const format::mission& m) { return format::text_count(m); }},
+    {format::record::tag, id::tag_missing, 0, "tag", "tags", [](const format::mission& m) { return m.tags.size(); }},
+    {format::record::object, id::object_missing, 0, "object", "objects", [](const format::mission& m) { return m.objects.size(); }},
+};
+
+// Commands whose first argument names a record the mission lacks, of every kind in one walk.
+void missing_references(const subject& s, std::vector<diagnostic>& out) {
     each_command(s, [&](std::size_t page, const format::command& c, std::size_t at) {
         const auto* entry = format::command_by_op(c.op);
-        if (!entry || entry->names != named_record) return;
-        const long named = c.arguments[0];
-        if (named >= first && named < first + static_cast<long>(count)) return;
-        add(out, at, which, {number(static_cast<long>(page)), keyword_of(c), number(named), counted_as(count, one, many)});
+        if (!entry) return;
+        for (const named_kind& k : named_kinds) {
+            if (entry->names != k.record) continue;
+            const long named = c.arguments[0];
+            const std::size_t count = k.count(s.mission);
+            if (named >= k.first && named < k.first + static_cast<long>(count)) return;
+            add(out, at, k.which, {number(static_cast<long>(page)), keyword_of(c), number(named), counted_as(count, k.one, k.many)});
+        }
     });
 }
 
@@ -199,15 +223,22 @@ void missing_end(const subject& s, std::vector<diagnostic>& out, std::size_t p) 
     out.back().fix = source_fix{at, 0, lines, "add " + added};
 }
 
-// The texts that header and main commands show past their panels, up to each page's end_cmds (the
-// game reads no further) and not later than its time (nothing shows after the page's end). A
-// text is laid out once for each panel it is shown in: pages show the same texts many times.
-void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
+// The texts, each made once (from the source, where the texts stayed there) and looked at in one
+// pass: the characters outside printable ASCII, and the lines it takes in each panel that a
+// header or main command shows it in, up to its page's end_cmds (the game reads no further) and
+// not later than its time (nothing shows after the page's end). Those past their panels are told
+// at the commands, with a note at the text.
+void texts_checked(const subject& s, std::vector<diagnostic>& out) {
     using format::page_kind, format::text_slot;
-    constexpr int unknown = -1;
-    std::vector<std::array<int, format::panel_count>> lines;  // by text and panel, once a command shows it
-    format::text scratch;
-    const auto texts = static_cast<long>(std::min(format::text_count(s.mission), s.where.texts.size()));
+    const auto panels = format::panels_of(s.mission);
+    const std::size_t texts = std::min(format::text_count(s.mission), s.where.texts.size());
+    struct showing {
+        std::size_t page, command, text, panel;
+        page_kind kind;
+        text_slot slot;
+    };
+    std::vector<showing> shows;
+    std::vector<std::uint8_t> shown_in;  // by text: a bit per panel, once a command shows it there
     const auto& pages = s.mission.pages;
     for (std::size_t p = 0; p < pages.size() && p < s.where.pages.size(); ++p) {
         const auto& commands = pages[p].commands;
@@ -215,39 +246,52 @@ void texts_past_panels(const subject& s, std::vector<diagnostic>& out) {
         const page_kind kind = format::kind_of(pages[p]);
         const std::size_t n = std::min(static_cast<std::size_t>(end - commands.begin()), s.where.pages[p].commands.size());
         for (std::size_t c = 0; c < n; ++c) {
-            const format::command& shows = commands[c];
-            const auto slot = format::slot_shown_by(shows.op);
-            const long id = shows.arguments[0];
-            if (!slot || id < 1 || id > texts) continue;
-            if (end != commands.end() && shows.time > end->time) continue;
+            const format::command& shows_text = commands[c];
+            const auto slot = format::slot_shown_by(shows_text.op);
+            const long id = shows_text.arguments[0];
+            if (!slot || id < 1 || id > static_cast<long>(texts)) continue;
+            if (end != commands.end() && shows_text.time > end->time) continue;
             const auto k = static_cast<std::size_t>(id - 1);
-            const format::panel panel = format::panel_of(s.mission, kind, *slot);
-            if (lines.empty()) {
-                lines.resize(static_cast<std::size_t>(texts));
-                for (auto& by_panel : lines) by_panel.fill(unknown);
-            }
-            int& taken = lines[k][format::panel_index(kind, *slot)];
-            if (taken == unknown)
-                taken = static_cast<int>(format::lines_in(panel, text_of(s.mission, s.kept, k, scratch).chars).size());
-            if (taken <= panel.lines) continue;
-            add(out, s.where.pages[p].command(c), id::text_past_panel,
-                {number(static_cast<long>(p + 1)), keyword_of(shows), number(id), number(taken),
-                 format::triple_names[static_cast<std::size_t>(format::placed_by(kind, *slot))], number(panel.lines)});
-            out.push_back({severity::note, s.where.texts[k],
-                           "text " + number(id) + " is here: its lines break at " + number(panel.columns) + " characters"});
+            if (shown_in.empty()) shown_in.assign(texts, 0);
+            shows.push_back({p, c, k, format::panel_index(kind, *slot), kind, *slot});
+            shown_in[k] |= static_cast<std::uint8_t>(1u << shows.back().panel);
         }
     }
+    std::vector<std::array<int, format::panel_count>> lines(shown_in.size());  // by text and panel, where shown
+    format::text scratch;
+    for (std::size_t k = 0; k < texts; ++k) {
+        // A paragraph without unusual characters gives a text without them (the caret pass only
+        // drops carets and line ends): such a text is made only when a command shows it.
+        const bool shown = k < shown_in.size() && shown_in[k] != 0;
+        if (s.kept && !shown && first_unusual(s.kept->paragraph(k)) == s.kept->paragraph(k).end()) continue;
+        const format::text& t = text_of(s.mission, s.kept, k, scratch);
+        unusual_character(out, id::text_character, k + 1, t.chars, s.where.texts[k], s.text);
+        for (std::size_t i = 0; shown && i < panels.size(); ++i)
+            if (shown_in[k] & (1u << i)) lines[k][i] = static_cast<int>(format::lines_in(panels[i], t.chars).size());
+    }
+    for (const showing& w : shows) {
+        const int taken = lines[w.text][w.panel];
+        const format::panel& panel = panels[w.panel];
+        if (taken <= panel.lines) continue;
+        add(out, s.where.pages[w.page].command(w.command), id::text_past_panel,
+            {number(static_cast<long>(w.page + 1)), keyword_of(pages[w.page].commands[w.command]),
+             number(static_cast<long>(w.text + 1)), number(taken),
+             format::triple_names[static_cast<std::size_t>(format::placed_by(w.kind, w.slot))], number(panel.lines)});
+        out.push_back({severity::note, s.where.texts[w.text],
+                       "text " + number(static_cast<long>(w.text + 1)) + " is here: its lines break at " +
+                           number(panel.columns) + " characters"});
+    }
 }
-
 
 // Plays each page's commands in the order they act (by time, the same time in stream order, up
 // to end_cmds and not past its time): `each` sees a command with the screen before it acts,
 // `moment` the commands of one time with the screen after them.
 template <typename each_command_fn, typename moment_fn>
 void play_pages(const subject& s, each_command_fn&& each, moment_fn&& moment) {
+    std::vector<std::size_t> order;
     for (std::size_t p = 0; p < s.mission.pages.size() && p < s.where.pages.size(); ++p) {
         const auto& commands = s.mission.pages[p].commands;
-        const std::vector<std::size_t> order = acting_order(s.mission.pages[p], s.where.pages[p].commands.size());
+        acting_order(s.mission.pages[p], s.where.pages[p].commands.size(), order);
         screen now;
         for (std::size_t i = 0, j = 0; i < order.size(); i = j) {
             for (j = i; j < order.size() && commands[order[j]].time == commands[order[i]].time; ++j) {
@@ -283,63 +327,63 @@ struct command_lines {
     }
 };
 
-void nothing_at_moments(std::size_t, std::span<const std::size_t>, const screen&) {}
-void nothing_at_each(std::size_t, std::size_t, const screen&) {}
-
 // A box or tag slot given something else while what it holds still shows: that goes. The same
 // tag again in its own slot is a move, the same object again changes nothing.
-void slots_reused(const subject& s, std::vector<diagnostic>& out) {
-    command_lines lines{s.text};
-    play_pages(s, [&](std::size_t p, std::size_t k, const screen& now) {
-        const auto& commands = s.mission.pages[p].commands;
-        const auto slot = slot_of(commands[k].op);
-        if (!slot) return;
-        const auto& held = now.*slot->held();
-        const auto& earlier = held[slot->index];
-        if (!earlier || commands[*earlier].arguments[0] == commands[k].arguments[0]) return;
-        const auto free = std::find(held.begin(), held.end(), std::nullopt);
-        const std::string way = free == held.end() ? std::string(slot->tag ? "every tag slot is taken" : "every box is taken")
-                                                   : slot_filled{slot->tag, static_cast<std::size_t>(free - held.begin())}.name() + " is free";
-        add(out, s.where.pages[p].command(k), id::slot_reused,
-            {number(static_cast<long>(p + 1)), keyword_of(commands[k]), slot->name(), filling(*slot, commands[*earlier]),
-             lines.of(s.where.pages[p], p, *earlier), way});
-    }, nothing_at_moments);
+void slot_reused(const subject& s, std::vector<diagnostic>& out, command_lines& lines, std::size_t p, std::size_t k,
+                 const screen& now) {
+    const auto& commands = s.mission.pages[p].commands;
+    const auto slot = slot_of(commands[k].op);
+    if (!slot) return;
+    const auto& held = now.*slot->held();
+    const auto& earlier = held[slot->index];
+    if (!earlier || commands[*earlier].arguments[0] == commands[k].arguments[0]) return;
+    const auto free = std::find(held.begin(), held.end(), std::nullopt);
+    const std::string way = free == held.end() ? std::string(slot->tag ? "every tag slot is taken" : "every box is taken")
+                                               : slot_filled{slot->tag, static_cast<std::size_t>(free - held.begin())}.name() + " is free";
+    add(out, s.where.pages[p].command(k), id::slot_reused,
+        {number(static_cast<long>(p + 1)), keyword_of(commands[k]), slot->name(), filling(*slot, commands[*earlier]),
+         lines.of(s.where.pages[p], p, *earlier), way});
 }
 
 // One tag in two slots at once prints over itself.
-void tags_twice(const subject& s, std::vector<diagnostic>& out) {
-    command_lines lines{s.text};
-    play_pages(s, [&](std::size_t p, std::size_t k, const screen& now) {
-        const auto& commands = s.mission.pages[p].commands;
-        const auto slot = slot_of(commands[k].op);
-        if (!slot || !slot->tag) return;
-        for (std::size_t other = 0; other < named_slots; ++other) {
-            const auto& shown = now.tags[other];
-            if (other == slot->index || !shown || commands[*shown].arguments[0] != commands[k].arguments[0]) continue;
-            add(out, s.where.pages[p].command(k), id::tag_twice,
-                {number(static_cast<long>(p + 1)), keyword_of(commands[k]), number(commands[k].arguments[0]),
-                 slot_filled{true, other}.name(), lines.of(s.where.pages[p], p, *shown)});
-            return;
-        }
-    }, nothing_at_moments);
+void tag_twice(const subject& s, std::vector<diagnostic>& out, command_lines& lines, std::size_t p, std::size_t k,
+               const screen& now) {
+    const auto& commands = s.mission.pages[p].commands;
+    const auto slot = slot_of(commands[k].op);
+    if (!slot || !slot->tag) return;
+    for (std::size_t other = 0; other < named_slots; ++other) {
+        const auto& shown = now.tags[other];
+        if (other == slot->index || !shown || commands[*shown].arguments[0] != commands[k].arguments[0]) continue;
+        add(out, s.where.pages[p].command(k), id::tag_twice,
+            {number(static_cast<long>(p + 1)), keyword_of(commands[k]), number(commands[k].arguments[0]),
+             slot_filled{true, other}.name(), lines.of(s.where.pages[p], p, *shown)});
+        return;
+    }
 }
 
-// A box or tag placed where a text panel shows a text at that moment: the text covers it.
-void under_panels(const subject& s, std::vector<diagnostic>& out) {
+// The checks of the screen as the commands act, in one play of the pages: a slot reused, a tag
+// shown twice (as each command acts), and a box or tag placed where a text panel shows a text at
+// that moment, which covers it.
+void screen_checked(const subject& s, std::vector<diagnostic>& out) {
     using format::text_slot;
+    command_lines lines{s.text};
     const auto texts = static_cast<long>(std::min(format::text_count(s.mission), s.where.texts.size()));
-    std::vector<std::array<int, 2>> lines;  // by text and slot, once a moment needs it
+    std::vector<std::array<int, 2>> text_lines;  // by text and slot, once a moment needs it
     format::text scratch;
     const auto covered = [&](text_slot slot, long id, format::pixel at) {
         const format::panel panel = format::panel_of(s.mission, format::page_kind::map, slot);
-        if (lines.empty()) lines.assign(static_cast<std::size_t>(texts), {-1, -1});
-        int& taken = lines[static_cast<std::size_t>(id - 1)][slot == text_slot::main ? 1 : 0];
+        if (text_lines.empty()) text_lines.assign(static_cast<std::size_t>(texts), {-1, -1});
+        int& taken = text_lines[static_cast<std::size_t>(id - 1)][slot == text_slot::main ? 1 : 0];
         if (taken < 0)
             taken = static_cast<int>(format::lines_in(panel, text_of(s.mission, s.kept, static_cast<std::size_t>(id - 1), scratch).chars).size());
         const int bottom = panel.y + std::min(taken, panel.lines) * format::line_height;
         return at.x >= panel.x && at.x < panel.x + panel.columns * format::cell_width && at.y >= panel.y && at.y < bottom;
     };
-    play_pages(s, nothing_at_each, [&](std::size_t p, std::span<const std::size_t> acted, const screen& now) {
+    const auto each = [&](std::size_t p, std::size_t k, const screen& now) {
+        slot_reused(s, out, lines, p, k, now);
+        tag_twice(s, out, lines, p, k, now);
+    };
+    play_pages(s, each, [&](std::size_t p, std::span<const std::size_t> acted, const screen& now) {
         const auto& page = s.mission.pages[p];
         for (const std::size_t k : acted) {
             const format::command& c = page.commands[k];
@@ -404,15 +448,8 @@ std::vector<std::string_view> shown_lines(const format::panel& panel, std::strin
 // line end at the text's end changes nothing on the screen and is not told.
 void line_ends_kept(const subject& s, std::vector<diagnostic>& out) {
     const std::size_t texts = std::min({format::text_count(s.mission), s.where.texts.size(), s.where.paragraphs.size()});
-    std::vector<std::vector<kept_line_end>> kept(texts);
-    bool any = false;
-    for (std::size_t k = 0; k < texts; ++k) {
-        kept[k] = kept_line_ends(s.text.substr(s.where.texts[k], s.where.paragraphs[k].size));
-        if (!kept[k].empty() && kept[k].back().raw + 1 == s.where.paragraphs[k].size) kept[k].pop_back();
-        any = any || !kept[k].empty();
-    }
-    if (!any) return;
-    // The panels each of those texts is shown in: a map page's or a text page's header or main.
+    // The panels each text is shown in, a map page's or a text page's header or main: only a
+    // text shown is looked at.
     std::vector<std::array<bool, format::panel_count>> panels(texts);
     for (std::size_t p = 0; p < s.mission.pages.size(); ++p) {
         const format::page_kind kind = format::kind_of(s.mission.pages[p]);
@@ -421,6 +458,12 @@ void line_ends_kept(const subject& s, std::vector<diagnostic>& out) {
             if (!slot || c.arguments[0] < 1 || static_cast<std::size_t>(c.arguments[0]) > texts) continue;
             panels[static_cast<std::size_t>(c.arguments[0] - 1)][format::panel_index(kind, *slot)] = true;
         }
+    }
+    std::vector<std::vector<kept_line_end>> kept(texts);
+    for (std::size_t k = 0; k < texts; ++k) {
+        if (std::none_of(panels[k].begin(), panels[k].end(), [](bool shown) { return shown; })) continue;
+        kept[k] = kept_line_ends(s.text.substr(s.where.texts[k], s.where.paragraphs[k].size));
+        if (!kept[k].empty() && kept[k].back().raw + 1 == s.where.paragraphs[k].size) kept[k].pop_back();
     }
     const auto all_panels = format::panels_of(s.mission);
     format::text scratch;
@@ -457,19 +500,12 @@ void line_ends_kept(const subject& s, std::vector<diagnostic>& out) {
 }  // namespace
 
 const std::vector<check> table{
-    {id::text_missing, "page {}: {} shows text {}, but the mission has {} (texts count from 1)",
-     [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::text_missing, format::record::text, format::text_count(s.mission), 1, "text", "texts");
-     }},
-    {id::text_past_panel, "page {}: {} shows text {} in {} lines, but its panel, placed by {}, holds {}", texts_past_panels},
-    {id::tag_missing, "page {}: {} places tag {}, but the mission has {} (tags count from 0)",
-     [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::tag_missing, format::record::tag, s.mission.tags.size(), 0, "tag", "tags");
-     }},
-    {id::object_missing, "page {}: {} boxes object {}, but the mission has {} (objects count from 0)",
-     [](const subject& s, std::vector<diagnostic>& out) {
-         missing_reference(s, out, id::object_missing, format::record::object, s.mission.objects.size(), 0, "object", "objects");
-     }},
+    // One walk over the commands finds the records missing of every kind.
+    {id::text_missing, "page {}: {} shows text {}, but the mission has {} (texts count from 1)", missing_references},
+    // One pass over the texts makes the lines of each and finds its unusual characters too.
+    {id::text_past_panel, "page {}: {} shows text {} in {} lines, but its panel, placed by {}, holds {}", texts_checked},
+    {id::tag_missing, "page {}: {} places tag {}, but the mission has {} (tags count from 0)", nullptr},
+    {id::object_missing, "page {}: {} boxes object {}, but the mission has {} (objects count from 0)", nullptr},
     {id::view_set_missing, "page {}: view_coord_set {} is not a coordinate set of the mission, which has {} (counted from 0)",
      [](const subject& s, std::vector<diagnostic>& out) {
          for (std::size_t p = 0; p < s.mission.pages.size() && p < s.where.pages.size(); ++p) {
@@ -518,10 +554,11 @@ const std::vector<check> table{
              last = c.time;
          });
      }},
-    {id::slot_reused, "page {}: {} reuses {} while it still shows {} from line {}, which goes; {}", slots_reused},
-    {id::tag_twice, "page {}: {} shows tag {}, which {} still shows from line {}: the two print over each other", tags_twice},
+    // One play of the pages finds the slots reused, the tags shown twice and what goes under a panel.
+    {id::slot_reused, "page {}: {} reuses {} while it still shows {} from line {}, which goes; {}", screen_checked},
+    {id::tag_twice, "page {}: {} shows tag {}, which {} still shows from line {}: the two print over each other", nullptr},
     {id::under_panel, "page {}: {} puts {} under the {} panel, placed by {}, which shows text {} at that moment",
-     under_panels},
+     nullptr},
     {id::line_end_kept,
      "text {} keeps the line end after '{}^', which breaks its line in the panel placed by {}; a caret at the "
      "start of the next line keeps the highlight and not the line end",
@@ -555,13 +592,7 @@ const std::vector<check> table{
          for (std::size_t k = 0; k < s.mission.tags.size() && k < s.where.tags.size(); ++k)
              unusual_character(out, id::tag_character, k, s.mission.tags[k], s.where.tags[k], s.text);
      }},
-    {id::text_character, "text {}: {} shows as '{}' in the game",
-     [](const subject& s, std::vector<diagnostic>& out) {
-         format::text scratch;
-         for (std::size_t k = 0; k < format::text_count(s.mission) && k < s.where.texts.size(); ++k)
-             unusual_character(out, id::text_character, k + 1, text_of(s.mission, s.kept, k, scratch).chars,
-                               s.where.texts[k], s.text);
-     }},
+    {id::text_character, "text {}: {} shows as '{}' in the game", nullptr},
     {id::odd_carets, "text {} switches its highlight an odd number of times: the highlight carries on into the next text",
      nullptr},
     {id::too_many_tags, "tag {} is past the {} slots of the tag section: a reader takes what follows for more tags",

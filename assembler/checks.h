@@ -62,7 +62,7 @@ struct subject {
 struct check {
     id which;
     std::string_view message;  // "{}" marks each value
-    void (*run)(const subject&, std::vector<diagnostic>&);  // none: made while reading
+    void (*run)(const subject&, std::vector<diagnostic>&);  // none: made while reading, or by another row's run
 };
 
 extern const std::vector<check> table;

@@ -108,7 +108,12 @@ int check_sources(const options& o) {
         std::vector<assembler::diagnostic> found;
         bool error = false;
         try {
-            found = assembler::read_and_check(source->text(), nowhere).diagnostics;
+            // As when the file is written: the texts stay in the source, each made only for a
+            // check that needs it, and what is read goes.
+            assembler::reading_options options;
+            options.consumed = [&](std::size_t from, std::size_t to) { source->release_range(from, to); };
+            options.texts_in_source = true;
+            found = assembler::read_and_check(source->text(), nowhere, options).diagnostics;
         } catch (const assembler::assembly_error& e) {
             found = e.diagnostics;
             error = true;
@@ -243,7 +248,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     os::grow_heap_in_large_steps();  // for the threads that read ahead
-    os::share_one_heap();
+    os::choose_heaps();
     files::end_when_a_mapped_file_shrinks("drevolt: error: the source was cut short while it was read\n");
     std::ios::sync_with_stdio(false);  // every message goes through the streams
     std::cerr.tie(nullptr);            // standard output is flushed where it is checked

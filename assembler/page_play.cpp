@@ -1,6 +1,7 @@
 #include "assembler/page_play.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace assembler {
@@ -36,40 +37,50 @@ constexpr std::pair<word, effect> effects[] = {
     {30, places<&screen::tags, 3>},
 };
 
+// The effect of each op, looked up by op: every command of every page asks.
+constexpr auto effect_by_op = [] {
+    std::array<effect, format::highest_op + 1> by_op{};
+    for (const auto& [op, e] : effects) by_op[static_cast<std::size_t>(op)] = e;
+    return by_op;
+}();
+
 }  // namespace
 
-std::vector<std::size_t> acting_order(const format::page& page, std::size_t placed) {
+void acting_order(const format::page& page, std::size_t placed, std::vector<std::size_t>& order) {
     const auto& commands = page.commands;
     const auto n = static_cast<std::ptrdiff_t>(std::min(commands.size(), placed));
     const auto end = std::find_if(commands.begin(), commands.begin() + n, [](const auto& c) { return c.op == format::end_op; });
-    std::vector<std::size_t> order;
+    order.clear();
     for (std::size_t k = 0; k < static_cast<std::size_t>(end - commands.begin()); ++k)
         if (end == commands.begin() + n || commands[k].time <= end->time) order.push_back(k);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return commands[a].time < commands[b].time; });
-    return order;
+    const auto earlier = [&](std::size_t a, std::size_t b) { return commands[a].time < commands[b].time; };
+    if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
 }
 
 void act(screen& now, const format::command& c, std::size_t k) {
-    const auto e = std::find_if(std::begin(effects), std::end(effects), [&](const auto& x) { return x.first == c.op; });
-    if (e != std::end(effects)) e->second(now, c, k);
+    if (c.op < 0 || c.op > format::highest_op) return;
+    if (const effect e = effect_by_op[static_cast<std::size_t>(c.op)]) e(now, c, k);
+}
+
+// What the page shows once the commands acting before the first that `stop` takes have acted.
+template <typename stop_fn>
+screen shown_until(const format::page& page, stop_fn&& stop) {
+    std::vector<std::size_t> order;
+    acting_order(page, page.commands.size(), order);
+    screen now;
+    for (const std::size_t i : order) {
+        if (stop(i)) break;
+        act(now, page.commands[i], i);
+    }
+    return now;
 }
 
 screen shown_before(const format::page& page, std::size_t k) {
-    screen now;
-    for (const std::size_t i : acting_order(page, page.commands.size())) {
-        if (i == k) break;
-        act(now, page.commands[i], i);
-    }
-    return now;
+    return shown_until(page, [&](std::size_t i) { return i == k; });
 }
 
 screen shown_at(const format::page& page, word time) {
-    screen now;
-    for (const std::size_t i : acting_order(page, page.commands.size())) {
-        if (page.commands[i].time > time) break;
-        act(now, page.commands[i], i);
-    }
-    return now;
+    return shown_until(page, [&](std::size_t i) { return page.commands[i].time > time; });
 }
 
 std::optional<slot_filled> slot_of(word op) {

@@ -25,8 +25,9 @@ struct screen {
 };
 
 // The commands of a page that act, in the order they act: by time, the same time in stream
-// order, up to end_cmds and not past its time; of the first `placed` only.
-std::vector<std::size_t> acting_order(const format::page& page, std::size_t placed);
+// order, up to end_cmds and not past its time; of the first `placed` only. Into `order`, whose
+// memory it reuses.
+void acting_order(const format::page& page, std::size_t placed, std::vector<std::size_t>& order);
 // Command `k` acting on what the page shows.
 void act(screen& now, const format::command& c, std::size_t k);
 // What the page shows just before command `k` acts: every command acting before it has.

@@ -381,6 +381,7 @@ block_end read_block(source& in, target& into, reading& r, const block<target, n
     const level_info& here = info(b.where);
     while (!in.at_end) {
         if (here.in_pieces && in.position >= in.piece_end) return block_end::piece_end;
+        if (r.stop.stop_requested()) throw reading_stopped();
         const std::size_t key_at = in.position;
         const std::string key = read_keyword(in);
         if (b.skips_blank && is_blank(key)) continue;

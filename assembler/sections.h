@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <ostream>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,11 @@ constexpr auto counted_openings = std::to_array<std::string_view>({":object_data
 constexpr auto record_openings = std::to_array<std::string_view>({":object", ":page", "tag", "text"});
 
 // What the parsers share while they read one source.
+// The reading ended because its reader asked it to stop.
+struct reading_stopped : std::exception {
+    const char* what() const noexcept override { return "the reading was stopped"; }
+};
+
 struct reading {
     std::ostream& messages;
     std::vector<diagnostic>& diagnostics;
@@ -43,6 +49,8 @@ struct reading {
     // Texts stay in the source (counted in the mission's texts_left, each paragraph in `where`)
     // until they are asked for.
     bool texts_in_source = false;
+    // Asked to stop: the reading ends at its next key with `reading_stopped`.
+    std::stop_token stop{};
 
     void warn(std::size_t at, std::string message);
     void note(std::size_t at, std::string message);

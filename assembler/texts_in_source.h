@@ -15,11 +15,12 @@ struct texts_in_source {
     std::string_view text;  // the source as read
     const source_map& where;
 
-    // Text k (counted from 0) into `into`, whose memory it reuses.
+    // The paragraph of text k (counted from 0) as the source gives it, carets and line ends and all.
+    std::string_view paragraph(std::size_t k) const { return text.substr(where.texts[k], where.paragraphs[k].size); }
+    // Text k into `into`, whose memory it reuses.
     void fetch(std::size_t k, format::text& into) const {
-        const paragraph_span& p = where.paragraphs[k];
-        bool highlighted = p.highlighted;
-        format::caret_pass(text.substr(where.texts[k], p.size), highlighted, into);
+        bool highlighted = where.paragraphs[k].highlighted;
+        format::caret_pass(paragraph(k), highlighted, into);
     }
 };
 

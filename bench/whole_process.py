@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Whole-process benchmark: what a user waits for, beside copying the same bytes.
 
-Runs drevolt, debrief (to standard output and with -o) and briefview's start-up to its menu on
-generated realistic inputs, and, as floors, cp and dd conv=fsync of the same bytes (cat for the
-viewer): dd as a plain `dd conv=fsync` runs it, in blocks of 512 bytes, and in blocks of a
-megabyte, which leaves little but the copy and the sync. Warm cache; every command of a group runs in turn, RUNS times, and the median counts.
-Peak memory is the process's maximum resident set (getrusage of the child).
+Runs drevolt (writing the file and with --check), debrief (to standard output, with -o and on
+one processor) and briefview's start-up to its menu on generated realistic inputs, and, as
+floors, cp and dd conv=fsync of the same bytes (cat for the viewer): dd as a plain
+`dd conv=fsync` runs it, in blocks of 512 bytes, and in blocks of a megabyte, which leaves
+little but the copy and the sync. Warm cache; every command of a group runs in turn, RUNS
+times, and the median counts. Peak memory is the process's maximum resident set (getrusage of
+the child).
+
+With --against COMMIT, that commit is built into a temporary folder (a detached worktree and
+its own build, of this build's type) and its drevolt and debrief run beside this checkout's,
+alternated, on the same inputs; each line gives the median of the ratios of the runs in pairs
+(this checkout's time over the commit's). --against-build DIR takes a build already made.
 
 usage: bench/whole_process.py [--build build/default] [--sizes 1,4,16] [--runs 7]
-                              [--crafted] [--viewer-mb 61]
+                              [--crafted] [--viewer-mb 61] [--against COMMIT | --against-build DIR]
 """
 import argparse
 import fcntl
@@ -17,6 +24,7 @@ import select
 import shutil
 import signal
 import statistics
+import subprocess
 import struct
 import sys
 import tempfile
@@ -178,6 +186,34 @@ def crafted_sources(work, mb):
     return small, lookalike
 
 
+def build_of(commit, build, work):
+    """The build folder of `commit`, made in `work` with this build's type."""
+    source, folder = os.path.join(work, "against-source"), os.path.join(work, "against-build")
+    subprocess.run(["git", "-C", ROOT, "worktree", "add", "--detach", "--quiet", source, commit], check=True)
+    build_type = "RelWithDebInfo"
+    with open(os.path.join(build, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("CMAKE_BUILD_TYPE:"):
+                build_type = line.strip().split("=", 1)[1]
+    quiet = dict(stdout=subprocess.DEVNULL, check=True)
+    subprocess.run(["cmake", "-S", source, "-B", folder, "-G", "Ninja", f"-DCMAKE_BUILD_TYPE={build_type}"], **quiet)
+    subprocess.run(["cmake", "--build", folder, "-j", "6", "--target", "drevolt", "debrief"], **quiet)
+    return folder
+
+
+def remove_worktree(work):
+    source = os.path.join(work, "against-source")
+    if os.path.isdir(source):
+        subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", source], check=False)
+
+
+def report_pairs(label, mb, ours, theirs, against):
+    ratios = [a / b for a, b in zip(ours.times, theirs.times)]
+    print(f"{label} | {mb:.1f} MB | {ours.median() * 1000:8.1f} ms | {against} {theirs.median() * 1000:8.1f} ms | "
+          f"this / {against}: median {statistics.median(ratios):.2f}x (from {min(ratios):.2f} to {max(ratios):.2f})",
+          flush=True)
+
+
 def report_row(label, mb, c, floors):
     t = c.median()
     peak = max(c.peaks) / 1024
@@ -194,16 +230,21 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--viewer-mb", type=int, default=61, help="0: no viewer run")
     parser.add_argument("--crafted", default="", help="sizes of the crafted inputs, e.g. 1,16")
+    parser.add_argument("--against", help="a commit to build and run beside this checkout")
+    parser.add_argument("--against-build", help="the build folder of an earlier commit, already made")
     args = parser.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
     drevolt = os.path.join(args.build, "assembler", "drevolt")
     debrief = os.path.join(args.build, "debrief", "debrief")
     briefview = os.path.join(args.build, "viewer", "briefview")
-    cp, dd, cat = shutil.which("cp"), shutil.which("dd"), shutil.which("cat")
+    cp, dd, cat, taskset = (shutil.which(n) for n in ("cp", "dd", "cat", "taskset"))
 
     work = tempfile.mkdtemp(prefix="whole_process.", dir=os.environ.get("BENCH_DIR"))
     try:
         inputs = make_inputs(args.build, work, sizes, args.viewer_mb)
+        if args.against or args.against_build:
+            compare(args, inputs, sizes, work)
+            return
         copy, out = os.path.join(work, "copy"), os.path.join(work, "out.b")
 
         def floors_for(path):
@@ -226,17 +267,20 @@ def main():
             source, briefing = inputs[mb]
             floors = floors_for(source)
             run = tool("drevolt", [drevolt, source], prepare=remove(source + "RF"))
-            measure([run, *floors], args.runs)
+            check = tool("drevolt --check", [drevolt, "--check", source])
+            measure([run, check, *floors], args.runs)
             report_row("drevolt", os.path.getsize(source) / MB, run, floors)
+            report_row("drevolt --check", os.path.getsize(source) / MB, check, floors)
             medians[("drevolt", mb)] = run.median()
 
             floors = floors_for(briefing)
             to_stdout = tool("debrief", [debrief, briefing], out, remove(out))
             to_file = tool("debrief -o", [debrief, briefing, "-o", out], prepare=remove(out))
-            measure([to_stdout, to_file, *floors], args.runs)
+            alone = [tool("debrief, one processor", [taskset, "-c", "0", debrief, briefing], out, remove(out))] if taskset else []
+            measure([to_stdout, to_file, *alone, *floors], args.runs)
             size = os.path.getsize(briefing) / MB
-            report_row("debrief", size, to_stdout, floors)
-            report_row("debrief -o", size, to_file, floors)
+            for row in (to_stdout, to_file, *alone):
+                report_row(row.label, size, row, floors)
             medians[("debrief", mb)] = to_stdout.median()
 
         for name in ("drevolt", "debrief"):
@@ -271,7 +315,30 @@ def main():
                     measure([run, cp_f], max(1, args.runs // 2))
                     report_row(label, os.path.getsize(path) / MB, run, [cp_f])
     finally:
+        remove_worktree(work)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def compare(args, inputs, sizes, work):
+    """This checkout's drevolt and debrief beside an earlier build's, in alternated pairs."""
+    against = args.against or os.path.basename(os.path.normpath(args.against_build))
+    theirs = args.against_build or build_of(args.against, args.build, work)
+    out = os.path.join(work, "out.b")
+    programs = {b: (os.path.join(b, "assembler", "drevolt"), os.path.join(b, "debrief", "debrief"))
+                for b in (args.build, theirs)}
+    for mb in sizes:
+        source, briefing = inputs[mb]
+        made = os.path.join(work, "made.brf")
+        rows = []
+        for label, argv, stdout, prepare in (
+                ("drevolt", lambda d, _: [d, "-o", made, source], None, remove(made)),
+                ("drevolt --check", lambda d, _: [d, "--check", source], None, lambda: None),
+                ("debrief", lambda _, r: [r, briefing], out, remove(out))):
+            pair = [tool(label, argv(*programs[b]), stdout, prepare) for b in (args.build, theirs)]
+            measure(pair, args.runs)
+            rows.append((label, pair))
+        for label, (ours, older) in rows:
+            report_pairs(label, os.path.getsize(source if label != "debrief" else briefing) / MB, ours, older, against)
 
 
 if __name__ == "__main__":

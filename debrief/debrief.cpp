@@ -21,7 +21,10 @@ bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost
     };
     // The texts, most of the file, are read where they stand; what comes before them is in the
     // mission now, and its bytes may go.
-    format::mission_reading read = format::read_mission(file, {.texts_left_in_file = true}, counted, consumed);
+    format::work_runner apart;
+    if (sharing.threads > 0)
+        apart = [&](std::size_t count, const std::function<void(std::size_t)>& work) { run_apart(count, sharing.threads, work); };
+    format::mission_reading read = format::read_mission(file, {.texts_left_in_file = true}, counted, consumed, apart);
     std::vector<text_view> texts;
     texts.reserve(read.text_places.size());
     for (const format::offset place : read.text_places) {

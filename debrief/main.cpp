@@ -123,7 +123,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    os::share_one_heap();
+    os::choose_heaps();
     files::end_when_a_mapped_file_shrinks("debrief: the briefing file was cut short while it was read\n");
     try {
         return run(argc, argv);

@@ -132,4 +132,18 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
     if (failure) std::rethrow_exception(failure);
 }
 
+// Runs work(0) to work(count - 1), each once, on `threads` threads besides this one, in any
+// order; each must touch only what is its own. As make_in_order, memory that runs out on a
+// thread has what was not yet done done here.
+template <typename work_fn>
+void run_apart(std::size_t count, unsigned threads, work_fn&& work) {
+    make_in_order(
+        count, threads, count,
+        [&](std::size_t i) {
+            work(i);
+            return true;
+        },
+        [](bool) {});
+}
+
 }  // namespace debrief

@@ -25,15 +25,32 @@ constexpr bool needs_flip(char c) { return format::kept_only_after_flip(c); }
 // the words on either side of the break run together.
 constexpr bool stripped_at_line_end(char c) { return c == ' ' || c == '\t'; }
 
-// Each character becomes a group in the paragraph: a caret in front where the highlight
-// changes, then the character. Prefix sums over the groups make every line check O(1).
-struct grouping {
-    text_view t;
+// A stretch of groups that one paragraph line or more carries: up to and including a newline
+// character (the line's own newline, kept by the caret before it), or the text's last groups.
+struct segment {
+    std::size_t begin, end;
+    bool hard;  // ends with a newline character
+};
+
+// What a grouping works in, kept from one text to the next on each thread: texts are laid out
+// on several threads at once, all allocating from the one heap, where a few allocations per
+// text would have them wait on its lock.
+struct grouping_buffers {
     std::vector<std::uint8_t> flip;
     std::vector<std::uint32_t> raw;   // paragraph characters before group i
     std::vector<std::uint32_t> seen;  // visible groups before group i
+    std::vector<segment> segments;
+};
+thread_local grouping_buffers spare_buffers;
 
-    grouping(text_view of, bool state) : t(of) {
+// Each character becomes a group in the paragraph: a caret in front where the highlight
+// changes, then the character. Prefix sums over the groups make every line check O(1). The
+// buffers are taken from the thread's spares and given back, so a grouping made while another
+// lives simply makes its own.
+struct grouping : grouping_buffers {
+    text_view t;
+
+    grouping(text_view of, bool state) : grouping_buffers(std::exchange(spare_buffers, {})), t(of) {
         const std::size_t n = t.chars.size();
         flip.resize(n);
         raw.resize(n + 1);
@@ -47,38 +64,31 @@ struct grouping {
             raw[i + 1] = raw_sum += 1 + f;
             seen[i + 1] = seen_sum += f || is_visible(static_cast<unsigned char>(t.chars[i]));
         }
+        segments.clear();
+        std::size_t begin = 0;
+        for (std::size_t i; (i = t.chars.find('\n', begin)) != std::string_view::npos; begin = i + 1)
+            segments.push_back({begin, i + 1, true});
+        if (begin < n) segments.push_back({begin, n, false});
     }
+    grouping(const grouping&) = delete;
+    grouping& operator=(const grouping&) = delete;
+    ~grouping() { spare_buffers = std::move(static_cast<grouping_buffers&>(*this)); }
+
     std::size_t size() const { return flip.size(); }
     bool visible_in(std::size_t x, std::size_t y) const { return seen[y] > seen[x]; }
-};
 
-// A stretch of groups that one paragraph line or more carries: up to and including a newline
-// character (the line's own newline, kept by the caret before it), or the text's last groups.
-struct segment {
-    std::size_t begin, end;
-    bool hard;  // ends with a newline character
-
-    // Characters of the line [x, y) before its newline.
-    std::size_t content(const grouping& g, std::size_t x, std::size_t y) const {
-        return std::size_t{g.raw[y]} - g.raw[x] - (hard && y == end ? 1 : 0);
+    // Characters of the line [x, y) of segment s before its newline.
+    std::size_t content(const segment& s, std::size_t x, std::size_t y) const {
+        return std::size_t{raw[y]} - raw[x] - (s.hard && y == s.end ? 1 : 0);
     }
-    bool line_ok(const grouping& g, std::size_t x, std::size_t y) const {
-        return content(g, x, y) <= paragraph_line_limit && g.visible_in(x, y);
+    bool line_ok(const segment& s, std::size_t x, std::size_t y) const {
+        return content(s, x, y) <= paragraph_line_limit && visible_in(x, y);
     }
-    // A break before group j leaves both sides something visible.
-    bool may_break(const grouping& g, std::size_t line, std::size_t j) const {
-        return g.visible_in(line, j) && g.visible_in(j, end);
+    // A break before group j leaves both sides of segment s something visible.
+    bool may_break(const segment& s, std::size_t line, std::size_t j) const {
+        return visible_in(line, j) && visible_in(j, s.end);
     }
 };
-
-std::vector<segment> segments_of(const grouping& g) {
-    std::vector<segment> list;
-    std::size_t begin = 0;
-    for (std::size_t i; (i = g.t.chars.find('\n', begin)) != std::string_view::npos; begin = i + 1)
-        list.push_back({begin, i + 1, true});
-    if (begin < g.size()) list.push_back({begin, g.size(), false});
-    return list;
-}
 
 // Word wrap: break before the last space before the width, so that the space begins the next
 // line (a source line keeps its leading spaces) and no line ends in one; mid-word only past the
@@ -87,7 +97,7 @@ std::vector<segment> segments_of(const grouping& g) {
 // only past it.
 void readable_breaks(const grouping& g, const segment& s, std::vector<group_index>& breaks) {
     const auto clean = [&](std::size_t line, std::size_t j) {
-        return !stripped_at_line_end(g.t.chars[j - 1]) && s.may_break(g, line, j);
+        return !stripped_at_line_end(g.t.chars[j - 1]) && g.may_break(s, line, j);
     };
     const auto is_chance = [&](std::size_t line, std::size_t j) { return g.t.chars[j] == ' ' && clean(line, j); };
     std::size_t line = s.begin;
@@ -97,7 +107,7 @@ void readable_breaks(const grouping& g, const segment& s, std::vector<group_inde
         std::size_t low = j + 1, high = s.end + 1;
         while (low < high) {
             const std::size_t middle = low + (high - low) / 2;
-            if (s.content(g, line, middle) > width)
+            if (g.content(s, line, middle) > width)
                 high = middle;
             else
                 low = middle + 1;
@@ -118,7 +128,7 @@ void readable_breaks(const grouping& g, const segment& s, std::vector<group_inde
                 breaks.push_back(static_cast<group_index>(line = chance));
                 break;
             }
-            if (s.content(g, line, j + 1) > paragraph_line_limit && s.may_break(g, line, j)) {
+            if (g.content(s, line, j + 1) > paragraph_line_limit && g.may_break(s, line, j)) {
                 // The latest place that leaves no space or tab at the line's end, if any.
                 std::size_t at = j;
                 while (at > line + 1 && !clean(line, at)) --at;
@@ -136,8 +146,8 @@ bool lines_ok(const grouping& g, const segment& s, const std::vector<group_index
               std::size_t first) {
     std::size_t from = s.begin;
     for (std::size_t b = first; b < breaks.size(); from = breaks[b++])
-        if (!s.line_ok(g, from, breaks[b])) return false;
-    return s.line_ok(g, from, s.end);
+        if (!g.line_ok(s, from, breaks[b])) return false;
+    return g.line_ok(s, from, s.end);
 }
 
 using layout = paragraph_layout;
@@ -249,8 +259,10 @@ void write_paragraph(text_view t, bool state, const layout& l, std::string& out)
 
 // The layout of a text that the paragraph can carry: readable when it fits, else compact.
 std::optional<layout> layout_for(const grouping& g) {
-    const auto segments = segments_of(g);
+    const auto& segments = g.segments;
     layout readable{{}, !segments.empty() && !segments.back().hard};
+    // A line holds some 60 characters: one allocation for the breaks, as a rule.
+    readable.breaks.reserve(g.raw.back() / 48 + segments.size());
     bool ok = true;
     for (const auto& s : segments) {
         const std::size_t first = readable.breaks.size();
@@ -310,7 +322,7 @@ void break_blank_runs(text& t, bool state, const std::vector<std::size_t>& file_
         for (std::size_t k = run + blank_run_limit - 1; k + 1 < i; k += blank_run_limit) toggles.push_back(k);
         run = i + 1;
     }
-    const auto segments = segments_of(g);
+    const auto& segments = g.segments;
     if (!segments.empty() && !segments.back().hard &&
         !g.visible_in(segments.back().begin, segments.back().end))
         toggles.push_back(segments.back().begin);
@@ -464,13 +476,9 @@ private:
             state = state_after(texts_[j], state);
         }
         part_begins.push_back(texts_.size());
-        make_in_order(
-            part_begins.size() - 1, sharing.threads, part_begins.size(),
-            [&](std::size_t k) {
-                for (std::size_t j = part_begins[k]; j < part_begins[k + 1]; ++j) fits_with(j, {from[j], false});
-                return true;
-            },
-            [](bool) {});
+        run_apart(part_begins.size() - 1, sharing.threads, [&](std::size_t k) {
+            for (std::size_t j = part_begins[k]; j < part_begins[k + 1]; ++j) fits_with(j, {from[j], false});
+        });
     }
 
     // The state after text j from state s, with or without a closing flip.

@@ -49,6 +49,7 @@ struct decoder {
     mission_reading out;
     const loss_sink& early;
     const std::function<void(std::size_t)>& consumed;
+    const work_runner& run_apart;
     offset released = 0;
     bool ended = false;       // the file ended inside a part: nothing after it is read
     bool holding = false;      // losses are kept in `out`, for the texts' changes to go before them
@@ -263,14 +264,28 @@ struct tail_reader {
             if (k < 0) break;
             q += 2 + 2 * offset{k};
         }
-        // Back from the end of the walk, each text joins what follows it.
-        for (auto o = path.rbegin(); o != path.rend(); ++o) {
-            const offset k = d.at(*o);
-            result.expressible = result.expressible && text_expressible(d.file.view(*o + 2, k), d.file.view(*o + 2 + k, k));
-            memo[*o] = result;
+        // Each text judged apart (most of a file: in parts, on threads where the caller has
+        // them), then, back from the end of the walk, each joins what follows it.
+        std::vector<std::uint8_t> expressible(path.size());
+        const std::size_t parts = (path.size() + texts_per_part - 1) / texts_per_part;
+        const auto judge = [&](std::size_t part) {
+            for (std::size_t i = part * texts_per_part; i < std::min(path.size(), (part + 1) * texts_per_part); ++i) {
+                const offset k = d.at(path[i]);
+                expressible[i] = text_expressible(d.file.view(path[i] + 2, k), d.file.view(path[i] + 2 + k, k));
+            }
+        };
+        if (d.run_apart && parts > 1)
+            d.run_apart(parts, judge);
+        else
+            for (std::size_t part = 0; part < parts; ++part) judge(part);
+        memo.reserve(memo.size() + path.size());
+        for (std::size_t i = path.size(); i-- > 0;) {
+            result.expressible = result.expressible && expressible[i] != 0;
+            memo[path[i]] = result;
         }
         return result;
     }
+    static constexpr std::size_t texts_per_part = 256;
 
     // The first byte at or after `p` that is not zero (or the end). The tag walk only moves
     // forward, so every byte is looked at once however long the fills it asks about.
@@ -426,8 +441,8 @@ std::string describe(const loss& l) {
 }
 
 mission_reading read_mission(std::span<const std::uint8_t> bytes, reading_options options, const loss_sink& early,
-                             const std::function<void(std::size_t)>& consumed) {
-    decoder d{{bytes}, static_cast<offset>(bytes.size()), options, {}, early, consumed};
+                             const std::function<void(std::size_t)>& consumed, const work_runner& run_apart) {
+    decoder d{{bytes}, static_cast<offset>(bytes.size()), options, {}, early, consumed, run_apart};
     mission& m = d.out.content;
     if (d.size < file_head_size)
         throw unreadable_file("too short for a briefing file (" + number(d.size) + " bytes)");

@@ -51,6 +51,10 @@ struct reading_options {
     bool texts_left_in_file = false;
 };
 
+// Runs work(0) to work(count - 1), each once, in any order and on any threads, and returns when
+// all have run.
+using work_runner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)>;
+
 // The characters and highlight bytes of the text whose length word stands at `place` (as
 // text_places gives it) in `file`.
 struct text_bytes {
@@ -66,8 +70,10 @@ using loss_sink = std::function<void(const loss&)>;
 // nor 2. When `early` is given, every loss found before the texts goes to it at once instead
 // of into `losses`, so that however many there are they take no memory.
 // `consumed(n)`, when given, hears now and then that the first n bytes of the file will not be
-// read again, so that the caller may let their memory go.
+// read again, so that the caller may let their memory go. Whether a source can give the texts,
+// a look at every byte of them, is judged in parts through `run_apart` when it is given.
 mission_reading read_mission(std::span<const std::uint8_t> file, reading_options options = {},
-                             const loss_sink& early = {}, const std::function<void(std::size_t)>& consumed = {});
+                             const loss_sink& early = {}, const std::function<void(std::size_t)>& consumed = {},
+                             const work_runner& run_apart = {});
 
 }  // namespace format

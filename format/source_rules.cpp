@@ -67,18 +67,48 @@ void caret_pass(std::string_view raw, bool& highlighted, text& out, std::size_t*
     out.highlight.resize(kept);
 }
 
-// One pass without branches: most texts are carriable.
+namespace {
+
+constexpr std::uint64_t byte_ones = 0x0101010101010101u, byte_highs = 0x8080808080808080u;
+
+// Whether one of the eight bytes of `w` is `b`.
+constexpr bool holds_byte(std::uint64_t w, unsigned char b) {
+    const std::uint64_t x = w ^ (byte_ones * b);
+    return ((x - byte_ones) & ~x & byte_highs) != 0;
+}
+
+}  // namespace
+
+// Texts are most of a file and most are carriable: eight characters are looked at together
+// while none is one of the four that ask anything and every highlight byte is 0 or 1, one at a
+// time (without branches) where one is.
 bool carriable(std::string_view chars, std::string_view highlight, bool before) {
     if (chars.size() > text_raw_limit || highlight.size() != chars.size()) return false;
     const auto bit = [](bool b) { return static_cast<unsigned>(b); };
     unsigned bad = 0;
     auto previous = static_cast<unsigned char>(before);
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        const auto c = static_cast<unsigned char>(chars[i]);
-        const auto h = static_cast<unsigned char>(highlight[i]);
-        bad |= bit(h > 1) | bit(dropped_from_source(c)) | (bit(kept_only_after_flip(static_cast<char>(c))) & bit(h == previous));
-        previous = h;
+    const auto one_by_one = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const auto c = static_cast<unsigned char>(chars[i]);
+            const auto h = static_cast<unsigned char>(highlight[i]);
+            bad |= bit(h > 1) | bit(dropped_from_source(c)) |
+                   (bit(kept_only_after_flip(static_cast<char>(c))) & bit(h == previous));
+            previous = h;
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= chars.size(); i += 8) {
+        std::uint64_t c, h;
+        std::memcpy(&c, chars.data() + i, 8);
+        std::memcpy(&h, highlight.data() + i, 8);
+        if ((h & ~byte_ones) == 0 && !holds_byte(c, '^') && !holds_byte(c, '\n') &&
+            !holds_byte(c, carriage_return) && !holds_byte(c, end_of_input)) {
+            previous = static_cast<unsigned char>(highlight[i + 7]);
+            continue;
+        }
+        one_by_one(i, i + 8);
     }
+    one_by_one(i, chars.size());
     return bad == 0;
 }
 

@@ -6,12 +6,14 @@
 #include "assembler/source.h"
 
 namespace lsp {
-analysis::analysis(std::shared_ptr<const std::string> text_of)
+analysis::analysis(std::shared_ptr<const std::string> text_of, std::stop_token stop)
     : owned(std::move(text_of)), document(*owned), read(std::make_unique<assembler::source>(document)), places_(document) {
     const std::string_view text = document;
     std::ostream nowhere(nullptr);  // the old tool's messages: the diagnostics say it all
     try {
-        checked = assembler::read_and_check(text, nowhere);
+        assembler::reading_options options;
+        options.stop = std::move(stop);
+        checked = assembler::read_and_check(text, nowhere, options);
         whole = true;
     } catch (assembler::assembly_error& error) {
         checked.diagnostics = std::move(error.diagnostics);

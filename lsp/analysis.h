@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ struct reference {
 };
 
 struct analysis {
-    explicit analysis(std::shared_ptr<const std::string> text);
+    // Throws assembler::reading_stopped once `stop` is asked for, at the reading's next check.
+    explicit analysis(std::shared_ptr<const std::string> text, std::stop_token stop = {});
     analysis(const analysis&) = delete;
     analysis& operator=(const analysis&) = delete;
 

@@ -93,7 +93,7 @@ json completion(open_document& d, const json& params) {
         std::string numbers;
         for (std::size_t k = given; k < static_cast<std::size_t>(1 + command->arguments); ++k) numbers += " 0";
         made->insert(a.to_document(a.line_end(at)), numbers);
-        whole_line = analyse(std::move(made));
+        whole_line = analyse(std::move(made), {});
     }
     const analysis& records = whole_line ? *whole_line : a;
     if (!records.whole) return items;

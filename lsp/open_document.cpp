@@ -6,10 +6,12 @@
 
 namespace lsp {
 
-analysis_ptr analyse(std::shared_ptr<const std::string> text) { return std::make_shared<const analysis>(std::move(text)); }
+analysis_ptr analyse(std::shared_ptr<const std::string> text, std::stop_token stop) {
+    return std::make_shared<const analysis>(std::move(text), std::move(stop));
+}
 
 const analysis& open_document::current() {
-    if (!analysed.valid()) start(analyse, static_cast<std::size_t>(-1), {});
+    if (!analysed.valid()) start(analyse, static_cast<std::size_t>(-1), {}, {});
     return *analysed.get();
 }
 
@@ -19,26 +21,41 @@ void open_document::use(analysis_ptr made) {
     analysed = promise.get_future().share();
 }
 
-void open_document::start(const analyser& how, std::size_t background_from, const std::function<void()>& done) {
+void open_document::start(const analyser& how, std::size_t background_from, const std::function<void()>& done,
+                          const analysis_turns& turns) {
     auto snapshot = std::make_shared<const std::string>(text.text());
-    if (snapshot->size() < background_from) {
-        use(how(std::move(snapshot)));
+    superseding.request_stop();  // the analysis under way, if any, stops at its next check
+    const std::shared_future<void> before = std::exchange(ended, {});
+    if (snapshot->size() < background_from || !turns) {
+        if (before.valid()) before.wait();
+        use(how(std::move(snapshot), {}));
         return;
     }
+    superseding = std::stop_source();
     auto promise = std::make_shared<std::promise<analysis_ptr>>();
+    auto end = std::make_shared<std::promise<void>>();
     analysed = promise->get_future().share();
-    const auto work = [promise, how, snapshot] {
-        try {
-            promise->set_value(how(snapshot));
-        } catch (...) {
-            promise->set_exception(std::current_exception());
+    ended = end->get_future().share();
+    const auto work = [promise, end, how, snapshot, before, turns, stop = superseding.get_token()] {
+        if (before.valid()) before.wait();
+        bool made = false;
+        if (!stop.stop_requested()) {
+            turns->acquire();
+            try {
+                promise->set_value(how(snapshot, stop));
+                made = true;
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+            turns->release();
         }
+        end->set_value();
+        return made;
     };
     try {
-        // Detached: a document changed again leaves its old analysis to end unheard.
+        // Detached: a document changed again leaves its old analysis to stop unheard.
         std::thread([work, done] {
-            work();
-            if (done) done();
+            if (work() && done) done();
         }).detach();
     } catch (const std::system_error&) {
         work();  // no thread to be had: here, then

@@ -119,7 +119,7 @@ replies server::handle(const std::vector<frame>& batch) {
     }
     // The changes of the batch are in: each document changed is analysed once.
     for (auto& [uri, d] : documents_)
-        if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake);
+        if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake, turns_);
     publish(false, out);
     return out;
 }
@@ -208,7 +208,7 @@ json server::request(const std::string& method, const json& params) {
     for (const auto& r : document_requests) {
         if (r.method != method) continue;
         open_document& d = document_of(r.named_in_data ? params.at("data") : params);
-        if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake);
+        if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake, turns_);
         if (!d.ready()) throw deferred{&r, d.uri};
         return r.answer(d, params, terms_);
     }

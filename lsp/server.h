@@ -32,6 +32,7 @@ struct replies {
 struct server_options {
     analyser analyse = lsp::analyse;
     std::size_t background_from = 1 << 18;  // bytes of a document analysed on a thread of its own
+    std::ptrdiff_t analyses_at_once = 2;     // on those threads, across the documents
     // Called from that thread once its analysis is ready: handle() then publishes it.
     std::function<void()> wake{};
     lsp::edit_core edits = edit::apply;
@@ -40,7 +41,9 @@ struct server_options {
 class server {
 public:
     explicit server(server_options options = {})
-        : options_(std::move(options)), terms_{false, options_.background_from, options_.edits} {}
+        : options_(std::move(options)),
+          terms_{false, options_.background_from, options_.edits},
+          turns_(std::make_shared<std::counting_semaphore<>>(options_.analyses_at_once)) {}
     // Frames that arrived together (none: an analysis became ready): a $/cancelRequest among
     // them cancels the requests it names that are not answered yet (those of the batch and those
     // waiting), which are answered as cancelled instead of being worked out. A request on a
@@ -58,6 +61,7 @@ public:
 private:
     server_options options_;
     action_terms terms_;  // how the editor takes code actions, as its initialize says
+    analysis_turns turns_;
     bool initialized_ = false;
     bool shut_down_ = false;
     std::optional<int> exit_status_;

@@ -303,9 +303,14 @@ fromFragment();
 // shows any save.
 const char* const studio_script = R"js(
 let version = -1, etag = "", editable = false, commandTable = [], words = null;
+// The token comes from the page's address and goes only to its own server, in a header: a
+// cookie would go to every server of this machine, whatever its port.
+const token = new URLSearchParams(location.search).get("token") || "";
+const ask = (path, options = {}) =>
+  fetch(path, Object.assign({}, options, {headers: Object.assign({"X-Briefplay-Token": token}, options.headers)}));
 const say = text => { byId("edit-status").textContent = text; };
 function refresh() {
-  return fetch("page.json", {cache: "no-store"}).then(r => r.json()).then(d => {
+  return ask("page.json", {cache: "no-store"}).then(r => r.json()).then(d => {
     version = d.version;
     etag = d.etag;
     editable = d.edits;
@@ -318,11 +323,11 @@ function refresh() {
     document.body.dataset.version = version;
   });
 }
-new EventSource("events").onmessage = e => { if (Number(e.data) !== version) refresh(); };
+new EventSource("events?token=" + encodeURIComponent(token)).onmessage = e => { if (Number(e.data) !== version) refresh(); };
 function post(path, body) {
   if (!editable) { say("a briefing file is played; only a source (.b) is edited"); return Promise.resolve(); }
-  return fetch(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
-                      body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
+  return ask(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
+                    body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
     say(r.ok ? "" : text.trim());
     return refresh();
   })).catch(() => say("the studio does not answer: is briefplay still running?"));
@@ -499,7 +504,7 @@ function showGuide() {
   const body = {text: byId("words-text").value};
   const asked = ++guideAsked;
   if (wording.slot) Object.assign(body, {kind: data.pages[page].kind, slot: wording.slot});
-  fetch("layout", {method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(body)})
+  ask("layout", {method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(body)})
     .then(r => r.json()).then(laid => {
       if (asked !== guideAsked) return;
       const guide = byId("guide");

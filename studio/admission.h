@@ -1,25 +1,19 @@
-// Who the studio answers: requests at its own address, carrying the token, with a body of a
-// sane size, and posted only from its own page. Checked before any route.
+// Who the studio answers: requests at its own address, carrying the token, and posted only from
+// its own page. Checked as soon as a request's head is in, before any route and any body.
 #pragma once
 
-#include <cstddef>
+#include <optional>
 #include <string>
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "studio/connections.h"
 
 namespace studio {
 
-constexpr std::size_t body_limit = std::size_t{1} << 20;  // request bodies past it get 413
-constexpr const char* cookie_name = "briefplay_token";
+// The header that the page sends the token in; the address carries it as ?token=.
+constexpr const char* token_header = "x-briefplay-token";
 
-// A refusal as the studio answers every one: the status and a line saying why.
-void refuse(httplib::Response& res, int status, const char* why);
-
-// True for a request the routes may answer; anything else is refused here. `host` is the
+// Nothing for a request the routes may answer; anything else gets its refusal. `host` is the
 // address the studio listens at ("127.0.0.1:PORT").
-bool admitted(const httplib::Request& req, httplib::Response& res, const std::string& token, const std::string& host);
+std::optional<http_answer> refusal_of(const http_request& req, const std::string& token, const std::string& host);
 
 }  // namespace studio

@@ -3,18 +3,14 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "studio/connections.h"
 #include "studio/served.h"
-
-namespace httplib {
-struct Response;
-}  // namespace httplib
 
 namespace studio {
 
@@ -31,6 +27,8 @@ struct shown {
 // The briefing shown, under the lock every request takes to look at it.
 class shown_briefing {
 public:
+    // Called after each save is shown, on the thread that showed it; set before any is.
+    void on_show(std::function<void()> shown) { on_show_ = std::move(shown); }
     // A save seen: what it said, what keeps it from playing, and its briefing where it played
     // (else the last one stays).
     void show(std::vector<std::string> diagnostics, std::string problem, std::optional<served> made);
@@ -40,27 +38,22 @@ public:
         std::lock_guard lock(mutex_);
         return look(shown_);
     }
-    void stop();
+    void stop() { stopping_ = true; }
     bool stopping() const { return stopping_; }
-    // The version shown once it is not `seen`, or after `wait` whatever it is; nothing once
-    // stopped.
-    std::optional<long> version_after(long seen, std::chrono::seconds wait);
 
 private:
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
     shown shown_;
+    std::function<void()> on_show_ = [] {};
     std::atomic<bool> stopping_{false};
 };
 
-// The answers to GET /events: one event a save, the first at once, the version the page is to
-// show.
-class event_streams {
-public:
-    void answer(httplib::Response& res, shown_briefing& shown);
+// The answer to GET /events: a stream of one event a save, the first at once: the version the
+// page is to show.
+http_answer event_stream();
 
-private:
-    std::atomic<int> open_{0};
-};
+// The event due to a stream that has seen version `seen`: the version shown, when it is
+// another ("" when it is not).
+std::string event_due(const shown_briefing& shown, long& seen);
 
 }  // namespace studio

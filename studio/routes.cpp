@@ -1,9 +1,8 @@
 #include "studio/routes.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,7 +16,6 @@
 #include "files/whole_files.h"
 #include "format/source_rules.h"
 #include "format/text_panels.h"
-#include "studio/admission.h"
 
 namespace studio {
 
@@ -29,7 +27,7 @@ constexpr std::size_t history_limit = std::size_t{256} << 20;  // bytes of undo 
 // are briefedit's arguments by name.
 std::variant<edit::any_edit, std::string> edit_named(const std::string& body) {
     const auto j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("edit") || !j["edit"].is_string())
+    if (!j.is_object() || !j.contains("edit") || !j["edit"].is_string())
         return "the body is not a JSON object naming an edit, as {\"edit\": \"shift\", \"page\": 1, ...}";
     std::vector<std::string> words{j["edit"].get<std::string>()};
     const auto form = std::find_if(edit::forms.begin(), edit::forms.end(), [&](const auto& f) { return f.name == words[0]; });
@@ -39,7 +37,10 @@ std::variant<edit::any_edit, std::string> edit_named(const std::string& body) {
             const auto value = j.find(field);
             // A time may come as typed, "2s", which the edit's reading turns into ticks.
             const bool typed_time = form->times[k] && value != j.end() && value->is_string();
-            if (value == j.end() || !(value->is_number_integer() || typed_time))
+            // A whole number past a long is refused as any other that is not one.
+            const bool whole = value != j.end() && value->is_number_integer() &&
+                               !(value->is_number_unsigned() && value->get<unsigned long>() > LONG_MAX);
+            if (!whole && !typed_time)
                 return edit::usage_of(*form) + ": \"" + std::string(field) + "\" must be a whole number" +
                        (form->times[k] ? " or a time as typed, as \"2s\"" : "");
             words.push_back(typed_time ? value->get<std::string>() : std::to_string(value->get<long>()));
@@ -62,33 +63,36 @@ std::string told(const edit::refusal& why, const std::string& title) {
                  : why.reason;
 }
 
-// An edit waits for a save that plays: "the source has an error at m.b:52:5; mend it to edit
-// here".
-std::string mend_first(const std::string& problem) {
-    const std::size_t error = problem.find(": error: ");
-    if (error != std::string::npos) return "the source has an error at " + problem.substr(0, error) + "; mend it to edit here";
-    return "the latest save does not play (" + problem + "); mend it to edit here";
+// The page runs only its own script: each answer names it by a nonce of its own. Nothing of
+// it is sent to another site, nor shown in another site's frame.
+http_answer get_page(session& s, const http_request&) {
+    const std::string nonce = fresh_token();
+    http_answer a;
+    a.content_type = "text/html; charset=utf-8";
+    a.headers = {{"Cache-Control", "no-store"},
+                 {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; script-src 'nonce-" + nonce +
+                                                 "'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}};
+    s.shown.look([&](const shown& now) {
+        const std::string& page = now.briefing.page;
+        const std::size_t at = std::min(now.briefing.script_at, page.size());
+        a.body.reserve(page.size() + 64);
+        a.body.append(page, 0, at);
+        a.body += "<script nonce=\"" + nonce + "\">";
+        if (at < page.size()) a.body.append(page, at + std::strlen("<script>"));
+    });
+    return a;
 }
 
-void get_page(session& s, const httplib::Request& req, httplib::Response& res) {
-    if (req.has_param("token"))
-        res.set_header("Set-Cookie", std::string(cookie_name) + "=" + s.token + "; HttpOnly; SameSite=Strict; Path=/");
+http_answer get_timeline(session& s, const http_request& req) {
+    http_answer a;
+    a.content_type = "application/json";
     s.shown.look([&](const shown& now) {
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(now.briefing.page, "text/html; charset=utf-8");
+        a.headers = {{"ETag", now.briefing.etag}, {"Cache-Control", "no-cache"}};
+        const std::string* known = header_of(req, "if-none-match");
+        if (known && *known == now.briefing.etag) a.status = 304;
+        else a.body = now.briefing.timeline_json;
     });
-}
-
-void get_timeline(session& s, const httplib::Request& req, httplib::Response& res) {
-    s.shown.look([&](const shown& now) {
-        res.set_header("ETag", now.briefing.etag);
-        res.set_header("Cache-Control", "no-cache");
-        if (req.get_header_value("If-None-Match") == now.briefing.etag) {
-            res.status = 304;
-            return;
-        }
-        res.set_content(now.briefing.timeline_json, "application/json");
-    });
+    return a;
 }
 
 // What the page offers to insert: the command table's keywords with their argument counts.
@@ -110,37 +114,35 @@ std::string data_of(const shown& now, bool edits) {
            ", \"briefing\": " + now.briefing.data + "}";
 }
 
-void get_data(session& s, const httplib::Request&, httplib::Response& res) {
-    s.shown.look([&](const shown& now) {
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(data_of(now, s.options.edits), "application/json");
-    });
+http_answer get_data(session& s, const http_request&) {
+    http_answer a;
+    a.content_type = "application/json";
+    a.headers = {{"Cache-Control", "no-store"}};
+    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options.edits); });
+    return a;
 }
 
-void get_events(session& s, const httplib::Request&, httplib::Response& res) { s.streams.answer(res, s.shown); }
+http_answer get_events(session&, const http_request&) { return event_stream(); }
+
+// An edit waits for a save that plays: "the source has an error at m.b:52:5; mend it to edit
+// here".
+std::string mend_first(const std::string& problem) {
+    const std::size_t error = problem.find(": error: ");
+    if (error != std::string::npos) return "the source has an error at " + problem.substr(0, error) + "; mend it to edit here";
+    return "the latest save does not play (" + problem + "); mend it to edit here";
+}
 
 // The bytes the page's edit starts from: those of the save it shows, when it shows the
 // latest (its If-Match is the ETag of the /timeline.json served now).
-std::optional<std::string> shown_source(const session& s, const httplib::Request& req, httplib::Response& res) {
-    if (!s.options.edits) {
-        refuse(res, 400, "a briefing file is played; only a source (.b) is edited");
-        return std::nullopt;
-    }
-    if (!req.has_header("If-Match")) {
-        refuse(res, 428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
-        return std::nullopt;
-    }
-    return s.shown.look([&](const shown& now) -> std::optional<std::string> {
-        if (req.get_header_value("If-Match") != now.briefing.etag) {
-            refuse(res, 412,
-                   "the source was saved since the page was shown; nothing was written: the page shows that save now, "
-                   "make the edit there again");
-            return std::nullopt;
-        }
-        if (!now.problem.empty()) {
-            refuse(res, 409, mend_first(now.problem).c_str());
-            return std::nullopt;
-        }
+std::variant<std::string, http_answer> shown_source(const session& s, const http_request& req) {
+    if (!s.options.edits) return refusal(400, "a briefing file is played; only a source (.b) is edited");
+    const std::string* shown_etag = header_of(req, "if-match");
+    if (!shown_etag) return refusal(428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
+    return s.shown.look([&](const shown& now) -> std::variant<std::string, http_answer> {
+        if (*shown_etag != now.briefing.etag)
+            return refusal(412, "the source was saved since the page was shown; nothing was written: the page shows that "
+                                "save now, make the edit there again");
+        if (!now.problem.empty()) return refusal(409, mend_first(now.problem));
         return now.briefing.source;
     });
 }
@@ -159,76 +161,99 @@ constexpr std::string_view changed_outside = "the file was changed outside the s
 
 // Writes `bytes` over the file while it still holds `expected`: a save made meanwhile is
 // never overwritten, and said so by `why_not`. Answers with the ETag of what was written.
-bool write_back(session& s, httplib::Response& res, const std::string& bytes, const std::string& expected,
-                std::string_view why_not) {
+http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not) {
     const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
-    if (!written) {
-        refuse(res, 412, std::string(why_not).c_str());
-        return false;
-    }
-    if (written->status != files::write_status::done) {
-        const std::string why = std::string("cannot write the source: ") + std::strerror(written->error);
-        refuse(res, 500, why.c_str());
-        return false;
-    }
+    if (!written) return refusal(412, std::string(why_not));
+    if (written->status != files::write_status::done)
+        return refusal(500, std::string("cannot write the source: ") + std::strerror(written->error));
     take(s, read_now(s));
+    http_answer a;
+    a.content_type = "application/json";
     s.shown.look([&](const shown& now) {
-        res.set_header("ETag", now.briefing.etag);
-        res.set_content(nlohmann::json{{"etag", now.briefing.etag}}.dump(), "application/json");
+        a.headers = {{"ETag", now.briefing.etag}};
+        a.body = nlohmann::json{{"etag", now.briefing.etag}}.dump();
     });
-    return true;
+    return a;
 }
 
-void post_edit(session& s, const httplib::Request& req, httplib::Response& res) {
+// A body that is there is a JSON object; undo and redo take nothing from it.
+std::optional<http_answer> not_an_object(const http_request& req) {
+    if (req.body.empty() || nlohmann::json::parse(req.body, nullptr, false).is_object()) return std::nullopt;
+    return refusal(400, "the body is not a JSON object");
+}
+
+http_answer post_edit(session& s, const http_request& req) {
     auto change = edit_named(req.body);
-    if (const auto* why = std::get_if<std::string>(&change)) return refuse(res, 400, why->c_str());
+    if (const auto* why = std::get_if<std::string>(&change)) return refusal(400, *why);
     const auto history = s.history.hold();
-    const auto before = shown_source(s, req, res);
-    if (!before) return;
-    auto result = edit::apply(*before, std::get<edit::any_edit>(change));
-    if (const auto* why = std::get_if<edit::refusal>(&result)) return refuse(res, 400, told(*why, s.options.title).c_str());
+    auto before = shown_source(s, req);
+    if (auto* no = std::get_if<http_answer>(&before)) return std::move(*no);
+    const std::string& was = std::get<std::string>(before);
+    auto result = edit::apply(was, std::get<edit::any_edit>(change));
+    if (const auto* why = std::get_if<edit::refusal>(&result)) return refusal(400, told(*why, s.options.title));
     std::string after = std::move(std::get<edit::edited>(result).source);
-    history_holds(*history, *before);
-    if (!write_back(s, res, after, *before,
-                    "the file was changed outside the studio as the edit was made; nothing was written: the page "
-                    "shows that save now, make the edit there again"))
-        return;
-    record(*history, {*before, std::move(after)}, history_limit);
+    history_holds(*history, was);
+    http_answer a = write_back(s, after, was,
+                               "the file was changed outside the studio as the edit was made; nothing was written: the "
+                               "page shows that save now, make the edit there again");
+    if (a.status == 200) record(*history, {was, std::move(after)}, history_limit);
+    return a;
 }
 
 // Undo writes back the bytes before the latest edit made here, redo the bytes after the one
 // undone last; each only while the file holds what that step left.
-void step_through(session& s, const httplib::Request& req, httplib::Response& res, bool back) {
+http_answer step_through(session& s, const http_request& req, bool back) {
+    if (auto no = not_an_object(req)) return std::move(*no);
     const auto history = s.history.hold();
-    const auto source = shown_source(s, req, res);
-    if (!source) return;
-    if (!history_holds(*history, *source)) return refuse(res, 409, std::string(changed_outside).c_str());
+    auto shown_now = shown_source(s, req);
+    if (auto* no = std::get_if<http_answer>(&shown_now)) return std::move(*no);
+    if (!history_holds(*history, std::get<std::string>(shown_now))) return refusal(409, std::string(changed_outside));
     if (back ? history->made == 0 : history->made == history->steps.size())
-        return refuse(res, 400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
+        return refusal(400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
     const auto& [before, after] = history->steps[back ? history->made - 1 : history->made];
-    if (!(back ? write_back(s, res, before, after, changed_outside) : write_back(s, res, after, before, changed_outside))) {
-        *history = {};
-        return;
-    }
-    back ? --history->made : ++history->made;
+    http_answer a = back ? write_back(s, before, after, changed_outside) : write_back(s, after, before, changed_outside);
+    if (a.status == 200) back ? --history->made : ++history->made;
+    else if (a.status == 412) *history = {};
+    return a;
 }
-void post_undo(session& s, const httplib::Request& req, httplib::Response& res) { step_through(s, req, res, true); }
-void post_redo(session& s, const httplib::Request& req, httplib::Response& res) { step_through(s, req, res, false); }
+http_answer post_undo(session& s, const http_request& req) { return step_through(s, req, true); }
+http_answer post_redo(session& s, const http_request& req) { return step_through(s, req, false); }
 
 // Where a tag's or a text's words, in source form, break into lines: {"text", "kind" ("map"
 // or "text"), "slot" ("header" or "main"; none for a tag)} gives {"columns", "lines",
 // "broken": [[characters, highlight as 0s and 1s]]}: the panel's size and its lines.
-void post_layout(session& s, const httplib::Request& req, httplib::Response& res) {
+// The panel a text is laid out in: "kind" and "slot" as the page names them.
+template <class value>
+using names_of = std::array<std::pair<std::string_view, value>, 2>;
+constexpr names_of<format::page_kind> kind_names{{{"map", format::page_kind::map}, {"text", format::page_kind::text}}};
+constexpr names_of<format::text_slot> slot_names{{{"header", format::text_slot::header}, {"main", format::text_slot::main}}};
+
+// What j[field] names among `names`, or nothing when it names none of them.
+template <class value>
+std::optional<value> named(const nlohmann::json& j, const char* field, const names_of<value>& names) {
+    const auto given = j.find(field);
+    if (given == j.end() || !given->is_string()) return std::nullopt;
+    for (const auto& [name, meant] : names)
+        if (name == given->get_ref<const std::string&>()) return meant;
+    return std::nullopt;
+}
+
+// Where a tag's or a text's words, in source form, break into lines: {"text", "kind" ("map"
+// or "text"), "slot" ("header" or "main"; none for a tag)} gives {"columns", "lines",
+// "broken": [[characters, highlight as 0s and 1s]]}: the panel's size and its lines.
+http_answer post_layout(session& s, const http_request& req) {
     const auto j = nlohmann::json::parse(req.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("text") || !j["text"].is_string())
-        return refuse(res, 400, "the body is not a JSON object with a \"text\"");
+    if (!j.is_object() || !j.contains("text") || !j["text"].is_string())
+        return refusal(400, "the body is not a JSON object with a \"text\"");
     bool highlighted = false;
     const format::text chars = format::caret_pass(j["text"].get<std::string>(), highlighted);
     std::optional<format::panel> at;
-    if (j.contains("slot")) {
-        const auto kind = j.value("kind", "") == "map" ? format::page_kind::map : format::page_kind::text;
-        const auto slot = j.value("slot", "") == "header" ? format::text_slot::header : format::text_slot::main;
-        at = s.shown.look([&](const shown& now) { return now.briefing.panels[format::panel_index(kind, slot)]; });
+    if (j.contains("slot") || j.contains("kind")) {
+        const auto kind = named(j, "kind", kind_names);
+        if (!kind) return refusal(400, "\"kind\" must be \"map\" or \"text\"");
+        const auto slot = named(j, "slot", slot_names);
+        if (!slot) return refusal(400, "\"slot\" must be \"header\" or \"main\"");
+        at = s.shown.look([&](const shown& now) { return now.briefing.panels[format::panel_index(*kind, *slot)]; });
     }
     nlohmann::json broken = nlohmann::json::array();
     const auto lines = at ? format::lines_in(*at, chars.chars) : std::vector<format::panel_line>{{0, chars.chars.size()}};
@@ -237,44 +262,40 @@ void post_layout(session& s, const httplib::Request& req, httplib::Response& res
         for (char& c : lit) c = c ? '1' : '0';
         broken.push_back({chars.chars.substr(line.begin, line.length), lit});
     }
-    res.set_content(nlohmann::json{{"columns", at ? at->columns : 0}, {"lines", at ? at->lines : 0}, {"broken", broken}}
-                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                    "application/json");
+    http_answer a;
+    a.content_type = "application/json";
+    a.body = nlohmann::json{{"columns", at ? at->columns : 0}, {"lines", at ? at->lines : 0}, {"broken", broken}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return a;
 }
 
-enum class method { get, post };
-
 struct route_entry {
-    method verb;
-    const char* path;
-    void (*answer)(session&, const httplib::Request&, httplib::Response&);
+    std::string_view method;
+    std::string_view path;
+    http_answer (*answer)(session&, const http_request&);
 };
 
 constexpr auto routes = std::to_array<route_entry>({
-    {method::get, "/", get_page},
-    {method::get, "/timeline.json", get_timeline},
-    {method::get, "/page.json", get_data},
-    {method::get, "/events", get_events},
-    {method::post, "/edit", post_edit},
-    {method::post, "/undo", post_undo},
-    {method::post, "/redo", post_redo},
-    {method::post, "/layout", post_layout},
+    {"GET", "/", get_page},
+    {"GET", "/timeline.json", get_timeline},
+    {"GET", "/page.json", get_data},
+    {"GET", "/events", get_events},
+    {"POST", "/edit", post_edit},
+    {"POST", "/undo", post_undo},
+    {"POST", "/redo", post_redo},
+    {"POST", "/layout", post_layout},
 });
 
 }  // namespace
 
-void route(httplib::Server& server, session& s) {
+http_answer answer(session& s, const http_request& req) {
+    bool path_known = false;
     for (const route_entry& r : routes) {
-        const auto answer = [&s, r](const httplib::Request& req, httplib::Response& res) { r.answer(s, req, res); };
-        switch (r.verb) {
-            case method::get: server.Get(r.path, answer); break;
-            case method::post: server.Post(r.path, answer); break;
-        }
+        if (r.path != req.path) continue;
+        if (r.method == req.method) return r.answer(s, req);
+        path_known = true;
     }
-    server.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
-        return admitted(req, res, s.token, s.host) ? httplib::Server::HandlerResponse::Unhandled
-                                                   : httplib::Server::HandlerResponse::Handled;
-    });
+    return path_known ? refusal(405, "this address takes another method") : refusal(404, "nothing is served at this address");
 }
 
 }  // namespace studio

@@ -1,14 +1,12 @@
 // Every route the studio answers, in one table, behind its admission rules.
 #pragma once
 
+#include "studio/connections.h"
 #include "studio/session.h"
-
-namespace httplib {
-class Server;
-}  // namespace httplib
 
 namespace studio {
 
-void route(httplib::Server& server, session& s);
+// The answer of the route that `req` names, or why there is none.
+http_answer answer(session& s, const http_request& req);
 
 }  // namespace studio

@@ -44,6 +44,7 @@ served served_of(const playback::played_file& f, std::string source, const playb
     served s;
     s.data = playback::page_data(f.mission, f.timeline, ticks_per_second);
     s.page = playback::briefing_page(s.data, title, playback::page_use::studio);
+    s.script_at = s.page.rfind("<script>");  // the page's code comes last, after its data
     s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
     s.etag = etag_of(s.timeline_json);
     s.source = std::move(source);

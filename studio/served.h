@@ -13,6 +13,7 @@ struct served {
     std::string timeline_json;  // exactly what --json prints
     std::string etag;
     std::string page;           // the studio page
+    std::size_t script_at = 0;  // where its own script's tag stands, which each answer gives a nonce
     std::string data;           // what the page plays
     std::string source;         // the source's bytes it was played from, where edits start
     std::string words;          // its tags' and texts' words in source form, as JSON

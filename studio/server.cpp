@@ -1,29 +1,19 @@
 #include "studio/server.h"
 
-#include <httplib.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <thread>
 
 #include "studio/admission.h"
+#include "studio/connections.h"
 #include "studio/routes.h"
 #include "studio/session.h"
 #include "system/random_bytes.h"
 #include "system/signals.h"
 
 namespace studio {
-
-namespace {
-
-constexpr int connection_threads = 48;  // connections served at once; more wait their turn
-constexpr time_t idle_seconds = 5;      // a connection quiet this long is closed
-
-}  // namespace
 
 std::string fresh_token() {
     std::array<unsigned char, 16> bytes{};
@@ -43,21 +33,20 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
 
     session s(options, watched, std::move(read), fresh_token());
     take(s, std::move(first));
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(connection_threads); };
-    server.set_read_timeout(idle_seconds, 0);
-    server.set_write_timeout(idle_seconds, 0);
-    server.set_keep_alive_timeout(idle_seconds);
-    server.set_payload_max_length(body_limit);
-    server.set_tcp_nodelay(true);  // an event is a few bytes: sent at once, not held for more
-    route(server, s);
-    const int port = options.port == 0 ? server.bind_to_any_port("127.0.0.1") : server.bind_to_port("127.0.0.1", options.port) ? options.port : -1;
-    if (port <= 0) {
+    connections server(http_service{
+        [&s](const http_request& req) { return refusal_of(req, s.token, s.host); },
+        [&s](const http_request& req) { return answer(s, req); },
+        [&s](long& seen) { return event_due(s.shown, seen); }});
+    std::error_code error;
+    const int port = server.listen(options.port, error);
+    if (error) {
         std::cerr << "briefplay: cannot listen on 127.0.0.1" << (options.port ? ":" + std::to_string(options.port) : "") << ": "
-                  << std::strerror(errno) << '\n';
+                  << error.message() << '\n';
         return 1;
     }
     s.host = "127.0.0.1:" + std::to_string(port);
+    // Each save shown is told to the pages that follow, from whichever thread showed it.
+    s.shown.on_show([&server] { server.wake(); });
     std::cout << "http://127.0.0.1:" << port << "/?token=" << s.token << std::endl;
 
     ending.on_request([&] {
@@ -65,11 +54,18 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
         server.stop();
     });
     std::thread follower([&] { follow(s); });
-    server.listen_after_bind();
-    // Closed by a request to end, or the listening failed: either way the other threads end.
+    std::string failed;
+    try {
+        server.run();
+    } catch (const std::exception& e) {
+        failed = e.what();
+    }
+    // Closed by a request to end, or the server failed: either way the other threads end.
     ending.finish();
     follower.join();
-    return 0;
+    if (failed.empty()) return 0;
+    std::cerr << "briefplay: " << failed << '\n';
+    return 1;
 }
 
 }  // namespace studio

@@ -22,7 +22,6 @@ struct session {
     std::string host;  // where it listens, "127.0.0.1:PORT"
     shown_briefing shown;
     guarded_history history;
-    event_streams streams;
 };
 
 // Shows what a reading gives. Made before the lock is taken, so that requests are answered

@@ -3,9 +3,11 @@
 
 namespace os {
 
-// From here on every thread allocates from the one heap: a heap of its own would reserve 64 MB
-// of address space for each thread, and a thread denied one maps every allocation on its own.
-void share_one_heap();
+// Threads allocate from heaps of their own, so that they never wait on one another's lock, but
+// under a limit on address space, where from here on every thread allocates from the one heap:
+// a heap of its own reserves 64 MB of address space for each thread, and a thread denied one
+// maps every allocation on its own.
+void choose_heaps();
 
 // The heap grows in large steps (4 MB at a time): threads that allocate much then seldom wait
 // on one another for the system to map more of it.

@@ -1,10 +1,14 @@
 #include "system/heap.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace os {
 
-void share_one_heap() { mallopt(M_ARENA_MAX, 1); }
+void choose_heaps() {
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+}
 
 void grow_heap_in_large_steps() { mallopt(M_TOP_PAD, 4 << 20); }
 

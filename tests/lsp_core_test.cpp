@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -322,12 +323,12 @@ protected:
     lsp::server_options options() {
         lsp::server_options o;
         o.background_from = 1000;
-        o.analyse = [this](std::shared_ptr<const std::string> text) {
+        o.analyse = [this](std::shared_ptr<const std::string> text, std::stop_token stop) {
             if (text->size() >= 1000) {
                 std::unique_lock hold(lock);
                 turned.wait(hold, [this] { return open; });
             }
-            return lsp::analyse(std::move(text));
+            return lsp::analyse(std::move(text), stop);
         };
         o.wake = [this] { ++woken; };
         o.edits = [this](std::string_view text, const edit::any_edit& e) {
@@ -458,6 +459,79 @@ TEST_F(gated_code_actions_resolved, ListALargeDocumentsShiftsWithoutTheEditCoreA
     const json refused = answer_of(server.handle({message("codeAction/resolve", answer["result"][3], 2)}));
     EXPECT_EQ(refused["error"]["code"], -32803);
     EXPECT_EQ(refused["error"]["message"], "page 1: command 0 at 40 would move to -51, outside 0 to 65535") << refused.dump();
+}
+
+// Typing into large documents, through an analyser that counts the analyses running: each held
+// until it is superseded (then it lingers at its "next check" a little before it stops) or the
+// test lets it end. A document has one analysis at a time, at most two run across documents,
+// every analysis superseded stops, and the diagnostics published are of each latest version.
+TEST(lsp_analyses, OnePerDocumentTwoAtOnceTheSupersededStopped) {
+    constexpr std::size_t documents = 4, changes = 6, base = 1600;
+    std::mutex lock;
+    std::condition_variable moved;
+    std::vector<int> running(documents, 0);
+    int total = 0, most = 0, most_on_one = 0, superseded = 0, started = 0;
+    bool released = false;
+    lsp::server_options o;
+    o.background_from = 1000;
+    o.analyses_at_once = 2;
+    o.analyse = [&](std::shared_ptr<const std::string> text, std::stop_token stop) {
+        const std::size_t k = text->size() % documents;  // each document's texts have sizes of its own
+        {
+            std::unique_lock hold(lock);
+            ++started;
+            most = std::max(most, ++total);
+            most_on_one = std::max(most_on_one, ++running[k]);
+            moved.notify_all();
+            moved.wait_for(hold, std::chrono::seconds(20), [&] { return released || stop.stop_requested(); });
+        }
+        if (stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            const std::lock_guard hold(lock);
+            --total;
+            --running[k];
+            superseded += stop.stop_requested();
+            moved.notify_all();
+        }
+        return lsp::analyse(std::move(text), stop);
+    };
+    lsp::server server(o);
+    server.handle({message("initialize", json::object(), 0)});
+    const auto text_of = [&](std::size_t k, std::size_t version) {
+        return ":setup\n" + std::string(base + documents * version + k - 7, '\n');
+    };
+    const auto uri_of = [](std::size_t k) { return "file:///d" + std::to_string(k) + ".b"; };
+    std::vector<lsp::frame> opened;
+    for (std::size_t k = 0; k < documents; ++k) opened.push_back(opening(uri_of(k), text_of(k, 1)));
+    server.handle(opened);
+    {
+        std::unique_lock hold(lock);
+        moved.wait_for(hold, std::chrono::seconds(20), [&] { return total == 2; });
+    }
+    for (std::size_t v = 2; v <= changes; ++v)
+        for (std::size_t k = 0; k < documents; ++k)
+            server.handle({message("textDocument/didChange",
+                                   {{"textDocument", {{"uri", uri_of(k)}, {"version", v}}},
+                                    {"contentChanges", {{{"text", text_of(k, v)}}}}})});
+    {
+        std::unique_lock hold(lock);
+        // The latest analyses of two documents hold their turns; the others wait for one.
+        moved.wait_for(hold, std::chrono::seconds(20), [&] { return total == 2 && started >= 2; });
+        released = true;
+        moved.notify_all();
+    }
+    std::map<std::string, long> published;
+    for (const auto& body : server.finish().bodies) {
+        const json m = json::parse(body);
+        if (m.value("method", "") == "textDocument/publishDiagnostics")
+            published[m["params"]["uri"]] = m["params"]["version"];
+    }
+    const std::lock_guard hold(lock);
+    EXPECT_EQ(most_on_one, 1);
+    EXPECT_EQ(most, 2);
+    EXPECT_EQ(superseded, started - static_cast<int>(documents));
+    EXPECT_LT(started, static_cast<int>(documents * changes));  // analyses superseded before they began never began
+    for (std::size_t k = 0; k < documents; ++k) EXPECT_EQ(published[uri_of(k)], static_cast<long>(changes)) << uri_of(k);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
 """briefplay --serve as a process, over real sockets on 127.0.0.1: the address it prints, the
-token every request needs, the Host it answers to, the body limit, idle connections closed
-without stalling others, /timeline.json as --json prints it, one event per save, edits written
-back only over the save the page shows (If-Match, Origin, undo and redo byte for byte), and SIGTERM
-and SIGINT ending it with status 0. Every wait is bounded.
+token every request needs (in the query or a header, never in a cookie), the Host it answers to,
+the body limit, idle connections closed without stalling others, /timeline.json as --json prints
+it, one event per save, edits written back only over the save the page shows (If-Match, Origin,
+undo and redo byte for byte), and SIGTERM and SIGINT ending it with status 0. Every wait is bounded.
 
 usage: playback_studio.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
-import http.client
 import json
 import os
-import re
 import shutil
 import signal
 import socket
@@ -20,44 +18,10 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
 from bounded_wait import until  # noqa: E402
+from studio_client import check, report, studio  # noqa: E402
 
 briefplay, drevolt, example = (os.path.abspath(a) for a in sys.argv[1:4])
-failures = []
 IDLE_SECONDS = 5  # the server's idle timeout
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-
-
-class studio:
-    def __init__(self, folder, *args, played="mission.b"):
-        self.process = subprocess.Popen([briefplay, "--serve", *args, played], cwd=folder, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
-        self.address = self.process.stdout.readline().strip()
-        found = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})", self.address)
-        check(found, "the first line is not the address: %r" % self.address)
-        self.port, self.token = (int(found.group(1)), found.group(2)) if found else (0, "")
-
-    def request(self, path, headers=None, method="GET", body=None, token=True):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
-        if token:
-            path += ("&" if "?" in path else "?") + "token=" + self.token
-        connection.request(method, path, body=body, headers=headers or {})
-        response = connection.getresponse()
-        content = response.read()
-        connection.close()
-        return response, content
-
-    def end(self, sig):
-        self.process.send_signal(sig)
-        try:
-            return self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            return None
 
 
 folder = tempfile.mkdtemp(prefix="briefplay-studio-")
@@ -68,24 +32,22 @@ servers = []
 
 try:
     shutil.copy(example, source)
-    s = studio(folder)
+    s = studio(briefplay, folder)
     servers.append(s)
-    other = studio(folder)
+    other = studio(briefplay, folder)
     servers.append(other)
     check(s.token != other.token, "two starts gave the same token")
 
-    # The token: in the query, or in the cookie the page gets; nothing without it.
-    response, _ = s.request("/", token=False)
+    # The token: in the query, or in the header the page sends; nothing without it.
+    response, _ = s.request("/", token=None)
     check(response.status == 403, "no token: %d" % response.status)
-    response, _ = s.request("/?token=" + "0" * 32, token=False)
+    response, _ = s.request("/?token=" + "0" * 32, token=None)
     check(response.status == 403, "a wrong token: %d" % response.status)
     response, page = s.request("/")
     check(response.status == 200 and page.startswith(b"<!DOCTYPE html>"), "the page: %d" % response.status)
-    cookie = response.getheader("Set-Cookie", "")
-    check("HttpOnly" in cookie and "SameSite=Strict" in cookie and s.token in cookie, "the cookie: %r" % cookie)
-    response, _ = s.request("/timeline.json", headers={"Cookie": cookie.split(";")[0]}, token=False)
-    check(response.status == 200, "with the cookie: %d" % response.status)
-    response, _ = s.request("/timeline.json", headers={"Cookie": "briefplay_token=" + other.token}, token=False)
+    response, _ = s.request("/timeline.json", headers={"X-Briefplay-Token": s.token}, token=None)
+    check(response.status == 200, "with the header: %d" % response.status)
+    response, _ = s.request("/timeline.json", headers={"X-Briefplay-Token": other.token}, token=None)
     check(response.status == 403, "another server's token: %d" % response.status)
 
     # A page of another site that resolves its name to this address sends its own Host.
@@ -95,7 +57,8 @@ try:
     check(not any(k.lower().startswith("access-control") for k, _ in response.getheaders()),
           "CORS headers: %s" % response.getheaders())
 
-    response, _ = s.request("/", method="POST", body=b"x" * (2 << 20))
+    response, _ = s.request("/layout", method="POST", body=b"x" * (2 << 20),
+                            headers={"Origin": "http://127.0.0.1:%d" % s.port})
     check(response.status == 413, "a body past 1 MB: %d" % response.status)
 
     # /timeline.json is what --json prints, with an ETag.
@@ -170,7 +133,7 @@ try:
                                         body=json.dumps(body).encode())
         check(response.status == status and said in said_back,
               "%s %r %r: %d %r" % (path, body, headers, response.status, said_back))
-    response, _ = s.request("/edit", method="POST", body=json.dumps(shift).encode(), token=False,
+    response, _ = s.request("/edit", method="POST", body=json.dumps(shift).encode(), token=None,
                             headers={"Origin": "http://127.0.0.1:%d" % s.port, "If-Match": shown})
     check(response.status == 403, "an edit without the token: %d" % response.status)
     check(open(source, "rb").read() == crlf.encode("latin-1"), "a refused edit changed the source")
@@ -265,7 +228,7 @@ try:
 
     # A briefing file is played, not edited.
     subprocess.run([drevolt, "-q", "-f", "-o", "mission.brf", "mission.b"], cwd=folder, check=True, timeout=10)
-    played = studio(folder, played="mission.brf")
+    played = studio(briefplay, folder, played="mission.brf")
     servers.append(played)
     response, said_back = post(played, "/edit", shift, current_etag(played))
     check(response.status == 400 and b"only a source" in said_back, "an edit of a briefing file: %d %r" % (
@@ -277,7 +240,4 @@ finally:
             server.process.wait()
     shutil.rmtree(folder, ignore_errors=True)
 
-for f in failures:
-    print("FAILED: " + f)
-print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-sys.exit(1 if failures else 0)
+sys.exit(report())

@@ -1,8 +1,12 @@
 // The seam to the operating system, met as its callers meet it: threads, random bytes, saves
-// seen by the watcher, the requests to end and pipes whose reader is gone.
+// seen by the watcher, the requests to end, pipes whose reader is gone and connections on the
+// loopback.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include "system/file_watch.h"
 #include "system/random_bytes.h"
 #include "system/signals.h"
+#include "system/sockets.h"
 #include "system/threads.h"
 
 namespace {
@@ -151,6 +156,71 @@ TEST(ignore_broken_pipes, AWriteToAPipeWithoutReaderFails) {
     EXPECT_EQ(::write(ends[1], "x", 1), -1);
     EXPECT_EQ(errno, EPIPE);
     ::close(ends[1]);
+}
+
+// A client of ours, as a browser connects.
+int connected_to(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+}
+
+TEST(sockets, ALoopbackConnectionIsTakenReadWrittenAndSeenClosedWithoutBlocking) {
+    std::error_code error;
+    const os::listening l = os::listen_on_loopback(0, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_GT(l.port, 0);
+    bool out_of_handles = true;
+    EXPECT_EQ(os::accept_connection(l.handle, out_of_handles), os::no_socket) << "none waits yet";
+    EXPECT_FALSE(out_of_handles);
+
+    const int client = connected_to(l.port);
+    std::array<os::waiting, 1> on{{{l.handle, true}}};
+    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(on[0].readable);
+    const os::socket_handle taken = os::accept_connection(l.handle, out_of_handles);
+    ASSERT_NE(taken, os::no_socket);
+
+    std::array<char, 16> got{};
+    EXPECT_TRUE(os::receive(taken, got).would_block);
+    ASSERT_EQ(::write(client, "ping", 4), 4);
+    on = {{{taken, true}}};
+    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(5000)));
+    const os::moved read = os::receive(taken, got);
+    EXPECT_EQ(std::string(got.data(), read.bytes), "ping");
+    EXPECT_EQ(os::send_some(taken, "pong").bytes, 4u);
+    char back[4];
+    EXPECT_EQ(::read(client, back, 4), 4);
+    EXPECT_EQ(std::string(back, 4), "pong");
+
+    ::close(client);
+    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(on[0].readable) << "a closed end is told as readable";
+    EXPECT_TRUE(os::receive(taken, got).over);
+    EXPECT_TRUE(os::send_some(taken, "gone").over || os::send_some(taken, "gone").over) << "and writes to it fail, without SIGPIPE";
+    os::close_socket(taken);
+
+    os::listen_on_loopback(l.port, error);
+    EXPECT_EQ(error, std::errc::address_in_use);
+    os::close_socket(l.handle);
+}
+
+TEST(sockets, AWakerEndsAWaitFromAnotherThread) {
+    os::waker w;
+    std::array<os::waiting, 1> on{{{w.handle(), true}}};
+    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(on[0].readable);
+    std::thread other([&] { w.wake(); });
+    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(10000)));
+    other.join();
+    EXPECT_TRUE(on[0].readable);
+    w.drained();
+    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(on[0].readable) << "drained, it is quiet again";
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ vim.api.nvim_create_autocmd("FileType", {
       name = "drevolt-lsp",
       cmd = { vim.g.drevolt_lsp or "drevolt-lsp" },
       root_dir = vim.fn.fnamemodify(args.file, ":p:h"),
+      -- Changes go to the server 20 ms after a keystroke rather than Neovim's 150: a change
+      -- supersedes the analysis under way, so sending soon costs little.
+      flags = { debounce_text_changes = 20 },
     }
     if vim.lsp.start then
       vim.lsp.start(config, { bufnr = args.buf })

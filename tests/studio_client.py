@@ -1,0 +1,81 @@
+"""briefplay --serve started for a test, asked over real sockets on 127.0.0.1, and the failures a
+test script gathers."""
+import http.client
+import json
+import re
+import subprocess
+
+TOKEN_HEADER = "X-Briefplay-Token"
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def report():
+    """The closing lines, and the exit status."""
+    for f in failures:
+        print("FAILED: " + f)
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+class studio:
+    def __init__(self, briefplay, folder, *args, played="mission.b"):
+        self.process = subprocess.Popen([briefplay, "--serve", *args, played], cwd=folder, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+        self.address = self.process.stdout.readline().strip()
+        found = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})", self.address)
+        check(found, "the first line is not the address: %r" % self.address)
+        self.port, self.token = (int(found.group(1)), found.group(2)) if found else (0, "")
+        self.origin = "http://127.0.0.1:%d" % self.port
+
+    def request(self, path, headers=None, method="GET", body=None, token="query", timeout=10):
+        """token: "header" or "query" carries it so, None not at all."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        headers = dict(headers or {})
+        if token == "query":
+            path += ("&" if "?" in path else "?") + "token=" + self.token
+        elif token == "header":
+            headers.setdefault(TOKEN_HEADER, self.token)
+        connection.request(method, path, body=body, headers=headers)
+        response = connection.getresponse()
+        content = response.read()
+        connection.close()
+        return response, content
+
+    def post(self, path, body, etag=None, **headers):
+        """A POST from the page's own origin; `body` as JSON unless bytes already."""
+        headers = {"Origin": self.origin, **headers}
+        if etag is not None:
+            headers["If-Match"] = etag
+        data = body if isinstance(body, bytes) else json.dumps(body).encode()
+        return self.request(path, headers=headers, method="POST", body=data)
+
+    def etag(self):
+        return self.request("/timeline.json")[0].getheader("ETag")
+
+    def status(self, field):
+        """A line of /proc/PID/status, as a number (VmHWM in kB, Threads)."""
+        with open("/proc/%d/status" % self.process.pid) as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+        return 0
+
+    def end(self, sig):
+        self.process.send_signal(sig)
+        try:
+            return self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()

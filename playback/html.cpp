@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "playback/page_script.h"
+#include "playback/page_files.h"
 #include "playback/scene.h"
 #include "playback/svg.h"
 
@@ -156,26 +156,27 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
 }
 
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,
-                          double ticks_per_second, page_use use) {
-    return briefing_page(page_data(m, t, ticks_per_second), title, use);
+                          double ticks_per_second) {
+    return briefing_page(page_data(m, t, ticks_per_second), title, nullptr);
 }
 
-std::string briefing_page(const std::string& data, const std::string& title, page_use use) {
-    const bool studio = use == page_use::studio;
+std::string briefing_page(const std::string& data, const std::string& title, const page_additions* studio) {
     // Markup that reads the same as HTML and as XML, so that any XML reader can check the page.
     std::string out = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
                       "<meta charset=\"utf-8\"/>\n";
     // Nothing is fetched, but in the studio what its own server sends.
     out += std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
                        "script-src 'unsafe-inline'") + (studio ? "; connect-src 'self'" : "") + "\"/>\n";
-    out += "<title>Briefing: " + escaped(title) + "</title>\n<style>" + page_style + "</style>\n</head>\n<body>\n";
+    out += "<title>Briefing: " + escaped(title) + "</title>\n<style>\n" + page_style + "</style>\n</head>\n<body>\n";
     out += "<h1>Briefing: " + escaped(title) + "</h1>\n";
     out += page_body;
-    if (studio) out += studio_body;
+    if (studio) out += studio->body;
     out += "<script type=\"application/json\" id=\"briefing\">" + script_safe(data) + "</script>\n";
     // The script's "<" and "&" are character data to an XML reader, a comment to the browser.
-    out += std::string("<script>//<![CDATA[\n") + page_script + (studio ? studio_script : "") +
-           "//]]></script>\n</body>\n</html>\n";
+    // Blank lines part the player's script and the studio's, as they part the files of each.
+    out += std::string("<script>//<![CDATA[\n\n") + page_script + "\n";
+    if (studio) out += std::string("\n") + studio->script;
+    out += "//]]></script>\n</body>\n</html>\n";
     return out;
 }
 

@@ -12,8 +12,12 @@
 
 namespace playback {
 
-// A page written to a file stands alone; the studio's page follows the saves from its server.
-enum class page_use { file, studio };
+// What the studio adds to the page: its controls after the player's, its script after the
+// player's. A page written to a file stands alone; the studio's page talks to its server.
+struct page_additions {
+    const char* body;
+    const char* script;
+};
 
 // What the page plays, as JSON: {"ticks_per_second", "map_set", "picture" (the drawing's sizes
 // and colours), "legend", "objects": [[glyph, side, x0, y0, x1, y1]], "tags" (as SVG text),
@@ -23,10 +27,10 @@ enum class page_use { file, studio };
 // "notices": [{"page", "time", "text"}]}.
 std::string page_data(const format::mission& m, const timeline& t, double ticks_per_second);
 
-// The page with its data.
+// The page with its data, standing alone.
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,
-                          double ticks_per_second, page_use use = page_use::file);
-// The same around data that page_data made.
-std::string briefing_page(const std::string& data, const std::string& title, page_use use);
+                          double ticks_per_second);
+// A page around data that page_data made, with the studio's additions where given.
+std::string briefing_page(const std::string& data, const std::string& title, const page_additions* studio);
 
 }  // namespace playback

@@ -9,6 +9,7 @@
 
 #include "playback/html.h"
 #include "playback/json.h"
+#include "studio/page_files.h"
 
 namespace studio {
 
@@ -43,7 +44,8 @@ served served_of(const playback::played_file& f, std::string source, const playb
                  double ticks_per_second, const std::string& title) {
     served s;
     s.data = playback::page_data(f.mission, f.timeline, ticks_per_second);
-    s.page = playback::briefing_page(s.data, title, playback::page_use::studio);
+    const playback::page_additions additions{studio_body, studio_script};
+    s.page = playback::briefing_page(s.data, title, &additions);
     s.script_at = s.page.rfind("<script>");  // the page's code comes last, after its data
     s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
     s.etag = etag_of(s.timeline_json);

@@ -4,7 +4,6 @@
 find_package(nlohmann_json 3 REQUIRED)
 find_program(XMLLINT_PROGRAM xmllint REQUIRED)
 find_program(CHROMIUM_PROGRAM chromium REQUIRED)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 add_executable(playback_tests playback_timeline_test.cpp playback_frames_test.cpp)
 target_compile_definitions(playback_tests PRIVATE
@@ -25,12 +24,6 @@ target_link_libraries(playback_process_tests PRIVATE playback_core nlohmann_json
 add_dependencies(playback_process_tests briefplay drevolt)
 gtest_discover_tests(playback_process_tests TEST_PREFIX "playback." PROPERTIES TIMEOUT 60)
 
-# A test that is a script of ours run on the programs: its name, time limit, script and arguments.
-function(script_test name timeout script)
-  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
-endfunction()
-
 script_test(playback.terminal_in_tmux 120 playback_tmux.py
             $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
@@ -45,12 +38,7 @@ add_executable(without_inotify without_inotify.cpp)
 script_test(playback.watch_in_tmux_without_inotify 60 playback_watch_tmux.py
             $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b $<TARGET_FILE:without_inotify>)
 
-script_test(playback.studio_server 90 playback_studio.py
-            $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
-
-script_test(playback.studio_in_chromium 180 playback_studio_browser.py
-            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b
-            $<TARGET_FILE:briefedit>)
+page_script_tests(playback playback_core page_script playback_page_test.js)
 
 # A large source saved in place again and again, under the studio and --watch.
 script_test(playback.saves_in_place 120 playback_saves_in_place.py

@@ -9,7 +9,7 @@ change, and Ctrl+Z takes it back byte for byte. The browser's console must stay 
 A shift from the moment shown, typed in seconds, moves what briefedit's shift from that moment
 moves.
 
-usage: playback_studio_browser.py CHROMIUM BRIEFPLAY EXAMPLE_SOURCE BRIEFEDIT"""
+usage: studio_in_chromium.py CHROMIUM BRIEFPLAY EXAMPLE_SOURCE BRIEFEDIT"""
 import os
 import re
 import shutil

@@ -3,14 +3,16 @@
 
 - save to page: briefplay --serve on the bundled example's source, open in headless Chromium
   (over the DevTools protocol), the source saved by rename SAVES times; each figure is the time
-  from the rename to the page holding the new version (the page stamps it with Date.now() when
-  its data arrives, the same clock as the saving side's time.time()).
+  from the rename to the page having drawn the new version (the page stamps it with Date.now()
+  once it has, the same clock as the saving side's time.time()). The same for realistic sources
+  of each of STUDIO_SIZES, a tag renamed each save, with the server's peak resident memory;
+  Chromium asks for the page's data as it does (its own Accept-Encoding).
 - page size and --json against briefing size: realistic briefing files from make_mission of
   each size, the --html page's bytes and the peak resident memory of --html and of --json (to
   /dev/null, as /usr/bin/time counts it).
 
 usage: bench/studio.py [--build build/default] [--chromium chromium] [--sizes 1K,16K,256K,1M,4M,16M]
-                       [--saves 20]
+                       [--saves 20] [--studio-sizes 10K,200K,2M]
 """
 import argparse
 import os
@@ -40,28 +42,32 @@ def peak_kb(argv, cwd):
         return int(report.read().split()[-1])
 
 
-def save_to_page(briefplay, chromium, folder, saves):
+def save_to_page(briefplay, chromium, folder, saves, original, changed):
+    """Seconds from each save (by rename) of mission.b to the page drawing it, and the server's
+    peak resident kilobytes."""
     source = os.path.join(folder, "mission.b")
-    shutil.copy(os.path.join(ROOT, "examples", "mission.b"), source)
-    original = open(source, encoding="latin-1").read()
+    with open(source, "w", encoding="latin-1") as f:
+        f.write(original)
     server = subprocess.Popen([briefplay, "--serve", "mission.b"], cwd=folder, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
     browser = devtools_pipe.browser(chromium, os.path.join(folder, "profile"))
     try:
         browser.open(server.stdout.readline().strip())
-        if not browser.wait_for("document.body && document.body.dataset.version === '1'", 10):
+        if not browser.wait_for("document.body && document.body.dataset.version === '1'", 60):
             sys.exit("the studio never showed its first data")
+        # The page stamps the version once it has drawn the moment with the save's data.
         browser.evaluate("new MutationObserver(() => { window.arrived = Date.now(); })"
                          ".observe(document.body, {attributes: true, attributeFilter: ['data-version']})")
         latencies = []
         for k in range(saves):
-            text = original.replace("tag=Convoy", "tag=Convoy %d" % k)
             saved = time.time()
-            save_by_rename(source, text)
-            if not browser.wait_for("document.body.dataset.version === '%d' && window.arrived" % (k + 2), 5):
+            save_by_rename(source, changed(original, k))
+            if not browser.wait_for("document.body.dataset.version === '%d' && window.arrived" % (k + 2), 60):
                 sys.exit("save %d never arrived" % (k + 1))
             latencies.append(browser.evaluate("window.arrived") / 1000 - saved)
-        return latencies
+        with open("/proc/%d/status" % server.pid) as status:
+            peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+        return latencies, peak
     finally:
         browser.close()
         server.terminate()
@@ -74,14 +80,30 @@ def main():
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--sizes", default="1K,16K,256K,1M,4M,16M")
     parser.add_argument("--saves", type=int, default=20)
+    parser.add_argument("--studio-sizes", default="10K,200K,2M", help="realistic sources saved in the studio")
     args = parser.parse_args()
     briefplay = os.path.join(args.build, "playback", "briefplay")
     make_mission = os.path.join(args.build, "bench", "make_mission")
     folder = tempfile.mkdtemp(prefix="bench-studio-")
     try:
-        latencies = save_to_page(briefplay, args.chromium, folder, args.saves)
+        example = open(os.path.join(ROOT, "examples", "mission.b"), encoding="latin-1").read()
+        latencies, _ = save_to_page(briefplay, args.chromium, folder, args.saves, example,
+                                    lambda text, k: text.replace("tag=Convoy", "tag=Convoy %d" % k))
         print("save to page (the example, %d saves): median %.0f ms, slowest %.0f ms" %
               (len(latencies), 1000 * statistics.median(latencies), 1000 * max(latencies)))
+        # Realistic sources, each save renaming a tag, the page asking as Chromium asks (its own
+        # Accept-Encoding).
+        print("| source | save to drawn, median | slowest | server peak | peak over the source |")
+        print("|---|---|---|---|---|")
+        for text in args.studio_sizes.split(","):
+            made = os.path.join(folder, "made.b")
+            subprocess.run([make_mission, "source", str(size_of(text)), made], check=True, stdout=subprocess.DEVNULL)
+            original = open(made, encoding="latin-1").read()
+            latencies, peak = save_to_page(briefplay, args.chromium, folder, args.saves, original,
+                                           lambda t, k: t.replace("Nav point 5\n", "Nav point 5 %d\n" % k, 1))
+            print("| %.0f KB | %.0f ms | %.0f ms | %.1f MB | %.1f× |" %
+                  (len(original) / 1000, 1000 * statistics.median(latencies), 1000 * max(latencies), peak / 1000,
+                   peak * 1000 / len(original)), flush=True)
         print("| briefing file | web page | page / file | --html peak | --json peak | --json peak over the smallest's |")
         print("|---|---|---|---|---|---|")
         floor = None

@@ -44,6 +44,14 @@ void add_list(std::string& out, std::size_t count, item_of&& item) {
     out += ']';
 }
 
+// `count` items, each as JSON.
+template <typename item_of>
+std::vector<std::string> listed(std::size_t count, item_of&& item) {
+    std::vector<std::string> out(count);
+    for (std::size_t k = 0; k < count; ++k) out[k] = dumped(item(k));
+    return out;
+}
+
 // A page's moments, each by what it shows: its start and every time something acts, up to its
 // end. The page draws the pictures from them and from what the data holds once.
 void add_page(std::string& out, const timeline& t, std::size_t k, text_pictures& texts) {
@@ -119,7 +127,8 @@ std::string escaped(const std::string& text) { return markup_escaped(text); }
 
 }  // namespace
 
-std::string page_data(const format::mission& m, const timeline& t, double ticks_per_second) {
+page_parts page_data_parts(const format::mission& m, const timeline& t, double ticks_per_second) {
+    page_parts parts;
     json side_colours = json::array();
     for (const side_style& side : side_styles) side_colours.push_back(side.svg_colour);
     const auto& map_set = m.settings[static_cast<std::size_t>(format::triple::map_set)];
@@ -127,32 +136,48 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
                        {"line_height", format::line_height}, {"baseline", baseline}, {"font_size", font_size},
                        {"box", box_size},       {"sides", side_colours}, {"box_colour", svg_box},
                        {"tag_colour", svg_tag}, {"text_colour", svg_text}, {"notice_colour", svg_notice}};
-    std::string out = dumped({{"ticks_per_second", ticks_per_second},
-                              {"map_set", {map_set[0], map_set[1]}},
-                              {"picture", picture},
-                              {"legend", legend(m)}});
-    out.back() = ',';
-    out += "\"objects\":";
-    add_list(out, m.objects.size(), [&](std::size_t k) {
+    parts.head = dumped({{"ticks_per_second", ticks_per_second},
+                         {"map_set", {map_set[0], map_set[1]}},
+                         {"picture", picture},
+                         {"legend", legend(m)}});
+    parts.objects = listed(m.objects.size(), [&](std::size_t k) {
         const format::object& o = m.objects[k];
         return json{std::string(1, glyph_of(o.type)), static_cast<int>(side_of(o.reaction)), o.coords0[0], o.coords0[1],
                     o.coords1[0], o.coords1[1]};
     });
-    out += ",\"tags\":";
-    add_list(out, m.tags.size(), [&](std::size_t k) { return json(game_text_svg(m.tags[k])); });
+    parts.tags = listed(m.tags.size(), [&](std::size_t k) { return json(game_text_svg(m.tags[k])); });
     text_pictures texts{m};
-    out += ",\"pages\":[";
-    for (std::size_t k = 0; k < t.pages.size(); ++k) {
-        if (k > 0) out += ',';
-        add_page(out, t, k, texts);
-    }
-    out += "],\"texts\":" + dumped(texts.drawn) + ",\"notices\":";
-    add_list(out, t.notices.size(), [&](std::size_t k) {
+    parts.pages.resize(t.pages.size());
+    for (std::size_t k = 0; k < t.pages.size(); ++k) add_page(parts.pages[k], t, k, texts);
+    for (const auto& [key, picture_of] : texts.drawn.items()) parts.texts.emplace_back(dumped(key), dumped(picture_of));
+    parts.notices = listed(t.notices.size(), [&](std::size_t k) {
         const notice& n = t.notices[k];
         const std::string text = describe(n, ticks_per_second);
         return json{{"page", n.page}, {"time", std::max(n.time.value_or(0), 0)}, {"text", text}, {"svg", markup_escaped(text)}};
     });
-    return out + '}';
+    return parts;
+}
+
+std::string joined(const page_parts& parts) {
+    std::string out = parts.head;
+    out.back() = ',';
+    const auto list = [&](std::string_view key, const std::vector<std::string>& items, std::string_view more) {
+        out += key;
+        out += '[';
+        for (std::size_t k = 0; k < items.size(); ++k) (k > 0 ? out += ',' : out) += items[k];
+        out += ']';
+        out += more;
+    };
+    list("\"objects\":", parts.objects, ",");
+    list("\"tags\":", parts.tags, ",");
+    list("\"pages\":", parts.pages, ",\"texts\":{");
+    for (std::size_t k = 0; k < parts.texts.size(); ++k) (k > 0 ? out += ',' : out) += parts.texts[k].first + ':' + parts.texts[k].second;
+    list("},\"notices\":", parts.notices, "}");
+    return out;
+}
+
+std::string page_data(const format::mission& m, const timeline& t, double ticks_per_second) {
+    return joined(page_data_parts(m, t, ticks_per_second));
 }
 
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,

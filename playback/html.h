@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "format/mission.h"
 #include "playback/timeline.h"
@@ -26,6 +28,17 @@ struct page_additions {
 // [[tag, x, y] or null], "header", "main" (KEYs or null), "acting": [from, to) of steps}]}],
 // "notices": [{"page", "time", "text"}]}.
 std::string page_data(const format::mission& m, const timeline& t, double ticks_per_second);
+
+// The same in parts, each list's items apart, so that two versions of a briefing can be told
+// apart by the items that differ.
+struct page_parts {
+    std::string head;  // {"ticks_per_second", "map_set", "picture", "legend"}
+    std::vector<std::string> objects, tags, pages, notices;  // each item as JSON
+    std::vector<std::pair<std::string, std::string>> texts;  // each KEY and its picture, as JSON
+};
+page_parts page_data_parts(const format::mission& m, const timeline& t, double ticks_per_second);
+// The parts as page_data gives them, byte for byte.
+std::string joined(const page_parts& parts);
 
 // The page with its data, standing alone.
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,

@@ -7,8 +7,13 @@ void shown_briefing::show(std::vector<std::string> diagnostics, std::string prob
         std::lock_guard lock(mutex_);
         shown_.diagnostics = std::move(diagnostics);
         shown_.problem = std::move(problem);
-        if (made) shown_.briefing = std::move(*made);
         ++shown_.version;
+        if (made) {
+            shown_.before = std::move(shown_.briefing.held);
+            shown_.before_from = shown_.briefing.etag.empty() ? -1 : shown_.shown_from;
+            shown_.briefing = std::move(*made);
+            shown_.shown_from = shown_.version;
+        }
     }
     on_show_();
 }

@@ -22,6 +22,10 @@ struct shown {
     // What keeps the latest save from playing, on one line ("m.b:52:5: error: ..."); empty when
     // it played. Edits wait for it to be mended.
     std::string problem;
+    long shown_from = 0;  // the version from which the briefing has been shown
+    // The briefing shown before it, from its version on, for the pages that still hold it.
+    page_held before;
+    long before_from = -1;  // none
 };
 
 // The briefing shown, under the lock every request takes to look at it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -103,22 +104,37 @@ std::string command_table() {
     return out.dump();
 }
 
-std::string data_of(const shown& now, bool edits) {
+// All the page's data, or for a page that holds version `held` of it (a number from the
+// query's "since") only what changed since.
+std::string data_of(const shown& now, bool edits, std::optional<long> held) {
     nlohmann::ordered_json diagnostics = now.diagnostics;
     // A source line may hold bytes that are not UTF-8: they are replaced, never refused.
     const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    return "{\"version\": " + std::to_string(now.version) + ", \"etag\": " + nlohmann::json(now.briefing.etag).dump() +
-           ", \"edits\": " + (edits ? "true" : "false") + ", \"commands\": " + command_table() +
-           ", \"words\": " + (now.briefing.words.empty() ? "null" : now.briefing.words) +
-           ", \"diagnostics\": " + told +
-           ", \"briefing\": " + now.briefing.data + "}";
+    std::string out = "{\"version\": " + std::to_string(now.version) + ", \"etag\": " + nlohmann::json(now.briefing.etag).dump() +
+                      ", \"edits\": " + (edits ? "true" : "false") + ", \"commands\": " + command_table() +
+                      ", \"diagnostics\": " + told + ", ";
+    const bool same = held && *held >= now.shown_from && *held <= now.version;
+    const bool just_before = held && now.before_from >= 0 && *held >= now.before_from && *held < now.shown_from;
+    if (same)
+        out += "\"changes\": {}";
+    else if (just_before)
+        out += changes_between(now.before, now.briefing.held);
+    else
+        out += whole(now.briefing);
+    return out + "}";
 }
 
-http_answer get_data(session& s, const http_request&) {
+http_answer get_data(session& s, const http_request& req) {
+    std::optional<long> held;
+    if (const std::string* since = query_of(req, "since")) {
+        long v = -1;
+        const auto [end, error] = std::from_chars(since->data(), since->data() + since->size(), v);
+        if (error == std::errc() && end == since->data() + since->size() && v >= 0) held = v;
+    }
     http_answer a;
     a.content_type = "application/json";
     a.headers = {{"Cache-Control", "no-store"}};
-    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options.edits); });
+    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options.edits, held); });
     return a;
 }
 
@@ -164,6 +180,8 @@ constexpr std::string_view changed_outside = "the file was changed outside the s
 http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not) {
     const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
     if (!written) return refusal(412, std::string(why_not));
+    // Its owner made it read-only: a refusal of the edit, not a failure of the server.
+    if (written->status == files::write_status::read_only) return refusal(409, *files::write_failure(*written, s.path));
     if (written->status != files::write_status::done)
         return refusal(500, std::string("cannot write the source: ") + std::strerror(written->error));
     take(s, read_now(s));

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,7 @@
 
 #include "playback/html.h"
 #include "playback/json.h"
+#include "system/threads.h"
 #include "studio/page_files.h"
 
 namespace studio {
@@ -17,17 +20,34 @@ namespace {
 
 // The words as the page gets them: one that is not UTF-8 goes as null, which the page refuses to
 // edit, since the characters it would show in place of those bytes would be written back.
-nlohmann::json shown_words(const std::vector<std::string>& words) {
-    nlohmann::json out = nlohmann::json::array();
+std::vector<std::string> shown_words(const std::vector<std::string>& words) {
+    std::vector<std::string> out;
+    out.reserve(words.size());
     for (const auto& w : words) {
         try {
-            (void)nlohmann::json(w).dump();
-            out.push_back(w);
+            out.push_back(nlohmann::json(w).dump());
         } catch (const nlohmann::json::type_error&) {
-            out.push_back(nullptr);
+            out.emplace_back("null");
         }
     }
     return out;
+}
+
+void add_list(std::string& out, const std::vector<std::string>& items) {
+    out += '[';
+    for (std::size_t k = 0; k < items.size(); ++k) (k > 0 ? out += ',' : out) += items[k];
+    out += ']';
+}
+
+// A list's change, where it differs: its length and the items that differ, by index.
+void add_change(std::string& out, std::string_view name, const std::vector<std::string>& before,
+                const std::vector<std::string>& after) {
+    if (before == after) return;
+    std::string at;
+    for (std::size_t k = 0; k < after.size(); ++k)
+        if (k >= before.size() || before[k] != after[k]) (at.empty() ? at : at += ',') += '"' + std::to_string(k) + "\":" + after[k];
+    (out.size() > 1 ? out += ',' : out) += '"' + std::string(name) + "\":{\"length\":" + std::to_string(after.size()) +
+                                          ",\"at\":{" + at + "}}";
 }
 
 std::string etag_of(std::string_view bytes) {
@@ -43,16 +63,71 @@ std::string etag_of(std::string_view bytes) {
 served served_of(const playback::played_file& f, std::string source, const playback::source_words& words,
                  double ticks_per_second, const std::string& title) {
     served s;
-    s.data = playback::page_data(f.mission, f.timeline, ticks_per_second);
-    const playback::page_additions additions{studio_body, studio_script};
-    s.page = playback::briefing_page(s.data, title, &additions);
-    s.script_at = s.page.rfind("<script>");  // the page's code comes last, after its data
-    s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
+    // The timeline's JSON takes as long to make as the page's data: it is made beside it, on a
+    // thread of its own where one is to be had.
+    std::exception_ptr failed_beside;
+    bool made_beside = false;
+    {
+        os::small_thread beside;
+        try {
+            beside = os::small_thread([&] {
+                try {
+                    s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
+                } catch (...) {
+                    failed_beside = std::current_exception();
+                }
+            });
+            made_beside = true;
+        } catch (...) {
+            // No thread to be had: made here below.
+        }
+        s.held.data = playback::page_data_parts(f.mission, f.timeline, ticks_per_second);
+        const playback::page_additions additions{studio_body, studio_script};
+        s.page = playback::briefing_page(playback::joined(s.held.data), title, &additions);
+        s.script_at = s.page.rfind("<script>");  // the page's code comes last, after its data
+    }
+    if (failed_beside) std::rethrow_exception(failed_beside);
+    if (!made_beside) s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
     s.etag = etag_of(s.timeline_json);
     s.source = std::move(source);
-    s.words = nlohmann::json{{"tags", shown_words(words.tags)}, {"texts", shown_words(words.texts)}}.dump();
+    s.held.tag_words = shown_words(words.tags);
+    s.held.text_words = shown_words(words.texts);
     s.panels = format::panels_of(f.mission);
     return s;
+}
+
+std::string whole(const served& s) {
+    if (s.etag.empty()) return "\"words\": null, \"briefing\": " + playback::joined(s.held.data);
+    std::string out = "\"words\": {\"tags\": ";
+    add_list(out, s.held.tag_words);
+    out += ", \"texts\": ";
+    add_list(out, s.held.text_words);
+    return out + "}, \"briefing\": " + playback::joined(s.held.data);
+}
+
+std::string changes_between(const page_held& before, const page_held& after) {
+    const playback::page_parts &was = before.data, &is = after.data;
+    std::string out = "{";
+    if (was.head != is.head) out += "\"head\":" + is.head;
+    add_change(out, "objects", was.objects, is.objects);
+    add_change(out, "tags", was.tags, is.tags);
+    add_change(out, "pages", was.pages, is.pages);
+    add_change(out, "notices", was.notices, is.notices);
+    add_change(out, "tag_words", before.tag_words, after.tag_words);
+    add_change(out, "text_words", before.text_words, after.text_words);
+    if (was.texts != is.texts) {
+        std::map<std::string_view, std::string_view> gone;
+        for (const auto& [key, picture] : was.texts) gone[key] = picture;
+        std::string texts;
+        for (const auto& [key, picture] : is.texts) {
+            const auto found = gone.find(key);
+            if (found == gone.end() || found->second != picture) (texts.empty() ? texts : texts += ',') += key + ':' + picture;
+            if (found != gone.end()) gone.erase(found);
+        }
+        for (const auto& [key, picture] : gone) (texts.empty() ? texts : texts += ',') += std::string(key) + ":null";
+        (out.size() > 1 ? out += ',' : out) += "\"texts\":{" + texts + "}";
+    }
+    return "\"changes\": " + out + "}";
 }
 
 }  // namespace studio

@@ -3,22 +3,41 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "format/text_panels.h"
+#include "playback/html.h"
 #include "playback/source_play.h"
 
 namespace studio {
 
+// What a page holds of a briefing, in parts, so that a save sends the page only the parts that
+// differ.
+struct page_held {
+    playback::page_parts data;                     // what the page plays
+    std::vector<std::string> tag_words, text_words;  // in source form, each as JSON (null: not UTF-8)
+};
+
 struct served {
-    std::string timeline_json;  // exactly what --json prints
+    std::string timeline_json;  // exactly what --json prints; empty before any briefing played
     std::string etag;
     std::string page;           // the studio page
     std::size_t script_at = 0;  // where its own script's tag stands, which each answer gives a nonce
-    std::string data;           // what the page plays
+    page_held held;
     std::string source;         // the source's bytes it was played from, where edits start
-    std::string words;          // its tags' and texts' words in source form, as JSON
     std::array<format::panel, format::panel_count> panels{};  // by format::panel_index
 };
+
+// The page's data whole: "briefing" (as page_data gives it) and "words" ({"tags", "texts"}, null
+// before any briefing played), as the members of a JSON object, without its braces.
+std::string whole(const served& s);
+
+// What changes a page that holds `before` into one that holds `after`, as the members of a JSON
+// object: "changes": {"head"} where it differs, and for each list of the data ("objects",
+// "tags", "pages", "notices") and of the words ("tag_words", "text_words") that differs, its
+// "length" and its items that differ "at" their indexes, and for "texts" the KEYs whose picture
+// differs or is new, null for those gone.
+std::string changes_between(const page_held& before, const page_held& after);
 
 // The briefing of `f` as served, played from `source` (empty for a briefing file) whose words
 // are `words`.

@@ -32,6 +32,7 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
     os::end_requests ending;  // before any thread starts
 
     session s(options, watched, std::move(read), fresh_token());
+    os::file_watch watch(watched);
     take(s, std::move(first));
     connections server(http_service{
         [&s](const http_request& req) { return refusal_of(req, s.token, s.host); },
@@ -53,7 +54,7 @@ int serve_studio(const studio_options& options, const std::string& watched, std:
         s.shown.stop();
         server.stop();
     });
-    std::thread follower([&] { follow(s); });
+    std::thread follower([&] { follow(s, watch); });
     std::string failed;
     try {
         server.run();

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "system/file_watch.h"
 
 namespace studio {
 
@@ -59,8 +58,7 @@ playback::reading read_now(session& s) {
     }
 }
 
-void follow(session& s) {
-    os::file_watch watch(s.path);
+void follow(session& s, os::file_watch& watch) {
     while (!s.shown.stopping())
         if (watch.wait(save_wait)) take(s, read_now(s));
 }

@@ -8,6 +8,7 @@
 #include "studio/events.h"
 #include "studio/history.h"
 #include "studio/server.h"
+#include "system/file_watch.h"
 
 namespace studio {
 
@@ -32,7 +33,8 @@ void take(session& s, playback::reading r);
 // watcher sees the save too.
 playback::reading read_now(session& s);
 
-// Reads every save until stopped.
-void follow(session& s);
+// Reads every save that `watch` sees until stopped. The watch is made before the studio's address
+// is told, so that every save made once the user has it is seen.
+void follow(session& s, os::file_watch& watch);
 
 }  // namespace studio

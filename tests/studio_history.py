@@ -54,10 +54,11 @@ def test(here):
     # A save that does not read: the edits wait for it to be mended, and say where it is wrong.
     broken = saved.replace("name=Red Leader", "nam=Red Leader", 1)
     save_in_place(here.source, broken)
-    check(until(lambda: b"error" in s.request("/page.json")[1], 5), "the broken save is not told")
+    at = b"mission.b:%d:" % line_of(broken, "nam=")
+    check(until(lambda: at in s.request("/page.json")[1], 5), "the broken save is not told")
     response, said_back = s.post("/edit", shift, s.etag())
     check(response.status == 409 and bytes_of(here.source) == broken.encode("latin-1") and
-          said_back.startswith(b"the source has an error at mission.b:%d:" % line_of(broken, "nam=")) and
+          said_back.startswith(b"the source has an error at " + at) and
           said_back.rstrip().endswith(b"; mend it to edit here"), "an edit of a broken save: %d %r" % (
               response.status, said_back))
 

@@ -111,6 +111,10 @@ try:
     picture = browser.evaluate("document.querySelector('#stage svg').outerHTML") or ""
     check("Fuel convoy" in picture, "the save is not drawn:\n" + picture[:2000])
     check(browser.evaluate("window.notReloaded === true"), "the page was reloaded")
+    # The page took only what the save changed, and holds what the server serves whole.
+    check(browser.evaluate("ask('page.json').then(r => r.json()).then(d => JSON.stringify(d.briefing) === "
+                           "JSON.stringify(data) && JSON.stringify(d.words) === JSON.stringify(words))"),
+          "the page's data differs from what the server serves")
     check(browser.evaluate("document.getElementById('clock').textContent").startswith("20 / 350"),
           "the save moved the page's time")
     check(browser.evaluate("document.querySelector('#tabs button[aria-current=page]').dataset.page") == "2",

@@ -85,8 +85,9 @@ test("the view is set where a command is in force, else given at the moment show
                            {page: 2, edit: "insert", index: 0, command: "zoom=0 2 3"}]);
 });
 
-// The whole studio page over `data`, its requests answered by `answers` (by path) and kept.
-function studioPage(words) {
+// The whole studio page over `data`, its requests kept, page.json answered by `answers` in turn
+// (the last one again), all of the data at first.
+function studioPage(words, answers = []) {
   const asked = [], layouts = [];
   const shown = briefing(data.pages.map((p, k) => Object.assign({second_set: false, frames: k ? [frame(0)] : [
     frame(0, {acting: [0, 2]}), frame(40, {acting: [2, 4]}), frame(90, {acting: [4, 6]}), frame(400, {acting: [6, 7]})]}, p)));
@@ -94,7 +95,10 @@ function studioPage(words) {
   const fetch = (path, options) => {
     asked.push({path, options: plain(options || {})});
     if (path === "layout") return new Promise(resolve => layouts.push(laid => resolve({json: async () => laid})));
-    if (path === "page.json") return Promise.resolve({json: async () => served});
+    if (path.startsWith("page.json?since=")) {
+      const answer = asked.filter(a => a.path.startsWith("page.json")).length === 1 ? served : answers.shift() || served;
+      return Promise.resolve({json: async () => answer});
+    }
     return Promise.resolve({ok: true, status: 200, text: async () => "{}"});
   };
   const files = scriptFiles("PAGE_SCRIPT_FILES").concat(scriptFiles("STUDIO_SCRIPT_FILES"));
@@ -158,4 +162,27 @@ test("the word guide shows the server's lines: the panel's width, the highlight,
   editWords({edit: "tag", number: 1});
   assert.equal(studio.byId("words").hidden, true);
   assert.match(studio.byId("edit-status").textContent, /not UTF-8/);
+});
+
+test("a save's changes are taken into what the page holds, and the page asks for them since its version", async () => {
+  const change = {version: 2, etag: '"e2"', edits: true, commands: [["clear_text", 1]], diagnostics: [], changes: {
+    head: {ticks_per_second: 20}, tags: {length: 2, at: {1: "Nav"}}, tag_words: {length: 2, at: {1: "Nav"}},
+    pages: {length: 1, at: {}}, texts: {"map main 1": null, "map main 2": {svg: "<g/>", notice: null}}}};
+  const studio = studioPage({tags: ["Red Leader"], texts: ["First text"]}, [change]);
+  await settled();
+  const refresh = named(studio.context, "refresh");
+  const before = plain(named(studio.context, "data"));
+  before.texts = {"map main 1": {svg: "<g/>", notice: null}};
+  named(studio.context, "data").texts = JSON.parse(JSON.stringify(before.texts));
+  await refresh();
+  await settled();
+  const held = plain(named(studio.context, "data"));
+  assert.equal(held.ticks_per_second, 20);
+  assert.deepEqual(held.tags, [before.tags[0], "Nav"]);
+  assert.deepEqual(held.pages, before.pages.slice(0, 1));
+  assert.deepEqual(held.texts, {"map main 2": {svg: "<g/>", notice: null}});
+  assert.deepEqual(plain(named(studio.context, "words")), {tags: ["Red Leader", "Nav"], texts: ["First text"]});
+  assert.deepEqual(studio.asked.filter(a => a.path.startsWith("page.json")).map(a => a.path),
+                   ["page.json?since=-1", "page.json?since=1"]);
+  assert.equal(String(studio.body.dataset.version), "2");
 });

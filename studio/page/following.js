@@ -5,17 +5,37 @@ const token = new URLSearchParams(location.search).get("token") || "";
 const ask = (path, options = {}) =>
   fetch(path, Object.assign({}, options, {headers: Object.assign({"X-Briefplay-Token": token}, options.headers)}));
 const say = text => { byId("edit-status").textContent = text; };
+// What a save changed in what the page holds: the lists' items that differ, by index, and the
+// texts' pictures (null: gone).
+function takeChanges(c) {
+  if (c.head) Object.assign(data, c.head);
+  const lists = {objects: data.objects, tags: data.tags, pages: data.pages, notices: data.notices,
+                 tag_words: words && words.tags, text_words: words && words.texts};
+  for (const [name, list] of Object.entries(lists)) {
+    const change = c[name];
+    if (!change || !list) continue;
+    list.length = change.length;
+    for (const [k, item] of Object.entries(change.at)) list[Number(k)] = item;
+  }
+  for (const [key, picture] of Object.entries(c.texts || {}))
+    if (picture === null) delete data.texts[key]; else data.texts[key] = picture;
+}
+// The server sends what changed since the version the page holds, or all of it.
 function refresh() {
-  return ask("page.json", {cache: "no-store"}).then(r => r.json()).then(d => {
+  return ask("page.json?since=" + version, {cache: "no-store"}).then(r => r.json()).then(d => {
     version = d.version;
     etag = d.etag;
     editable = d.edits;
     commandTable = d.commands;
-    words = d.words;
     // Errors and warnings apart, each in its colour beside its word.
     byId("diagnostics").replaceChildren(...d.diagnostics.map(told =>
       element("span", told, {class: (/^[^\n]*?: (error|warning|note): /.exec(told) || ["", "other"])[1]})));
-    data = d.briefing;
+    if (d.changes) {
+      takeChanges(d.changes);
+    } else {
+      words = d.words;
+      data = d.briefing;
+    }
     shownPage = -1;
     goTo(page, time);
     document.body.dataset.version = version;

@@ -43,13 +43,21 @@ def test(here):
         check(response.status == 412 and bytes_of(here.source) == saved.encode("latin-1"),
               "%s over a save made meanwhile: %d" % (path, response.status))
 
-    # The file changed outside the studio: an undo would undo that too, so the history goes.
+    # An edit, then the file changed outside the studio once the page shows the edit: an undo
+    # would undo that change too, so the history goes.
     check(until(lambda: s.etag() != etag, 5), "the save made meanwhile is not served")
+    response, _ = s.post("/edit", {"edit": "tag", "number": 0, "text": "Red One"}, s.etag())
+    check(response.status == 200, "an edit after the save made meanwhile: %d" % response.status)
+    outside = bytes_of(here.source).decode("latin-1").replace("tag=Red One", "tag=Red 1")
+    etag = s.etag()
+    save_in_place(here.source, outside)
+    check(until(lambda: s.etag() != etag, 5), "the change outside the studio is not served")
     for status, said in ((409, b"the file was changed outside the studio; its undo history is cleared"),
                          (400, b"nothing to undo")):
         response, said_back = s.post("/undo", {}, s.etag())
-        check(response.status == status and said in said_back and bytes_of(here.source) == saved.encode("latin-1"),
+        check(response.status == status and said in said_back and bytes_of(here.source) == outside.encode("latin-1"),
               "an undo after a change outside the studio: %d %r" % (response.status, said_back))
+    saved = outside
 
     # A save that does not read: the edits wait for it to be mended, and say where it is wrong.
     broken = saved.replace("name=Red Leader", "nam=Red Leader", 1)

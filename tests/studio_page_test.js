@@ -8,7 +8,7 @@ const {loaded, named, plain, scriptFiles} = require("./page_context.js");
 const {briefing, frame, page, settled, token} = require("./page_dom.js");
 
 const step = (time, index, command) => ({time, index, text: "mission.b:" + (20 + index) + ": " + command});
-const data = {pages: [{end: 400, kind: "map", steps: [
+const data = {ticks_per_second: 18.2, pages: [{end: 400, kind: "map", steps: [
   step(0, 0, "center=0 100 200"), step(0, 1, "zoom=0 48 48"), step(40, 2, "a_tag=40 0 -1500 -150"),
   step(40, 3, "center=40 -5 7"), step(90, 5, "a_id=90 1"), step(90, 4, "b_id=90 2"), step(400, 6, "end_cmds=400"),
 ]}, {end: 0, kind: "text", steps: []}]};
@@ -46,8 +46,11 @@ test("an insert takes its time from the command, else from the moment shown", ()
   context.time = 55.7;
   context.insertAt("a_id=95 3");
   context.insertAt("clear_tags");
+  // 2.2 s is 40.04 ticks at 18.2 a second: 40, after the commands at 40.
+  context.insertAt("a_id=2.2s 3");
   assert.deepEqual(asked, [{page: 1, edit: "insert", index: 6, command: "a_id=95 3"},
-                           {page: 1, edit: "insert", index: 4, command: "clear_tags"}]);
+                           {page: 1, edit: "insert", index: 4, command: "clear_tags"},
+                           {page: 1, edit: "insert", index: 4, command: "a_id=2.2s 3"}]);
 });
 
 test("a box or a tag takes the first free slot at the moment and says which, else replaces a's", () => {

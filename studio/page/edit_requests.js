@@ -13,9 +13,16 @@ function insertIndex(t) {
   const later = steps().filter(s => s.time > t || keywordOf(s) === "end_cmds").map(s => s.index);
   return later.length ? Math.min(...later) : steps().length;
 }
+// A command's time as typed, in ticks, to know where it goes: seconds ("a_id=2s 0") at the
+// page's rate, rounded toward zero as the studio turns them into ticks.
+function typedTime(command) {
+  const typed = /=\s*(-?\d*\.?\d+)(s?)/.exec(command);
+  if (!typed) return moment();
+  const value = Number(typed[1]);
+  return typed[2] ? Math.trunc(value * data.ticks_per_second) : value;
+}
 function insertAt(command, told) {
-  const t = parseInt((/=\s*(-?\d+)/.exec(command) || ["", moment()])[1], 10);
-  return edit({edit: "insert", index: insertIndex(t), command}, told);
+  return edit({edit: "insert", index: insertIndex(typedTime(command)), command}, told);
 }
 // The view's centre or zoom set where one is in force, else given at this moment.
 function setView(keyword, values) {

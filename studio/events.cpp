@@ -2,11 +2,8 @@
 
 namespace studio {
 
-<<<<<<< HEAD
-void shown_briefing::show(std::vector<std::string> diagnostics, std::string problem, std::optional<served> made) {
-=======
-void shown_briefing::show(std::string read_from, std::vector<std::string> diagnostics, std::optional<served> made) {
->>>>>>> main
+void shown_briefing::show(std::string read_from, std::vector<std::string> diagnostics, std::string problem,
+                          std::optional<served> made) {
     {
         std::lock_guard lock(mutex_);
         shown_.read_from = std::move(read_from);

@@ -47,11 +47,7 @@ void take(session& s, playback::reading r) {
     } else if (r.file) {
         cannot_play("the briefing has no pages");
     }
-<<<<<<< HEAD
-    s.shown.show(std::move(diagnostics), std::move(problem), std::move(made));
-=======
-    s.shown.show(std::move(read_from), std::move(diagnostics), std::move(made));
->>>>>>> main
+    s.shown.show(std::move(read_from), std::move(diagnostics), std::move(problem), std::move(made));
 }
 
 playback::reading read_now(session& s) {

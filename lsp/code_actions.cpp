@@ -52,12 +52,14 @@ void add_quick_fixes(open_document& d, std::size_t from, std::size_t to, json& a
     }
 }
 
-
 // How far the author may shift: a second and five, later and earlier.
 constexpr double shift_seconds[] = {1, 5, -1, -5};
 
 json shift_edit(open_document& d, const edit::outcome& shifted) {
-    return workspace_edit(d, edits_between(d.text, std::get<edit::edited>(shifted).source));
+    json edits = json::array();
+    for (const text_edit& e : d.text.edits_to(std::get<edit::edited>(shifted).source))
+        edits.push_back({{"range", {{"start", to_json(e.range.start)}, {"end", to_json(e.range.end)}}}, {"newText", e.text}});
+    return workspace_edit(d, std::move(edits));
 }
 
 // Each step is offered where the edit core makes it; on a large document that is known only

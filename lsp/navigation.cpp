@@ -9,7 +9,7 @@ namespace {
 
 named_record named_at(const analysis& a, std::size_t at) {
     if (const reference* r = a.reference_at(at); r && r->names != format::record::none) return {r->names, r->value};
-    return defined_at(a, at);
+    return record_defined_at(a, at);
 }
 
 }  // namespace

@@ -28,9 +28,12 @@ std::size_t count_of(const format::mission& m, format::record kind) {
 
 constexpr std::size_t shown_characters = 40;
 
+// A line end a caret kept in a text shows as one, never as a raw newline.
 std::string shortened(std::string_view s) {
-    if (s.size() <= shown_characters) return std::string(s);
-    return std::string(s.substr(0, shown_characters - 3)) + "...";
+    std::string out;
+    for (const char c : s.substr(0, s.size() <= shown_characters ? s.size() : shown_characters - 3))
+        out += c == '\n' ? std::string(line_end_mark) : std::string(1, c);
+    return s.size() <= shown_characters ? out : out + "...";
 }
 
 }  // namespace
@@ -81,7 +84,17 @@ std::size_t definition_of(const analysis& a, format::record kind, format::word v
     return assembler::nowhere;
 }
 
-named_record defined_at(const analysis& a, std::size_t at) {
+const reference* command_time_on_line(const analysis& a, std::size_t at) {
+    const std::size_t start = a.line_start(at);
+    auto r = std::lower_bound(a.references.begin(), a.references.end(), start,
+                              [](const reference& r, std::size_t s) { return r.at < s; });
+    r = std::find_if(r, a.references.end(), [](const reference& r) { return r.names == format::record::none; });
+    if (r == a.references.end()) return nullptr;
+    const auto& places = a.checked.where.pages[r->page];
+    return a.line_start(places.command(r->command)) == start ? &*r : nullptr;
+}
+
+named_record record_defined_at(const analysis& a, std::size_t at) {
     const auto& where = a.checked.where;
     const std::size_t line_last = a.line_end(at);
     const auto last_on_or_before = [&](const std::vector<std::size_t>& places) {
@@ -99,16 +112,6 @@ named_record defined_at(const analysis& a, std::size_t at) {
     if (k < where.texts.size() && k < where.paragraphs.size() && at <= where.texts[k] + where.paragraphs[k].size)
         return {format::record::text, static_cast<format::word>(k + 1)};
     return {};
-}
-
-const reference* command_time_on_line(const analysis& a, std::size_t at) {
-    const std::size_t start = a.line_start(at);
-    auto r = std::lower_bound(a.references.begin(), a.references.end(), start,
-                              [](const reference& r, std::size_t s) { return r.at < s; });
-    r = std::find_if(r, a.references.end(), [](const reference& r) { return r.names == format::record::none; });
-    if (r == a.references.end()) return nullptr;
-    const auto& places = a.checked.where.pages[r->page];
-    return a.line_start(places.command(r->command)) == start ? &*r : nullptr;
 }
 
 std::string seconds(long ticks) {

@@ -27,7 +27,7 @@ json studio_moment(open_document& d, const json& position) {
     const std::size_t at = d.source_offset(position);
     const auto time_of = [&](const reference& r) { return a.checked.mission.pages[r.page].commands[r.command].time; };
     if (const reference* r = command_time_on_line(a, at)) return {{"page", r->page}, {"time", time_of(*r)}, {"index", r->command}};
-    const named_record named = defined_at(a, at);
+    const named_record named = record_defined_at(a, at);
     if (named.kind == format::record::none) return nullptr;
     // Where it first shows: the earliest command naming it, by page, then by time.
     const reference* first = nullptr;

@@ -31,19 +31,25 @@ std::vector<std::string> told_apart(const std::string& told) {
 }  // namespace
 
 void take(session& s, playback::reading r, const std::string& revision) {
+    std::string read_from = r.source.empty() ? "" : etag_of(r.source);
     std::vector<std::string> diagnostics = told_apart(r.told);
     std::optional<served> made;
+    std::string problem = std::move(r.problem);
+    const auto cannot_play = [&](const std::string& why) {
+        diagnostics.push_back(s.options.title + ": " + why + "\n");
+        problem = s.options.title + ": " + why;
+    };
     if (r.file && !r.file->timeline.pages.empty()) {
         try {
             made = served_of(*r.file, std::move(r.source), r.words, s.options.ticks_per_second, s.options.title);
             if (!revision.empty()) made->etag.insert(1, revision + "-");
         } catch (const std::bad_alloc&) {
-            diagnostics.push_back(s.options.title + ": out of memory\n");
+            cannot_play("out of memory");
         }
     } else if (r.file) {
-        diagnostics.push_back(s.options.title + ": the briefing has no pages\n");
+        cannot_play("the briefing has no pages");
     }
-    s.shown.show(std::move(diagnostics), std::move(made));
+    s.shown.show(std::move(read_from), std::move(diagnostics), std::move(problem), std::move(made));
 }
 
 playback::reading file_link::read_now() {
@@ -56,9 +62,9 @@ playback::reading file_link::read_now() {
     }
 }
 
-replaced file_link::replace(const std::string& bytes, const std::string& expected) {
+replaced file_link::replace(const std::string& bytes, const std::string& expected, std::string_view why_not) {
     const auto written = files::write_replacing_file_holding(path_, bytes, expected);
-    if (!written) return {412, "the file was saved since the page was shown; nothing was written"};
+    if (!written) return {412, std::string(why_not)};
     // Its owner made it read-only: a refusal of the edit, not a failure of the server.
     if (written->status == files::write_status::read_only) return {409, *files::write_failure(*written, path_)};
     if (written->status != files::write_status::done)
@@ -67,9 +73,20 @@ replaced file_link::replace(const std::string& bytes, const std::string& expecte
     return {};
 }
 
+// Whether the file holds the bytes that the latest save shown was read from: a save of the
+// studio's own edit, shown as it was written, which read again would be shown twice. Asked under
+// the lock that an edit holds while it writes and shows, so it is asked after the edit is shown.
+bool file_link::shown_already() {
+    const auto writing = session_.history.hold();
+    const auto bytes = files::read_settled_file(path_);
+    if (!bytes) return false;
+    const std::string tag = etag_of(bytes->text());
+    return session_.shown.look([&](const shown& now) { return !now.read_from.empty() && now.read_from == tag; });
+}
+
 void file_link::follow() {
     while (!session_.shown.stopping())
-        if (watch_.wait(save_wait)) take(session_, read_now());
+        if (watch_.wait(save_wait) && !shown_already()) take(session_, read_now());
 }
 
 }  // namespace studio

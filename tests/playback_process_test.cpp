@@ -232,6 +232,9 @@ TEST_F(briefplay_source, a_source_plays_as_the_file_drevolt_makes_of_it) {
     EXPECT_EQ(file_json["mission"]["objects"].size(), 6u);
     EXPECT_EQ(file_json["mission"]["objects"][2]["type_name"], "Star Destroyer");
     EXPECT_EQ(file_json["pages"][1]["steps"][0]["seconds"], 0.0);
+    // The extension in any case: MISSION.B is a source too.
+    fs::copy_file(dir / "m.b", dir / "MISSION.B");
+    EXPECT_EQ(run(briefplay, {"--json", "MISSION.B"}).out, from_source.out);
 
     for (const char* moment : {"1:400", "2:150", "2:8.5s", "3:0"}) {
         const auto a = run(briefplay, {"--at", moment, "m.b"}), b = run(briefplay, {"--at", moment, "m.bRF"});

@@ -11,7 +11,10 @@ class editor:
 
     def __init__(self, server_program):
         self.process = subprocess.Popen([server_program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=subprocess.PIPE)
+        self.told = []  # the lines of its standard error, a sanitizer's report among them
+        threading.Thread(target=lambda: self.told.extend(l.decode(errors="replace") for l in self.process.stderr),
+                         daemon=True).start()
         self.inbox = queue.Queue()
         self.next_id = 0
         threading.Thread(target=self._read, daemon=True).start()
@@ -54,9 +57,11 @@ class editor:
             return None
 
     def close(self):
+        """Shutdown and exit: the server's status."""
         self.ask("shutdown", None)
         self.notify("exit", None)
         try:
-            self.process.wait(timeout=10)
+            return self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.process.kill()
+            return None

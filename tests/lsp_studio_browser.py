@@ -165,6 +165,9 @@ finally:
     if browser:
         browser.close()
     if client:
-        client.close()
+        status = client.close()
+        check(status == 0, "drevolt-lsp ended with status %r" % status)
+        # Under ThreadSanitizer, a race is told here (the server ends without waiting for its threads).
+        check(not any("Sanitizer" in line for line in client.told), "drevolt-lsp told:\n" + "".join(client.told))
 
 sys.exit(report())

@@ -215,6 +215,24 @@ def history(s):
     response, _ = s.post("/undo", {}, s.etag())
     check(response.status == 200 and held() == second, "the undo after edits at once: %d" % response.status)
 
+    # An edit is shown once, as it was written: the watcher that sees the file change does not
+    # read it again.
+    version = lambda: json.loads(s.request("/page.json")[1])["version"]  # noqa: E731
+    before = version()
+    response, _ = s.post("/edit", {"edit": "tag", "number": 1, "text": "Once"}, s.etag())
+    check(response.status == 200 and version() == before + 1, "the edit: %d" % response.status)
+    time.sleep(1)  # the watcher's turn, were it to show the save again
+    check(version() == before + 1, "the edit was shown %d times" % (version() - before))
+
+    # The bytes shown before a broken save, saved again, are read again: the broken save's
+    # diagnostics go.
+    mended = held()
+    save_in_place(source, mended.decode("latin-1").replace("name=Red Leader", "nam=Red Leader", 1))
+    check(until(lambda: json.loads(s.request("/page.json")[1])["diagnostics"], 5), "the broken save is not told")
+    save_by_rename(source, mended.decode("latin-1"))
+    check(until(lambda: not json.loads(s.request("/page.json")[1])["diagnostics"], 5),
+          "the bytes saved again still show the broken save's diagnostics")
+
 
 def slow(s):
     # 200 connections that trickle their headers a byte every 2 s: the user is answered, no

@@ -13,4 +13,9 @@ void choose_heaps();
 // on one another for the system to map more of it.
 void grow_heap_in_large_steps();
 
+// Blocks of 4 MB and more are mapped each on their own and given back as soon as they are freed,
+// so that a program that runs long, making and dropping large texts, keeps the size of what it
+// holds rather than of every gap those left in the heap.
+void give_large_blocks_back();
+
 }  // namespace os

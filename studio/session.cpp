@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "system/heap.h"
 
 namespace studio {
 
@@ -41,6 +42,9 @@ void take(session& s, playback::reading r) {
         diagnostics.push_back(s.options.title + ": the briefing has no pages\n");
     }
     s.shown.show(std::move(diagnostics), std::move(made));
+    // The briefing before and what making this one took go back to the system, so that each save
+    // starts from the memory that the briefings shown hold.
+    os::give_back_free_memory();
 }
 
 playback::reading read_now(session& s) {

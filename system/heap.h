@@ -13,4 +13,8 @@ void choose_heaps();
 // on one another for the system to map more of it.
 void grow_heap_in_large_steps();
 
+// Gives the system back the memory the heaps hold free, in every thread's heap: what a large
+// piece of work made and let go would else stay with the process.
+void give_back_free_memory();
+
 }  // namespace os

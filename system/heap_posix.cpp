@@ -12,4 +12,6 @@ void choose_heaps() {
 
 void grow_heap_in_large_steps() { mallopt(M_TOP_PAD, 4 << 20); }
 
+void give_back_free_memory() { malloc_trim(0); }
+
 }  // namespace os

@@ -17,9 +17,11 @@
 #include "assembler/writer.h"
 #include "command_line/option_spelling.h"
 #include "files/shown_names.h"
+#include "files/terminal_text.h"
 #include "files/whole_files.h"
 #include "project_info.h"
 #include "system/heap.h"
+#include "system/terminal_output.h"
 
 namespace {
 
@@ -187,6 +189,7 @@ int assemble_source(const options& o) {
             out << "Could not create file " << files::shown_name(output_path) << '\n';
             file_error(output_path, std::string("cannot create: ") + std::strerror(written.error));
             return failed;
+        case files::write_status::read_only:  // only an edit leaves a read-only file
         case files::write_status::cannot_write:
             out << "Could not write file " << files::shown_name(output_path) << '\n';
             file_error(output_path, std::string("cannot write: ") + std::strerror(written.error));
@@ -252,12 +255,22 @@ int main(int argc, char** argv) {
     files::end_when_a_mapped_file_shrinks("drevolt: error: the source was cut short while it was read\n");
     std::ios::sync_with_stdio(false);  // every message goes through the streams
     std::cerr.tie(nullptr);            // standard output is flushed where it is checked
+    // On a terminal the dump shows a mission's control bytes rather than sending them.
+    std::streambuf* const plain = std::cout.rdbuf();
+    std::optional<files::terminal_buffer> shown;
+    if (os::standard_output_is_a_terminal()) std::cout.rdbuf(&shown.emplace(plain));
     int status = failed;
     try {
         status = run(argc, argv);
     } catch (const std::bad_alloc&) {
         if (!quiet) std::cout << "Out of memory.\n";
         std::cerr << "drevolt: error: out of memory\n";
+    }
+    if (shown) {
+        shown.reset();
+        const auto state = std::cout.rdstate();  // which a new buffer would clear
+        std::cout.rdbuf(plain);
+        std::cout.setstate(state);
     }
     flush_stdout();
     if (!std::cout) {

@@ -66,7 +66,7 @@ _briefing_tools() {
             ;;
         briefedit)
             glob='*.b'
-            options="-n --dry-run --help --version"
+            options="-n --dry-run -f --force --help --version"
             # Options come before the source; after it, the edit's name, then its arguments.
             local given=0
             for ((i = 1; i < COMP_CWORD; i++)); do

@@ -14,9 +14,11 @@
 #include "debrief/debrief.h"
 #include "files/find_briefing.h"
 #include "files/shown_names.h"
+#include "files/terminal_text.h"
 #include "files/whole_files.h"
 #include "project_info.h"
 #include "system/heap.h"
+#include "system/terminal_output.h"
 
 namespace {
 
@@ -98,11 +100,19 @@ int run(int argc, char** argv) {
     std::optional<files::new_file> output;
     if (args.to_file) output.emplace(args.output);
     int stdout_error = 0;
+    const auto to_stdout = [&](std::string_view piece) {
+        if (stdout_error == 0 && !files::write_all(STDOUT_FILENO, piece)) stdout_error = errno;
+    };
+    // On a terminal the source shows a mission's control bytes rather than sending them.
+    std::optional<files::terminal_text> shown;
+    if (!output && os::standard_output_is_a_terminal()) shown.emplace();
     const auto out = [&](std::string_view piece) {
         if (output)
             output->write(piece);
-        else if (stdout_error == 0 && !files::write_all(STDOUT_FILENO, piece))
-            stdout_error = errno;
+        else if (shown)
+            to_stdout(shown->visible(piece));
+        else
+            to_stdout(piece);
     };
     bool lossy_source = false;
     try {
@@ -111,6 +121,7 @@ int run(int argc, char** argv) {
     } catch (const format::unreadable_file& error) {
         return fail(shown_input + ": " + error.what());
     }
+    if (shown) to_stdout(shown->rest());
     losses.flush();
     if (output) {
         if (const auto error = files::write_failure(output->finish(), args.output)) return fail(*error);

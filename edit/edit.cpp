@@ -367,18 +367,21 @@ plan plan_of(const context& c, const text_words& e) {
     const auto& paragraph = c.old.where.paragraphs[k];
     const std::string_view old_raw = c.text.substr(at, paragraph.size);
     const std::size_t to = at + old_raw.size() - (old_raw.ends_with('\n') ? 1 : 0);
+    // An empty text ended at the line end where it would begin: that line end now ends its
+    // words, and one more keeps the blank line after them.
+    const bool fills_empty_line = old_raw.empty() && at < c.text.size();
     bool old_state = paragraph.highlighted, new_state = paragraph.highlighted;
     format::caret_pass(old_raw, old_state);
-    format::text words = format::caret_pass(e.words + (old_raw.ends_with('\n') ? "\n" : ""), new_state);
+    // The new paragraph's last line end is read with it (kept after a closing caret).
+    const bool ends_line = old_raw.ends_with('\n') || fills_empty_line;
+    format::text words = format::caret_pass(e.words + (ends_line ? "\n" : ""), new_state);
     if (old_state != new_state && k + 1 < c.old.mission.texts.size())
         return refused("text " + std::to_string(e.text) +
                        ": its carets would switch the highlight of the texts after it; keep their number even");
     const std::string end = line_end_at(c, at);
     std::string lines;
     for (const char ch : e.words) lines += ch == '\n' ? end : std::string(1, ch);
-    // An empty text ended at the line end where it would begin: that line end now ends its
-    // words, and one more keeps the blank line after them.
-    if (old_raw.empty() && at < c.text.size()) lines += end;
+    if (fills_empty_line) lines += end;
     change result{{{at, to, std::move(lines)}}, c.old.mission};
     result.expected.texts[k] = std::move(words);
     return result;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int done = 0, failed = 1;
 
-constexpr std::string_view usage = "Usage: briefedit [-n] SOURCE EDIT ARGS...\n";
+constexpr std::string_view usage = "Usage: briefedit [-n] [-f] SOURCE EDIT ARGS...\n";
 
 std::string help() {
     std::string out =
@@ -35,6 +35,7 @@ std::string help() {
     return out +
            "\n"
            "  -n, --dry-run  print the change as a unified diff and write nothing\n"
+           "  -f, --force    edit a source even when it is read-only\n"
            "      --help     display this help and exit\n"
            "      --version  output version information and exit\n"
            "\n"
@@ -66,10 +67,11 @@ int refused(const std::string& path, const edit::refusal& why) {
     return error ? fail_at(path, *error) : fail(path, why.reason);
 }
 
-int edit_file(const std::string& path, const edit::any_edit& change, bool dry_run) {
-    const auto file = files::read_whole_file(path, true);
+int edit_file(const std::string& path, const edit::any_edit& change, bool dry_run, bool force) {
+    // Read into memory, once any save in place has settled.
+    const auto file = files::read_settled_file(path);
+    if (!file && errno == EAGAIN) return fail(path, "kept changing while it was read; nothing written, edit it again");
     if (!file) return fail(path, std::string("cannot open: ") + std::strerror(errno));
-    // A copy: an editor that saves over the file in place would change a mapping under us.
     const std::string before(file->text());
     auto result = edit::apply(before, change);
     if (const auto* why = std::get_if<edit::refusal>(&result)) return refused(path, *why);
@@ -78,7 +80,7 @@ int edit_file(const std::string& path, const edit::any_edit& change, bool dry_ru
         std::cout << edit::unified_diff(before, after, files::shown_name(path)) << std::flush;
         return std::cout ? done : fail(path, "cannot write standard output");
     }
-    const auto written = files::write_replacing_file_holding(path, after, before);
+    const auto written = files::write_replacing_file_holding(path, after, before, force);
     if (!written) return fail(path, "changed since it was read; nothing written, edit it again");
     switch (written->status) {
         case files::write_status::done: return done;
@@ -86,6 +88,9 @@ int edit_file(const std::string& path, const edit::any_edit& change, bool dry_ru
         case files::write_status::cannot_create:
             return fail(path, std::string("cannot create a file beside it: ") + std::strerror(written->error));
         case files::write_status::cannot_write: return fail(path, std::string("cannot write: ") + std::strerror(written->error));
+        case files::write_status::read_only:
+            std::cerr << *files::write_failure(*written, path) << '\n';
+            return failed;
     }
     return failed;
 }
@@ -94,16 +99,18 @@ int run(int argc, char** argv) {
     enum { help_option = 256, version_option };
     constexpr option long_options[] = {
         {"dry-run", no_argument, nullptr, 'n'},
+        {"force", no_argument, nullptr, 'f'},
         {"help", no_argument, nullptr, help_option},
         {"version", no_argument, nullptr, version_option},
         {nullptr, 0, nullptr, 0},
     };
-    bool dry_run = false;
+    bool dry_run = false, force = false;
     opterr = 0;  // the messages below say it in one line
     // '+': options end at SOURCE, so "shift 1 100 -20" is read as an edit.
-    for (int c; (c = getopt_long(argc, argv, "+n", long_options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, "+nf", long_options, nullptr)) != -1;) {
         switch (c) {
             case 'n': dry_run = true; break;
+            case 'f': force = true; break;
             case help_option: std::cout << usage << help(); return done;
             case version_option: std::cout << "briefedit " << project::version << '\n'; return done;
             default: return bad_arguments("unknown option " + files::quoted_name(command_line::option_as_written(optopt, argv[optind - 1])));
@@ -114,13 +121,12 @@ int run(int argc, char** argv) {
     const std::vector<std::string_view> words(argv + optind + 1, argv + argc);
     auto change = edit::edit_of(words);
     if (const auto* why = std::get_if<std::string>(&change)) return bad_arguments(*why);
-    return edit_file(path, std::get<edit::any_edit>(change), dry_run);
+    return edit_file(path, std::get<edit::any_edit>(change), dry_run, force);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    files::end_when_a_mapped_file_shrinks("briefedit: error: the source was cut short while it was read\n");
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

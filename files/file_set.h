@@ -17,7 +17,9 @@ struct file_set_result {
 
 // Makes the folder when it is missing, refuses the set when any of its names stands there
 // already, and writes each file as write_new_file does, with the bytes `contents` gives for its
-// number. A failure (an exception too) removes the files of the set already written and the
+// number. A missing folder is made aside under a hidden name (".new-" and six characters) and
+// named only once the whole set is in it, so that even a kill leaves it absent, never part
+// filled. A failure (an exception too) removes the files of the set already written and the
 // folder when it was made for them, so that a run again starts cleanly.
 file_set_result write_new_files(const std::string& folder, const std::vector<std::string>& names,
                                 const std::function<std::string(std::size_t)>& contents);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "files/replace_holding.h"
 #include "files/shown_names.h"
 
 namespace files {
@@ -55,14 +56,17 @@ bool move_without_replacing(const std::string& from, const std::string& to, nami
     return true;
 }
 
-// A fresh hidden name in the folder of `path`.
-std::string temporary_beside(const std::string& path) {
+}  // namespace
+
+std::string temporary_beside(const std::string& path, const char* prefix) {
     constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
-    std::string name = path.substr(0, path.rfind('/') + 1) + ".new-";
+    std::string name = path.substr(0, path.rfind('/') + 1) + prefix;
     for (int k = 0; k < 6; ++k) name += letters[random() % (sizeof letters - 1)];
     return name;
 }
+
+namespace {
 
 std::string directory_of(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -237,13 +241,7 @@ new_file::new_file(const std::string& path, replacing mode, naming how) : path_(
     }
     // A new file has the mode open gives it (0666 less the umask, which is never changed here: it
     // belongs to the whole process, and other threads create files too); a replacing one takes
-    // the mode of the file it replaces.
-    struct stat old {};
-    if (mode_ == replacing::a_regular_file && lstat(path_.c_str(), &old) == 0 && fchmod(fd_, old.st_mode & 07777) != 0) {
-        error_ = errno;
-        abandon();
-        return;
-    }
+    // what the file it replaces has beside its bytes once it is whole.
     out_.emplace(fd_);
 }
 
@@ -273,19 +271,21 @@ write_result new_file::finish() {
         failed_ = true;
         error_ = error;
     }
+    struct stat old {};
+    if (!failed_ && mode_ == replacing::a_regular_file && lstat(path_.c_str(), &old) == 0) {
+        attributes_kept_ = take_attributes(fd_, path_);
+        // An edit only goes by a new file that is the old one but for its bytes.
+        if (!attributes_kept_ && expected_) {
+            const int error = errno;
+            abandon();
+            return {write_status::cannot_create, error};
+        }
+    }
     if (!failed_ && fsync(fd_) != 0) fail();
     if (!failed_ && !temporary_.empty() && close(std::exchange(fd_, -1)) != 0) fail();
     if (failed_) {
         abandon();
         return {write_status::cannot_write, error_};
-    }
-    if (expected_) {
-        const auto now = read_whole_file(path_, true);
-        if (!now || now->text() != *expected_) {
-            found_changed_ = true;
-            abandon();
-            return {write_status::cannot_create, ESTALE};
-        }
     }
     // A file that replaces gets a temporary name only now, so a kill while it was written
     // left nothing behind; it then moves over the old one.
@@ -294,27 +294,22 @@ write_result new_file::finish() {
         abandon();
         return {write_status::cannot_create, error};
     }
-    const bool named = mode_ == replacing::a_regular_file ? move_over()
-                       : temporary_.empty()               ? name_unnamed(path_)
-                                                          : move_without_replacing(temporary_, path_, naming_);
+    if (mode_ == replacing::a_regular_file) {
+        const replaced moved = move_over_holding(temporary_, path_, expected_);
+        const int error = errno;
+        if (moved == replaced::done) temporary_.clear();
+        found_changed_ = moved == replaced::changed;
+        abandon();
+        if (moved == replaced::done) return {write_status::done, 0};
+        return {error == EEXIST && !found_changed_ ? write_status::exists : write_status::cannot_create,
+                found_changed_ ? ESTALE : error};
+    }
+    const bool named = temporary_.empty() ? name_unnamed(path_) : move_without_replacing(temporary_, path_, naming_);
     const int error = named ? 0 : errno;
     if (named) temporary_.clear();
     abandon();
     if (named) return {write_status::done, 0};
     return {error == EEXIST ? write_status::exists : write_status::cannot_create, error};
-}
-
-// Looked at again right before the move, which replaces a file in one step; then the move
-// itself is synced to the disk.
-bool new_file::move_over() const {
-    if (!replaceable(path_)) return false;
-    if (rename(temporary_.c_str(), path_.c_str()) != 0) return false;
-    const int folder = open(directory_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return true;
 }
 
 // linkat through /proc needs no privilege, and fails when the name exists.
@@ -349,6 +344,7 @@ std::optional<std::string> write_failure(const write_result& result, const std::
         case write_status::cannot_create:
             return "cannot create a file beside " + shown_name(path) + ": " + std::strerror(result.error);
         case write_status::cannot_write: return "cannot write " + shown_name(path) + ": " + std::strerror(result.error);
+        case write_status::read_only: return shown_name(path) + " is read-only; nothing was written";
     }
     return std::nullopt;
 }
@@ -379,12 +375,26 @@ write_result write_replacing_file(const std::string& path, std::string_view byte
 }
 
 std::optional<write_result> write_replacing_file_holding(const std::string& path, std::string_view bytes,
-                                                         std::string_view expected) {
+                                                         std::string_view expected, bool even_read_only) {
+    if (!even_read_only && read_only(path)) return write_result{write_status::read_only, EACCES};
+    // A file of several names (hard links), or one whose owner or attributes a new file cannot
+    // have, is written into: a new file would part it from what it is.
+    const auto in_place = [&]() -> std::optional<write_result> {
+        switch (rewrite_holding(path, bytes, expected, temporary_beside(path, ".old-"))) {
+            case replaced::done: return write_result{write_status::done, 0};
+            case replaced::changed: return std::nullopt;
+            case replaced::failed: break;
+        }
+        return write_result{write_status::cannot_write, errno};
+    };
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) return in_place();
     new_file file(path, replacing::a_regular_file);
     file.replace_only_holding(expected);
     file.write(bytes);
     const write_result result = file.finish();
     if (file.found_changed()) return std::nullopt;
+    if (!file.attributes_kept()) return in_place();
     return result;
 }
 

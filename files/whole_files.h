@@ -56,10 +56,13 @@ std::optional<file_bytes> read_settled_file(const std::string& path);
 // Writes every byte to an open descriptor, going on after interruptions.
 bool write_all(int fd, std::string_view bytes);
 
+// A fresh hidden name in the folder of `path`, `prefix` and six letters or digits.
+std::string temporary_beside(const std::string& path, const char* prefix = ".new-");
+
 // Anything standing at the path counts: unreadable files and dangling links too.
 bool entry_exists(const std::string& path);
 
-enum class write_status { done, exists, cannot_create, cannot_write };
+enum class write_status { done, exists, cannot_create, cannot_write, read_only };
 struct write_result {
     write_status status;
     int error;  // errno of the failure, 0 when done
@@ -71,8 +74,8 @@ struct write_result {
 // the path, which a failure removes. Destroyed unfinished, it leaves nothing.
 // Asked to replace, it is written the same way, given a temporary name once whole, and moved
 // over what stands at the path, which may only be a regular file (or nothing; `exists`
-// otherwise), taking its permissions: a failure or a kill leaves the old file or the new one,
-// whole.
+// otherwise), taking its owner, mode and attributes where it may: a failure or a kill leaves
+// the old file or the new one, whole.
 enum class replacing { nothing, a_regular_file };
 // How a new file that replaces nothing gets its name: written unnamed where it can be, else
 // moved from its temporary name by a rename that never replaces, else by a hard link (for a
@@ -92,19 +95,22 @@ public:
     // Appends the bytes; after a failure nothing more is written and finish() reports it.
     void write(std::string_view bytes);
     // Replaces the file at the path only while it still holds `bytes` (which must outlive
-    // finish()), looked at once the new file is whole, right before it is named and moved over;
-    // when the file holds anything else, finish() leaves it and the new file goes.
+    // finish()), looked at once the new file has moved over it, in the same step as far as any
+    // other program can tell; when the file held anything else, it is put back as it was and
+    // the new file goes. Such a new file must take all the old one has beside its bytes, or
+    // nothing is moved (attributes_kept() says so).
     void replace_only_holding(std::string_view bytes) { expected_ = bytes; }
     // Syncs the bytes and gives the file its name.
     write_result finish();
     // The file at the path held other bytes than replace_only_holding named: nothing was moved.
     bool found_changed() const { return found_changed_; }
+    // The new file took all the replaced one has beside its bytes: owner, mode, attributes.
+    bool attributes_kept() const { return attributes_kept_; }
 
 private:
     void abandon();
     bool name_unnamed(const std::string& name) const;
     bool name_temporarily();
-    bool move_over() const;
 
     std::string path_;
     replacing mode_;
@@ -115,6 +121,7 @@ private:
     bool failed_ = false;
     std::optional<std::string_view> expected_;
     bool found_changed_ = false;
+    bool attributes_kept_ = true;
     std::optional<background_writer> out_;  // while the file is open
 };
 
@@ -138,9 +145,13 @@ void end_when_a_mapped_file_shrinks(const char* message);
 // A file of these bytes at `path`, replacing a regular file there, as new_file writes it.
 write_result write_replacing_file(const std::string& path, std::string_view bytes);
 
-// The same, only while the file at `path` still holds `expected`: nullopt, and nothing
-// written, when another program saved something else there meanwhile.
+// The same for an edit, only while the file at `path` still holds `expected`: nullopt, and
+// nothing written, when another program saved something else there meanwhile. The file keeps
+// all it is beside its bytes: its owner, group, mode, extended attributes (ACL entries) and
+// hard links; where a new file cannot have them all, the bytes are written into the file itself
+// (see rewrite_holding). A file its mode makes read-only is left (`read_only`) unless
+// `even_read_only`.
 std::optional<write_result> write_replacing_file_holding(const std::string& path, std::string_view bytes,
-                                                         std::string_view expected);
+                                                         std::string_view expected, bool even_read_only = false);
 
 }  // namespace files

@@ -1,7 +1,7 @@
 // Arbitrary bytes as what an editor sends the language server: the message reader must hand
 // out the same frames whatever pieces the bytes come in, and the server must answer or skip
 // each of them. The same bytes as an open document must be answered at every kind of request,
-// never a crash or a hang.
+// at any place and at numbers that name none, never a crash or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,15 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    message("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", std::string(bytes)}}}})});
     std::vector<lsp::frame> asked;
     int id = 2;
+    // Places in the document, and numbers no editor should send: floats, negatives, huge ones.
+    std::vector<json> places;
     for (const int line : {0, 1, 3, 17})
-        for (const int character : {0, 2, 9}) {
-            const json at = {{"textDocument", {{"uri", uri}}},
-                             {"position", {{"line", line}, {"character", character}}},
-                             {"context", {{"includeDeclaration", true}}}};
-            for (const char* method : {"textDocument/hover", "textDocument/definition", "textDocument/references",
-                                       "textDocument/completion"})
-                asked.push_back(message(method, at, id++));
-        }
+        for (const int character : {0, 2, 9}) places.push_back({{"line", line}, {"character", character}});
+    for (const json& odd : {json(1e30), json(-1), json(1.5), json(std::uint64_t{1} << 63)})
+        places.push_back({{"line", odd}, {"character", odd}});
+    for (const json& place : places) {
+        const json at = {{"textDocument", {{"uri", uri}}}, {"position", place}, {"context", {{"includeDeclaration", true}}}};
+        for (const char* method : {"textDocument/hover", "textDocument/definition", "textDocument/references",
+                                   "textDocument/completion"})
+            asked.push_back(message(method, at, id++));
+    }
     const json everything = {{"textDocument", {{"uri", uri}}},
                              {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 1 << 20}, {"character", 0}}}}}};
     for (const char* method : {"textDocument/documentSymbol", "textDocument/inlayHint", "textDocument/codeAction"})

@@ -6,6 +6,7 @@
 
 #include "edit/edit.h"
 #include "format/times.h"
+#include "lsp/client_numbers.h"
 #include "lsp/features.h"
 #include "lsp/records.h"
 
@@ -120,10 +121,12 @@ json code_actions(open_document& d, const json& params, const action_terms& term
 
 json resolve_code_action(open_document& d, const json& action, const action_terms& terms) {
     const json& data = action.at("data");
-    if (data.at("version").get<long>() != d.version)
+    if (whole_number(data.at("version"), "version") != d.version)
         throw outdated_action("the document changed since the action was offered");
     const json& s = data.at("shift");
-    const auto shifted = terms.edits(d.text.text(), edit::shift_commands{s.at("page"), s.at("from"), s.at("by")});
+    const auto shifted = terms.edits(d.text.text(), edit::shift_commands{whole_number(s.at("page"), "page"),
+                                                                         whole_number(s.at("from"), "from"),
+                                                                         whole_number(s.at("by"), "by")});
     if (const auto* why = std::get_if<edit::refusal>(&shifted)) throw refused_action(why->reason);
     json resolved = action;
     resolved["edit"] = shift_edit(d, shifted);

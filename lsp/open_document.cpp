@@ -1,3 +1,4 @@
+#include "lsp/client_numbers.h"
 #include "lsp/open_document.h"
 
 #include <chrono>
@@ -80,7 +81,8 @@ std::size_t open_document::source_offset(const json& p) { return current().from_
 json to_json(position p) { return {{"line", p.line}, {"character", p.character}}; }
 
 position position_from(const json& p) {
-    return {p.at("line").get<std::size_t>(), p.at("character").get<std::size_t>()};
+    return {static_cast<std::size_t>(whole_number(p.at("line"), "line", 0)),
+            static_cast<std::size_t>(whole_number(p.at("character"), "character", 0))};
 }
 
 }  // namespace lsp

@@ -1,3 +1,4 @@
+#include "lsp/client_numbers.h"
 #include "lsp/server.h"
 
 #include <algorithm>
@@ -53,10 +54,6 @@ json error_reply(const json& id, int code, std::string message) {
     return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::move(message)}}}};
 }
 
-// A request's params that do not say what the protocol asks of them.
-struct bad_params : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 struct unknown_method {};
 // A request on a document whose analysis is under way: it waits for it.
 struct deferred {
@@ -235,7 +232,8 @@ void server::notification(const std::string& method, const json& params, replies
         const json& item = params.at("textDocument");
         const std::string uri = item.at("uri");
         modified(uri, out);
-        documents_.insert_or_assign(uri, open_document{uri, document(item.at("text")), item.value("version", 0L)});
+        const long version = item.contains("version") ? whole_number(item["version"], "version") : 0;
+        documents_.insert_or_assign(uri, open_document{uri, document(item.at("text")), version});
         to_clear_.erase(uri);
     } else if (method == "textDocument/didChange") {
         open_document& d = document_of(params);
@@ -248,7 +246,8 @@ void server::notification(const std::string& method, const json& params, replies
                 d.text.replace_all(change.at("text"));
             }
         }
-        d.version = params.at("textDocument").value("version", d.version);
+        if (const json& named = params.at("textDocument"); named.contains("version"))
+            d.version = whole_number(named["version"], "version");
         d.changed();
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri");

@@ -2,9 +2,10 @@
 
 namespace studio {
 
-void shown_briefing::show(std::vector<std::string> diagnostics, std::optional<served> made) {
+void shown_briefing::show(std::string read_from, std::vector<std::string> diagnostics, std::optional<served> made) {
     {
         std::lock_guard lock(mutex_);
+        shown_.read_from = std::move(read_from);
         shown_.diagnostics = std::move(diagnostics);
         ++shown_.version;
         if (made) {

@@ -19,6 +19,7 @@ struct shown {
     long version = 0;  // counts the saves seen
     served briefing;
     std::vector<std::string> diagnostics;  // of the latest save, each from its FILE:LINE
+    std::string read_from;  // etag_of the source bytes the latest save was read from ("" for a briefing file)
     long shown_from = 0;  // the version from which the briefing has been shown
     // The briefing shown before it, from its version on, for the pages that still hold it.
     page_held before;
@@ -30,8 +31,9 @@ class shown_briefing {
 public:
     // Called after each save is shown, on the thread that showed it; set before any is.
     void on_show(std::function<void()> shown) { on_show_ = std::move(shown); }
-    // A save seen: what it said, and its briefing where it played (else the last one stays).
-    void show(std::vector<std::string> diagnostics, std::optional<served> made);
+    // A save seen: the bytes' etag_of (for a source), what it said, and its briefing where it
+    // played (else the last one stays).
+    void show(std::string read_from, std::vector<std::string> diagnostics, std::optional<served> made);
     // `look` at what is shown, under the lock.
     template <class look_at>
     decltype(auto) look(look_at&& look) const {

@@ -148,11 +148,12 @@ std::variant<body_reading, refused> body_of(const http_request& head) {
 std::variant<std::size_t, refused> read_body(body_reading& reading, std::string_view bytes, std::string& body) {
     using part = body_reading::part;
     std::size_t used = 0;
+    // A line past the limit is refused whether its end has come or not, so that the pieces the
+    // bytes come in change nothing.
     const auto line = [&]() -> std::variant<need_more, std::string_view, refused> {
         const std::size_t lf = bytes.find('\n', used);
-        if (lf == std::string_view::npos)
-            return bytes.size() - used > chunk_line_limit ? std::variant<need_more, std::string_view, refused>{bad("a chunk's line is too long")}
-                                                          : need_more{};
+        if (std::min(lf, bytes.size()) - used > chunk_line_limit) return bad("a chunk's line is too long");
+        if (lf == std::string_view::npos) return need_more{};
         const std::string_view got = trimmed(bytes.substr(used, lf - used));
         used = lf + 1;
         return got;

@@ -157,6 +157,8 @@ std::variant<std::string, http_answer> shown_source(const session& s, const http
 http_answer write_back(session& s, const std::string& bytes, const std::string& expected) {
     const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
     if (!written) return refusal(412, "the file was saved since the page was shown; nothing was written");
+    // Its owner made it read-only: a refusal of the edit, not a failure of the server.
+    if (written->status == files::write_status::read_only) return refusal(409, *files::write_failure(*written, s.path));
     if (written->status != files::write_status::done)
         return refusal(500, std::string("cannot write the source: ") + std::strerror(written->error));
     take(s, read_now(s));

@@ -50,6 +50,8 @@ void add_change(std::string& out, std::string_view name, const std::vector<std::
                                           ",\"at\":{" + at + "}}";
 }
 
+}  // namespace
+
 std::string etag_of(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : bytes) hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
@@ -57,8 +59,6 @@ std::string etag_of(std::string_view bytes) {
     std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
     return text;
 }
-
-}  // namespace
 
 served served_of(const playback::played_file& f, std::string source, const playback::source_words& words,
                  double ticks_per_second, const std::string& title) {

@@ -28,6 +28,10 @@ struct served {
     std::array<format::panel, format::panel_count> panels{};  // by format::panel_index
 };
 
+// A tag of `bytes` that another set of bytes has as seldom as a hash makes it, in quotes as an
+// ETag is.
+std::string etag_of(std::string_view bytes);
+
 // The page's data whole: "briefing" (as page_data gives it) and "words" ({"tags", "texts"}, null
 // before any briefing played), as the members of a JSON object, without its braces.
 std::string whole(const served& s);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "files/whole_files.h"
 #include "system/heap.h"
 
 namespace studio {
@@ -30,6 +31,7 @@ std::vector<std::string> told_apart(const std::string& told) {
 }  // namespace
 
 void take(session& s, playback::reading r) {
+    std::string read_from = r.source.empty() ? "" : etag_of(r.source);
     std::vector<std::string> diagnostics = told_apart(r.told);
     std::optional<served> made;
     if (r.file && !r.file->timeline.pages.empty()) {
@@ -41,7 +43,7 @@ void take(session& s, playback::reading r) {
     } else if (r.file) {
         diagnostics.push_back(s.options.title + ": the briefing has no pages\n");
     }
-    s.shown.show(std::move(diagnostics), std::move(made));
+    s.shown.show(std::move(read_from), std::move(diagnostics), std::move(made));
     // The briefing before and what making this one took go back to the system, so that each save
     // starts from the memory that the briefings shown hold.
     os::give_back_free_memory();
@@ -57,9 +59,20 @@ playback::reading read_now(session& s) {
     }
 }
 
+// Whether the file holds the bytes that the latest save shown was read from: a save of the
+// studio's own edit, shown as it was written, which read again would be shown twice. Asked under
+// the lock that an edit holds while it writes and shows, so it is asked after the edit is shown.
+bool shown_already(session& s) {
+    const auto writing = s.history.hold();
+    const auto bytes = files::read_settled_file(s.path);
+    if (!bytes) return false;
+    const std::string tag = etag_of(bytes->text());
+    return s.shown.look([&](const shown& now) { return !now.read_from.empty() && now.read_from == tag; });
+}
+
 void follow(session& s, os::file_watch& watch) {
     while (!s.shown.stopping())
-        if (watch.wait(save_wait)) take(s, read_now(s));
+        if (watch.wait(save_wait) && !shown_already(s)) take(s, read_now(s));
 }
 
 }  // namespace studio

@@ -21,6 +21,10 @@ struct listening {
 };
 listening listen_on_loopback(int port, std::error_code& error);
 
+// A connection to 127.0.0.1:`port`, as a client makes one, that then never blocks; `no_socket`
+// with the error when none is made.
+socket_handle connect_on_loopback(int port, std::error_code& error);
+
 // A connection waiting at the listener, sent each small write at once; `no_socket` when none
 // waits, `out_of_handles` set when the process can take no more for now.
 socket_handle accept_connection(socket_handle listener, bool& out_of_handles);

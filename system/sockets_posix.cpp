@@ -17,6 +17,14 @@ namespace {
 
 int fd_of(socket_handle s) { return static_cast<int>(s); }
 
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
 moved moved_by(ssize_t n) {
     if (n > 0) return {static_cast<std::size_t>(n), false, false};
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {0, true, false};
@@ -33,10 +41,7 @@ listening listen_on_loopback(int port, std::error_code& error) {
     }
     const int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = loopback(port);
     socklen_t size = sizeof address;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, SOMAXCONN) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
@@ -46,6 +51,19 @@ listening listen_on_loopback(int port, std::error_code& error) {
     }
     error.clear();
     return {fd, ntohs(address.sin_port)};
+}
+
+socket_handle connect_on_loopback(int port, std::error_code& error) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = loopback(port);
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+        error = {errno, std::generic_category()};
+        if (fd >= 0) close(fd);
+        return no_socket;
+    }
+    error.clear();
+    return fd;
 }
 
 socket_handle accept_connection(socket_handle listener, bool& out_of_handles) {

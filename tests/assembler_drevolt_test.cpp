@@ -322,6 +322,16 @@ TEST_F(Drevolt, ReadingWarningsWriteTheFileAndCheckGivesTwo) {
         {":object_data\n:object\ncoords0=40000 650 0\n:eobject\n:eobject_data\n" + small_mission.substr(small_mission.find(":page_data")),
          "w.b:3:9: warning: coords0 X is 40000, which its field does not hold (-32768 to 32767, a signed 16-bit word): "
          "the file and the game read -25536\n"},
+        // One past each bound; the bounds themselves pass (cases/assembler/number_out_of_range).
+        {":object_data\n:object\ncoords0=32768 650 0\n:eobject\n:eobject_data\n" + small_mission.substr(small_mission.find(":page_data")),
+         "w.b:3:9: warning: coords0 X is 32768, which its field does not hold (-32768 to 32767, a signed 16-bit word): "
+         "the file and the game read -32768\n"},
+        {":object_data\n:object\ncoords0=0 650 -32769\n:eobject\n:eobject_data\n" + small_mission.substr(small_mission.find(":page_data")),
+         "w.b:3:15: warning: coords0 Z is -32769, which its field does not hold (-32768 to 32767, a signed 16-bit word): "
+         "the file and the game read 32767\n"},
+        {std::string(small_mission).replace(small_mission.find("minutes=3"), 9, "minutes=65536"),
+         "w.b:2:9: warning: minutes is 65536, which its field does not hold (0 to 65535, a 16-bit word): the file and the "
+         "game read 0\n"},
         {small_mission + ":text_data\ntext=one\ntext=two\n\n:etext_data\n",
          "w.b:19:1: warning: text 1 goes on with this line, which looks like 'text=': did a blank line go missing before "
          "this line?\n"},

@@ -13,3 +13,9 @@ target_compile_definitions(debrief_process_tests PRIVATE
 target_link_libraries(debrief_process_tests PRIVATE GTest::gtest_main)
 add_dependencies(debrief_process_tests debrief drevolt make_mission)
 gtest_discover_tests(debrief_process_tests TEST_PREFIX "debrief." PROPERTIES TIMEOUT 60)
+
+# drevolt's dump and debrief's source on a terminal (tmux) and into pipes and files.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME debrief.controls_on_terminal COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/controls_on_terminal.py
+         $<TARGET_FILE:drevolt> $<TARGET_FILE:debrief> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+set_tests_properties(debrief.controls_on_terminal PROPERTIES TIMEOUT 60)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -65,7 +66,14 @@ struct edit_case {
     // Each line that changes, as it was and as it becomes ("" for none: a line added or gone).
     std::vector<std::pair<std::string, std::string>> lines;
     std::string refused = "";  // a part of the reason, when it is refused
+    std::string_view source = small_source;  // what it edits
 };
+
+// The last text empty, right before the key that ends the section.
+const std::string empty_text_last = [] {
+    std::string s = small_source;
+    return s.replace(s.find("text=Second\n\n"), 13, "text=\n");
+}();
 
 const edit_case edit_cases[] = {
     {{"shift", "1", "10", "5"}, {{"\tzoom=10 64 64\n", "\tzoom=15 64 64\n"}, {"\ta_tag=40 0", "\ta_tag=45 0"}, {"end_cmds=400", "end_cmds=405"}}},
@@ -82,11 +90,19 @@ const edit_case edit_cases[] = {
     {{"time", "1", "2", "2.2s"}, {{"\tzoom=10 64 64\n", "\tzoom=40 64 64\n"}}},
     {{"move", "1", "3", "7s", "-8"}, {}, "X '7s' is not a whole number"},
     {{"time", "1", "2", "40"}, {{"\tzoom=10 64 64\n", "\tzoom=40 64 64\n"}}},
+    {{"time", "1", "2", "0"}, {{"\tzoom=10 64 64\n", "\tzoom=0 64 64\n"}}},  // the time of the one ahead
+    {{"time", "1", "4", "65535"}, {{"end_cmds=400", "end_cmds=65535"}}},
+    {{"time", "1", "4", "65536"}, {}, "65536 is outside 0 to 65535"},
     {{"time", "1", "2", "41"}, {}, "command 2 at 41 would come after command 3 at 40"},
     {{"time", "1", "5", "0"}, {}, "page 1 has no command 5: it has 5 commands (commands count from 0)"},
     {{"move", "1", "3", "7", "-8"}, {{"\ta_tag=40 0 -120 52\n", "\ta_tag=40 0 7 -8\n"}}},
     {{"move", "1", "1", "7", "8"}, {}, "command 1 (center) places no tag"},
     {{"move", "1", "3", "40000", "8"}, {}, "X 40000 is outside -32768 to 32767"},
+    {{"move", "1", "3", "32767", "-32768"}, {{"\ta_tag=40 0 -120 52\n", "\ta_tag=40 0 32767 -32768\n"}}},
+    {{"move", "1", "3", "32768", "0"}, {}, "X 32768 is outside -32768 to 32767"},
+    {{"move", "1", "3", "0", "-32769"}, {}, "Y -32769 is outside -32768 to 32767"},
+    {{"shift", "1", "400", "65135"}, {{"end_cmds=400", "end_cmds=65535"}}},
+    {{"shift", "1", "400", "65136"}, {}, "would move to 65536, outside 0 to 65535"},
     {{"set", "1", "1", "center=0 -5 5"}, {{"\tcenter=0  0,0\n", "\tcenter=0 -5 5\n"}}},
     {{"set", "1", "2", "zoom=10 64"}, {}, "the edited source would not read"},
     // The rest of the line that nothing reads goes with the command.
@@ -107,6 +123,7 @@ const edit_case edit_cases[] = {
     {{"text", "2", "Last ^one"}, {{"text=Second\n", "text=Last ^one\n"}}},
     {{"text", "1", "a\n\nb"}, {}, "the edited source would"},
     {{"text", "3", "x"}, {}, "text 3 does not exist: the mission has 2 texts (texts count from 1)"},
+    {{"text", "2", "Now ^words^"}, {{"text=\n:etext_data", "text=Now ^words^\n\n:etext_data"}}, "", empty_text_last},
 };
 
 std::string with_crlf(std::string_view text) {
@@ -131,8 +148,8 @@ edit::outcome applied(std::string_view source, const std::vector<std::string_vie
 
 TEST(edit_core, EachEditChangesExactlyItsLinesWithEitherLineEnd) {
     for (const bool crlf : {false, true}) {
-        const std::string source = crlf ? with_crlf(small_source) : small_source;
         for (const auto& c : edit_cases) {
+            const std::string source = crlf ? with_crlf(c.source) : std::string(c.source);
             std::string name;
             for (const auto w : c.words) name += std::string(w) + " ";
             SCOPED_TRACE(name + (crlf ? "(CR LF)" : ""));
@@ -145,7 +162,7 @@ TEST(edit_core, EachEditChangesExactlyItsLinesWithEitherLineEnd) {
             }
             const auto* done = std::get_if<edit::edited>(&result);
             ASSERT_NE(done, nullptr) << std::get<edit::refusal>(result).reason;
-            std::string expected = small_source;
+            std::string expected(c.source);
             for (const auto& [from, to] : c.lines) expected = replaced_once(expected, from, to);
             EXPECT_EQ(done->source, crlf ? with_crlf(expected) : expected);
         }
@@ -239,10 +256,15 @@ struct planned {
     format::mission expected;
     std::vector<std::size_t> lines;  // of the source as read, which shares its line numbers
     bool adds_lines = false;
+    std::size_t kind = 0;  // its alternative of edit::any_edit
 };
 
-// Draws edits at random: the kind among every alternative of `edit::any_edit`, each as likely,
-// so a new kind of edit does not compile here until it has a way to be drawn.
+// How many edits of each kind were made.
+using made_edits = std::array<int, std::variant_size_v<edit::any_edit>>;
+
+// Draws edits at random that must be made: the kind among every alternative of `edit::any_edit`,
+// each as likely, so a new kind of edit does not compile here until it has a way to be drawn;
+// each within what the edit allows (times in order, a tag moved by a tag command).
 class random_edits {
 public:
     random_edits(std::uint32_t seed) : rng_(seed) {}
@@ -252,7 +274,10 @@ public:
         static constexpr auto kinds = []<std::size_t... k>(std::index_sequence<k...>) {
             return std::array<drawer, sizeof...(k)>{&random_edits::next_of<std::variant_alternative_t<k, edit::any_edit>>...};
         }(std::make_index_sequence<std::variant_size_v<edit::any_edit>>{});
-        return (this->*kinds[static_cast<std::size_t>(pick(0, static_cast<int>(kinds.size()) - 1))])(text, old);
+        const auto kind = static_cast<std::size_t>(pick(0, static_cast<int>(kinds.size()) - 1));
+        auto p = (this->*kinds[kind])(text, old);
+        if (p) p->kind = kind;
+        return p;
     }
 
 private:
@@ -289,9 +314,31 @@ private:
     }
 
     static long time(format::word w) { return static_cast<long>(static_cast<std::uint16_t>(w)); }
+    // The times a command at `index` may take, between the one ahead of it and the one behind
+    // (`behind` the index of that one); nothing when they are out of order.
+    static std::optional<std::pair<int, int>> times_between(const std::vector<format::command>& commands, std::size_t index,
+                                                            std::size_t behind) {
+        const long lo = index > 0 ? time(commands[index - 1].time) : 0;
+        const long hi = behind < commands.size() ? time(commands[behind].time) : 65535;
+        if (lo > hi) return std::nullopt;
+        return std::pair{static_cast<int>(lo), static_cast<int>(hi)};
+    }
 
     bool drawn(std::type_identity<edit::shift_commands>, command_drawn& c, planned& p) {
-        const long from = time(c.commands[c.index].time), by = pick(-30, 300);
+        // Earlier as far as the first command moved may go (to 0, or to the one ahead of it that
+        // stays), later up to 65535.
+        const long from = time(c.commands[c.index].time);
+        long earliest = -from, latest = 65535;
+        for (std::size_t k = 0; k < c.commands.size(); ++k) {
+            const long t = time(c.commands[k].time);
+            if (t < from) continue;
+            earliest = std::max(earliest, -t);
+            if (k > 0 && time(c.commands[k - 1].time) < from) earliest = std::max(earliest, time(c.commands[k - 1].time) - t);
+            latest = std::min(latest, 65535 - t);
+        }
+        if (earliest > latest) return false;
+        const long by = pick(static_cast<int>(std::max(earliest, -300L)), static_cast<int>(std::min(latest, 300L)));
+        if (by == 0) return false;  // changes nothing
         p.words = {"shift", c.page_word, std::to_string(from), std::to_string(by)};
         for (std::size_t k = 0; k < c.commands.size(); ++k) {
             if (time(c.commands[k].time) < from) continue;
@@ -301,12 +348,18 @@ private:
         return true;
     }
     bool drawn(std::type_identity<edit::time_command>, command_drawn& c, planned& p) {
-        const long t = pick(0, 3000);
+        const auto between = times_between(c.commands, c.index, c.index + 1);
+        if (!between) return false;
+        const long t = pick(between->first, between->second);
         p.words = {"time", c.page_word, c.index_word, std::to_string(t)};
         c.commands[c.index].time = static_cast<format::word>(t);
         return true;
     }
     bool drawn(std::type_identity<edit::move_tag>, command_drawn& c, planned& p) {
+        const auto op = static_cast<std::size_t>(static_cast<std::uint16_t>(c.commands[c.index].op));
+        if (op > format::highest_op || format::command_index[op] < 0 ||
+            format::commands[static_cast<std::size_t>(format::command_index[op])].names != format::record::tag)
+            return false;
         const int x = pick(-32768, 32767), y = pick(-3000, 3000);
         p.words = {"move", c.page_word, c.index_word, std::to_string(x), std::to_string(y)};
         c.commands[c.index].arguments[1] = static_cast<format::word>(x);
@@ -314,14 +367,18 @@ private:
         return true;
     }
     bool drawn(std::type_identity<edit::set_command>, command_drawn& c, planned& p) {
-        const auto command = some_command();
+        const auto between = times_between(c.commands, c.index, c.index + 1);
+        if (!between) return false;
+        const auto command = some_command(*between);
         if (!command) return false;
         p.words = {"set", c.page_word, c.index_word, command->second};
         c.commands[c.index] = command->first;
         return true;
     }
     bool drawn(std::type_identity<edit::insert_command>, command_drawn& c, planned& p) {
-        const auto command = some_command();
+        const auto between = times_between(c.commands, c.index, c.index);
+        if (!between) return false;
+        const auto command = some_command(*between);
         if (!command) return false;
         p.words = {"insert", c.page_word, c.index_word, command->second};
         c.commands.insert(c.commands.begin() + static_cast<long>(c.index), command->first);
@@ -337,6 +394,9 @@ private:
     bool drawn(std::type_identity<edit::tag_words>, std::string_view text, const assembler::checked_mission& old, planned& p) {
         if (old.mission.tags.empty()) return false;
         const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(old.mission.tags.size()) - 1));
+        // A tag that fills its line: one too long for it leaves its rest to be read as more.
+        const std::size_t end = old.where.tags[k] + old.mission.tags[k].size();
+        if (end < text.size() && text[end] != '\n') return false;
         const std::string words = some_words(pick(0, 60));
         p.words = {"tag", std::to_string(k), words};
         p.expected.tags[k] = words;
@@ -347,9 +407,14 @@ private:
         if (old.mission.texts.empty()) return false;
         const auto& where = old.where;
         const auto k = static_cast<std::size_t>(pick(0, static_cast<int>(old.mission.texts.size()) - 1));
-        const std::string words = some_words(pick(1, 70)) + "\n " + some_words(pick(1, 70));
+        std::string words = some_words(pick(1, 70)) + "\n " + some_words(pick(1, 70));
         const std::string_view raw = text.substr(where.texts[k], where.paragraphs[k].size);
         bool highlighted = where.paragraphs[k].highlighted;
+        // The texts after it keep their highlight: a caret where the old words switched it.
+        bool old_after = highlighted, new_after = highlighted;
+        format::caret_pass(raw, old_after);
+        format::caret_pass(words, new_after);
+        if (old_after != new_after) words.insert(words.find('\n'), "^");
         p.words = {"text", std::to_string(k + 1), words};
         p.expected.texts[k] = format::caret_pass(words + (raw.ends_with('\n') ? "\n" : ""), highlighted);
         for (std::size_t l = line_of(text, where.texts[k]); l <= line_of(text, where.texts[k] + raw.size() - 1); ++l)
@@ -358,11 +423,12 @@ private:
         return true;
     }
 
-    // A command of the table and its source form (none for an op the source cannot name).
-    std::optional<std::pair<format::command, std::string>> some_command() {
+    // A command of the table at a time between those given, and its source form (none for an op
+    // the source cannot name).
+    std::optional<std::pair<format::command, std::string>> some_command(std::pair<int, int> times) {
         const auto& entry = format::commands[static_cast<std::size_t>(pick(1, format::commands.size() - 1))];
         if (entry.keyword.empty()) return std::nullopt;
-        format::command c{static_cast<format::word>(pick(0, 500)), entry.op, {}};
+        format::command c{static_cast<format::word>(pick(times.first, std::min(times.second, times.first + 500))), entry.op, {}};
         std::string command = std::string(entry.keyword) + "=" + std::to_string(c.time);
         for (int a = 0; a < entry.arguments; ++a) {
             c.arguments[static_cast<std::size_t>(a)] = static_cast<format::word>(pick(0, 40));
@@ -379,9 +445,9 @@ private:
     std::mt19937 rng_;
 };
 
-// Every edit that is made reads back as the old mission with exactly its change, and leaves
-// every line but those it names byte for byte; whatever is refused is refused with a reason.
-void check_random_edits(const std::string& source, std::uint32_t seed, int edits, int& made) {
+// Every edit drawn is made, reads back as the old mission with exactly its change, and leaves
+// every line but those it names byte for byte.
+void check_random_edits(const std::string& source, std::uint32_t seed, int edits, made_edits& made) {
     std::ostringstream messages;
     const auto old = assembler::read_and_check(source, messages);
     const assembler::source as_read(source);
@@ -395,10 +461,10 @@ void check_random_edits(const std::string& source, std::uint32_t seed, int edits
         SCOPED_TRACE(name);
         const auto result = applied(source, words);
         if (const auto* why = std::get_if<edit::refusal>(&result)) {
-            EXPECT_FALSE(why->reason.empty());
+            ADD_FAILURE() << "a legal edit refused: " << why->reason;
             continue;
         }
-        ++made;
+        ++made[p->kind];
         const std::string& after = std::get<edit::edited>(result).source;
         EXPECT_TRUE(mission_of(after) == p->expected);
         // The lines outside those named are the same, before and after them.
@@ -422,8 +488,14 @@ void check_random_edits(const std::string& source, std::uint32_t seed, int edits
     }
 }
 
+// Some of every kind made, and many in all.
+void expect_every_kind(const made_edits& made, int at_least) {
+    for (std::size_t kind = 0; kind < made.size(); ++kind) EXPECT_GT(made[kind], 0) << "no edit of kind " << kind;
+    EXPECT_GT(std::accumulate(made.begin(), made.end(), 0), at_least);
+}
+
 TEST(edit_core, RandomEditsOnRandomSourcesChangeExactlyWhatTheyName) {
-    int made = 0;
+    made_edits made{};
     for (std::uint32_t seed = 0; seed < 150; ++seed) {
         SCOPED_TRACE(seed);
         std::string source = debrief_test::random_source(seed).source();
@@ -431,11 +503,11 @@ TEST(edit_core, RandomEditsOnRandomSourcesChangeExactlyWhatTheyName) {
         if (!debrief_test::assembled(source)) continue;
         check_random_edits(source, seed, 8, made);
     }
-    EXPECT_GT(made, 200);
+    expect_every_kind(made, 200);
 }
 
 TEST(edit_core, RandomEditsOnRealisticSourcesChangeExactlyWhatTheyName) {
-    int made = 0;
+    made_edits made{};
     // The largest is read ahead in pieces where the machine has processors to spare.
     for (const std::size_t size : {20000u, 120000u, 2000000u}) {
         for (const bool crlf : {false, true}) {
@@ -444,7 +516,7 @@ TEST(edit_core, RandomEditsOnRealisticSourcesChangeExactlyWhatTheyName) {
             check_random_edits(crlf ? with_crlf(plain) : plain, static_cast<std::uint32_t>(size + crlf), size > 1000000 ? 6 : 20, made);
         }
     }
-    EXPECT_GT(made, 50);
+    expect_every_kind(made, 50);
 }
 
 }  // namespace

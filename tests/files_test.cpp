@@ -17,6 +17,7 @@
 
 #include "files/file_set.h"
 #include "files/shown_names.h"
+#include "files/terminal_text.h"
 #include "files/whole_files.h"
 #include "tests/process_fixture.h"
 #include "tests/refused_memory.h"
@@ -317,6 +318,30 @@ TEST(shown_names, PrintableNamesAsTheyAreAndTheOthersQuotedForAShell) {
 
 // A set of pages is written whole or not at all: a failure on any file takes back the files
 // written before it, and the folder when it was made for them.
+// Text for a terminal shows what the terminal would act on, whatever pieces it comes in.
+TEST(terminal_text, ShowsControlBytesAsCatDoesInPiecesOfAnySize) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"Red\x1b]0;pwned\a\x1b[2JLeader\n", "Red^[]0;pwned^G^[[2JLeader\n"},
+        {"tab\tand line\n stay", "tab\tand line\n stay"},
+        {std::string("nul\0, cr\r, del\x7f", 15), "nul^@, cr^M, del^?"},
+        {"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x9a\x80", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x9a\x80"},  // UTF-8 as it is
+        {"csi \xc2\x9b" "2J, raw \x9b" "2J", "csi M-^[2J, raw M-^[2J"},                                         // C1 controls
+        {"latin-1 \xe9t\xe9", "latin-1 \xe9t\xe9"},  // no UTF-8, no control
+        {"cut \xe2\x80", "cut \xe2M-^@"},              // cut short by the end: no character
+    };
+    for (const auto& c : cases)
+        for (std::size_t piece = 1; piece <= c.text.size(); ++piece) {
+            SCOPED_TRACE(c.text + " in pieces of " + std::to_string(piece));
+            files::terminal_text terminal;
+            std::string shown;
+            for (std::size_t at = 0; at < c.text.size(); at += piece) shown += terminal.visible(std::string_view(c.text).substr(at, piece));
+            shown += terminal.rest();
+            EXPECT_EQ(shown, c.shown);
+        }
+}
+
 TEST_F(files_test, ASetOfFilesAppearsWholeOrNotAtAll) {
     const std::vector<std::string> names{"a", "b", "c"};
     const auto contents = [](std::size_t k) { return std::string(k + 1, 'x'); };

@@ -49,16 +49,20 @@ TEST(lsp_message_reader, SkipsABrokenHeaderAndReadsOnFromTheNext) {
         {"Content-Length: 99999999999\r\n\r\n", "a body of 99999999999 bytes, more than a message may hold"},
         {std::string(lsp::header_limit + 10, 'x'), "a header longer than 65536 bytes"},
     };
-    for (const auto& c : cases) {
-        lsp::message_reader reader;
-        const auto frames = reader.feed(c.bytes);
-        ASSERT_EQ(frames.size(), 1u) << c.told;
-        EXPECT_EQ(frames[0].broken, c.told);
-        if (c.told.starts_with("a body of")) continue;  // its body is passed over, not searched
-        const auto next = reader.feed(lsp::framed("{}"));
-        ASSERT_EQ(next.size(), 1u) << c.told;
-        EXPECT_EQ(next[0].body, "{}");
-    }
+    // The next message comes in one read, or in two split inside its Content-Length.
+    const std::string next_frame = lsp::framed("{}");
+    for (const auto& c : cases)
+        for (const std::size_t split : {next_frame.size(), std::size_t{10}}) {
+            lsp::message_reader reader;
+            const auto frames = reader.feed(c.bytes);
+            ASSERT_EQ(frames.size(), 1u) << c.told;
+            EXPECT_EQ(frames[0].broken, c.told);
+            if (c.told.starts_with("a body of")) break;  // its body is passed over, not searched
+            auto next = reader.feed(std::string_view(next_frame).substr(0, split));
+            for (auto& f : reader.feed(std::string_view(next_frame).substr(split))) next.push_back(std::move(f));
+            ASSERT_EQ(next.size(), 1u) << c.told << ", split at " << split;
+            EXPECT_EQ(next[0].body, "{}") << c.told << ", split at " << split;
+        }
 }
 
 TEST(lsp_document, CountsCharactersInUtf16UnitsOnLinesOfEveryEnding) {

@@ -354,6 +354,46 @@ TEST_F(lsp_server, SkipsBrokenMessagesAndAnswersTheNextOnes) {
     EXPECT_NE(err.find("drevolt-lsp: skipped a message: a Content-Length that is not a number"), std::string::npos) << err;
 }
 
+// A line or character that is not a whole number in range (a float, a negative, one past what
+// any integer holds) is the request's fault: InvalidParams at every request that takes a
+// position, and a change that names one is skipped, the document kept as it was.
+TEST_F(lsp_server, AnswersNumbersThatAreNotWholeOrInRangeAsInvalidParams) {
+    editor.start();
+    editor.open(uri, raid);
+    editor.diagnostics(uri);
+    const json hovered = {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 20}, {"character", 11}}}};
+    editor.request(0, "textDocument/hover", hovered);
+    const json before = editor.answer(0).at("result");
+    const json numbers[] = {1e30, 1.5e19, 1.5, -1, std::uint64_t{1} << 63, std::int64_t{1} << 40, "3", nullptr};
+    int id = 1;
+    for (const json& bad : numbers) {
+        SCOPED_TRACE(bad.dump());
+        for (const bool in_line : {false, true}) {
+            const json at = in_line ? json{{"line", bad}, {"character", 0}} : json{{"line", 20}, {"character", bad}};
+            for (const char* method : {"textDocument/hover", "textDocument/completion", "textDocument/definition",
+                                       "textDocument/references"}) {
+                SCOPED_TRACE(method);
+                editor.request(id, method, {{"textDocument", {{"uri", uri}}}, {"position", at}, {"context", {{"includeDeclaration", true}}}});
+                EXPECT_TRUE(matches({{"id", id}, {"error", {{"code", -32602}}}}, editor.answer(id))) << editor.answer(id).dump();
+                ++id;
+            }
+            editor.request(id, "textDocument/inlayHint", {{"textDocument", {{"uri", uri}}}, {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", at}}}});
+            EXPECT_TRUE(matches({{"id", id}, {"error", {{"code", -32602}}}}, editor.answer(id)));
+            ++id;
+            editor.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                                     {"contentChanges", {{{"range", {{"start", at}, {"end", at}}}, {"text", "x"}}}}});
+        }
+    }
+    editor.request(id, "textDocument/hover", hovered);
+    EXPECT_EQ(editor.answer(id).at("result"), before);
+    editor.request(++id, "shutdown", nullptr);
+    editor.answer(id);
+    editor.notify("exit", nullptr);
+    EXPECT_EQ(editor.status(), 0);
+    EXPECT_NE(editor.standard_error().find("skipped textDocument/didChange: \"line\" must be a whole number"), std::string::npos)
+        << editor.standard_error();
+}
+
 TEST_F(lsp_server, AnswersOnADocumentOfAnyBytes) {
     editor.start();
     std::string bytes;

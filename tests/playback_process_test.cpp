@@ -1,6 +1,9 @@
 // briefplay as a process on real files: the outputs it writes, what it refuses, its statuses.
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "bench/realistic_source.h"
 #include "playback/json.h"
 #include "playback/timeline.h"
@@ -141,6 +144,44 @@ TEST_F(briefplay_process, pictures_are_written_all_or_none) {
     EXPECT_EQ(read("pictures/page-3.svg"), read("probe/page-3.svg"));
 }
 
+// Killed at any moment, --svg leaves its folder absent or holding every page, never some.
+TEST_F(briefplay_process, pictures_killed_part_way_leave_no_folder_or_all_of_it) {
+    write("realistic.b", bench::realistic_source(1 << 20));
+    ASSERT_EQ(run(drevolt, {"-q", "realistic.b"}).status, 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(briefplay, {"--svg", "whole", "realistic.bRF"}).status, 0);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const auto pages = std::distance(fs::directory_iterator(dir / "whole"), fs::directory_iterator());
+    ASSERT_GT(pages, 100);
+    bool saw_none = false;
+    for (int step = 0; step <= 10; ++step) {
+        SCOPED_TRACE(step);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            execl(briefplay.c_str(), briefplay.c_str(), "--svg", "pictures", "realistic.bRF", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(span * step / 10);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!fs::exists(dir / "pictures")) {
+            saw_none = true;
+            continue;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "pictures"), fs::directory_iterator()), pages);
+        EXPECT_EQ(read("pictures/page-" + std::to_string(pages) + ".svg"), read("whole/page-" + std::to_string(pages) + ".svg"));
+        fs::remove_all(dir / "pictures");
+    }
+    EXPECT_TRUE(saw_none);
+    // What a kill leaves beside it is hidden.
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_TRUE(e.is_regular_file() || e.path().filename() == "whole" || e.path().filename().string().starts_with(".new-"))
+            << e.path();
+}
+
 TEST_F(briefplay_process, a_web_page_never_over_a_file) {
     ASSERT_EQ(run(briefplay, {"--html", "m.html", "m.brf"}).status, 0);
     const auto page = read("m.html");
@@ -191,6 +232,9 @@ TEST_F(briefplay_source, a_source_plays_as_the_file_drevolt_makes_of_it) {
     EXPECT_EQ(file_json["mission"]["objects"].size(), 6u);
     EXPECT_EQ(file_json["mission"]["objects"][2]["type_name"], "Star Destroyer");
     EXPECT_EQ(file_json["pages"][1]["steps"][0]["seconds"], 0.0);
+    // The extension in any case: MISSION.B is a source too.
+    fs::copy_file(dir / "m.b", dir / "MISSION.B");
+    EXPECT_EQ(run(briefplay, {"--json", "MISSION.B"}).out, from_source.out);
 
     for (const char* moment : {"1:400", "2:150", "2:8.5s", "3:0"}) {
         const auto a = run(briefplay, {"--at", moment, "m.b"}), b = run(briefplay, {"--at", moment, "m.bRF"});

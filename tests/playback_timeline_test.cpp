@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "format/text_panels.h"
 #include "playback/json.h"
 #include "playback/projection.h"
 #include "playback/scene.h"
@@ -236,6 +237,20 @@ TEST(playback_notices, texts_that_run_past_their_panel) {
     m.pages[0].commands.insert(m.pages[0].commands.begin(), at(0, 15, 0, 0));
     EXPECT_EQ(playback::make_timeline(m).notices,
               (std::vector<playback::notice>{{1, 9, "1 commands after the end are not played"}}));
+
+    // A text that fills its panel to the last character fits; one shown at the end's own time is
+    // shown, and told.
+    auto at_the_end = small_mission({at(5, 12, 3), at(9, 12, 2), at(9, end_cmds)});
+    at_the_end.settings[4] = {16, 184, 0};
+    at_the_end.texts[1].chars = std::string(200, 'x');
+    const auto panel = format::panel_of(at_the_end, format::page_kind::text, format::text_slot::main);
+    const auto filling = static_cast<std::size_t>(panel.columns * panel.lines);
+    at_the_end.texts[2] = {std::string(filling, 'x'), std::string(filling, '0')};
+    EXPECT_EQ(playback::make_timeline(at_the_end).notices,
+              (std::vector<playback::notice>{{1, 9, "text 2 runs past its panel: 2 of its 3 lines are shown"}}));
+    at_the_end.texts[2] = {std::string(filling + 1, 'x'), std::string(filling + 1, '0')};
+    EXPECT_EQ(playback::make_timeline(at_the_end).notices.front(),
+              (playback::notice{1, 5, "text 3 runs past its panel: 2 of its 3 lines are shown"}));
 }
 
 TEST(playback_json, the_shape_scripts_rely_on) {

@@ -11,7 +11,7 @@ foreach(concern admission routes history events following server)
               $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
 endforeach()
 
-foreach(attack admission json bodies history slow)
+foreach(attack admission json bodies history slow race)
   script_test(studio.attack_${attack} 120 studio_attacks.py $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b ${attack})
 endforeach()
 

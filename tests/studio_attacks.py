@@ -142,7 +142,6 @@ def wrong_json(s):
 
 
 def bodies(s):
-    source = os.path.join(s.folder, "mission.b")
     # The limit is 1 MB exactly, sized or chunked.
     text = json.dumps({"text": ""})
     at_limit = json.dumps({"text": "x" * (MB - len(text))}).encode()
@@ -155,7 +154,8 @@ def bodies(s):
                                              "Transfer-Encoding: chunked"), chunks + b"0\r\n\r\n")
         check(status_got == status, "a chunked body of %s: %d %r" % (what, status_got, said[:100]))
 
-    # A chunked body past the limit is refused as it arrives, and the server stays small.
+    # A chunked body past the limit is refused as it arrives, and the server hardly grows.
+    before = s.status("VmHWM") // 1024
     connection = socket.create_connection(("127.0.0.1", s.port), timeout=10)
     connection.sendall(head_of(s, "POST", "/layout?token=" + s.token, "Origin: " + s.origin,
                                "Transfer-Encoding: chunked").encode())
@@ -179,7 +179,7 @@ def bodies(s):
     check(answer.startswith(b"HTTP/1.1 413"), "a chunked body past 1 MB: %r after %d MB" % (answer[:60], sent // MB))
     check(sent <= 16 * MB, "the chunks were taken up to %d MB before the refusal" % (sent // MB))
     peak = s.status("VmHWM") // 1024
-    check(peak <= 4 * os.path.getsize(source) // MB + 50, "the server grew to %d MB" % peak)
+    check(peak - before <= 16, "the server grew from %d MB to %d MB" % (before, peak))
 
 
 def history(s):
@@ -214,6 +214,24 @@ def history(s):
     check(sorted(answers) == [200] + [412] * 7, "edits at once: %s" % sorted(answers))
     response, _ = s.post("/undo", {}, s.etag())
     check(response.status == 200 and held() == second, "the undo after edits at once: %d" % response.status)
+
+    # An edit is shown once, as it was written: the watcher that sees the file change does not
+    # read it again.
+    version = lambda: json.loads(s.request("/page.json")[1])["version"]  # noqa: E731
+    before = version()
+    response, _ = s.post("/edit", {"edit": "tag", "number": 1, "text": "Once"}, s.etag())
+    check(response.status == 200 and version() == before + 1, "the edit: %d" % response.status)
+    time.sleep(1)  # the watcher's turn, were it to show the save again
+    check(version() == before + 1, "the edit was shown %d times" % (version() - before))
+
+    # The bytes shown before a broken save, saved again, are read again: the broken save's
+    # diagnostics go.
+    mended = held()
+    save_in_place(source, mended.decode("latin-1").replace("name=Red Leader", "nam=Red Leader", 1))
+    check(until(lambda: json.loads(s.request("/page.json")[1])["diagnostics"], 5), "the broken save is not told")
+    save_by_rename(source, mended.decode("latin-1"))
+    check(until(lambda: not json.loads(s.request("/page.json")[1])["diagnostics"], 5),
+          "the bytes saved again still show the broken save's diagnostics")
 
 
 def slow(s):
@@ -317,6 +335,8 @@ try:
                 run()
             except Exception as e:  # a broken exchange is a failure, said plainly
                 check(False, "%s: %s: %s" % (part, type(e).__name__, e))
+    for server in servers:
+        server.ended_well()
 finally:
     for server in servers:
         server.kill()

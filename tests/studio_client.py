@@ -3,6 +3,7 @@ test script gathers."""
 import http.client
 import json
 import re
+import signal
 import subprocess
 
 TOKEN_HEADER = "X-Briefplay-Token"
@@ -79,3 +80,11 @@ class studio:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+    def ended_well(self):
+        """Ends it as Ctrl-C would, and checks that it ended with status 0 (a sanitizer that found
+        a fault ends it otherwise)."""
+        if self.process.poll() is not None:
+            return check(False, "the server had ended: status %s" % self.process.returncode)
+        status = self.end(signal.SIGTERM)
+        return check(status == 0, "the server ended with status %s: %s" % (status, self.process.stderr.read()[-2000:]))

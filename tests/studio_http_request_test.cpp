@@ -92,6 +92,8 @@ TEST(studio_http_request, reads_heads_and_bodies_in_any_pieces) {
         {"one chunk past 1 MB, refused at its size", post + "Transfer-Encoding: chunked\r\n\r\n100001\r\n", 413, ""},
         {"a chunk size past any number", post + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffffffff\r\n", 413, ""},
         {"a chunk size that is no number", post + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", 400, ""},
+        {"a trailer line past 1 KB, its end come or not",
+         post + "Transfer-Encoding: chunked\r\n\r\n0\r\nX: " + std::string(1100, 'a') + "\r\n\r\n", 400, ""},
         {"a chunk longer than its size", post + "Transfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n", 400, ""},
         {"a header without a colon", "GET / HTTP/1.1\r\nHost h\r\n\r\n", 400, ""},
         {"a folded header", "GET / HTTP/1.1\r\nHost: h\r\n more\r\n\r\n", 400, ""},

@@ -80,6 +80,8 @@ try:
           "the studio was shown in another site's frame: %r" % framed_url())
     check(heard, "the other server was never asked")
     check(not any(s.token in h for s in studios for h in heard), "the other server received a token:\n" + "\n".join(heard))
+    for s in studios:
+        s.ended_well()
 except Exception as e:  # a broken protocol exchange is a failure, said plainly
     check(False, "%s: %s" % (type(e).__name__, e))
 finally:

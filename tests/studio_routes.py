@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The studio's routes: /timeline.json as --json prints it, with an ETag; edits refused with a
 line saying why, or written back byte for byte over the save the page shows (If-Match) with the
-new ETag; the layout of words in a panel; a briefing file played, not edited.
+new ETag, never over a read-only source; the layout of words in a panel; a briefing file played,
+not edited.
 
 usage: studio_routes.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
 import json
@@ -62,6 +63,15 @@ def test(here):
     laid = json.loads(said_back) if response.status == 200 else {}
     check(laid.get("columns", 0) > 0 and laid.get("broken") == [["A long line", "00111100000"]],
           "the layout: %d %r" % (response.status, said_back))
+
+    # A source its owner made read-only is not edited.
+    before = bytes_of(here.source)
+    os.chmod(here.source, 0o444)
+    kept = here.start()
+    response, said_back = kept.post("/edit", shift, kept.etag())
+    check(response.status == 409 and said_back == b"mission.b is read-only; nothing was written\n" and
+          bytes_of(here.source) == before, "an edit of a read-only source: %d %r" % (response.status, said_back))
+    os.chmod(here.source, 0o644)
 
     # A briefing file is played, not edited.
     subprocess.run([drevolt, "-q", "-f", "-o", "mission.brf", "mission.b"], cwd=here.folder, check=True, timeout=10)

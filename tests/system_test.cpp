@@ -3,10 +3,7 @@
 // loopback.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,17 +155,6 @@ TEST(ignore_broken_pipes, AWriteToAPipeWithoutReaderFails) {
     ::close(ends[1]);
 }
 
-// A client of ours, as a browser connects.
-int connected_to(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    return fd;
-}
-
 TEST(sockets, ALoopbackConnectionIsTakenReadWrittenAndSeenClosedWithoutBlocking) {
     std::error_code error;
     const os::listening l = os::listen_on_loopback(0, error);
@@ -178,30 +164,31 @@ TEST(sockets, ALoopbackConnectionIsTakenReadWrittenAndSeenClosedWithoutBlocking)
     EXPECT_EQ(os::accept_connection(l.handle, out_of_handles), os::no_socket) << "none waits yet";
     EXPECT_FALSE(out_of_handles);
 
-    const int client = connected_to(l.port);
-    std::array<os::waiting, 1> on{{{l.handle, true}}};
-    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(5000)));
-    ASSERT_TRUE(on[0].readable);
+    const os::socket_handle client = os::connect_on_loopback(l.port, error);
+    ASSERT_NE(client, os::no_socket) << error.message();
+    const auto ready = [](os::socket_handle s) {
+        std::array<os::waiting, 1> on{{{s, true}}};
+        return !os::wait_for(on, std::chrono::milliseconds(5000)) && on[0].readable;
+    };
+    ASSERT_TRUE(ready(l.handle));
     const os::socket_handle taken = os::accept_connection(l.handle, out_of_handles);
     ASSERT_NE(taken, os::no_socket);
 
     std::array<char, 16> got{};
     EXPECT_TRUE(os::receive(taken, got).would_block);
-    ASSERT_EQ(::write(client, "ping", 4), 4);
-    on = {{{taken, true}}};
-    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(os::send_some(client, "ping").bytes, 4u);
+    ASSERT_TRUE(ready(taken));
     const os::moved read = os::receive(taken, got);
     EXPECT_EQ(std::string(got.data(), read.bytes), "ping");
     EXPECT_EQ(os::send_some(taken, "pong").bytes, 4u);
-    char back[4];
-    EXPECT_EQ(::read(client, back, 4), 4);
-    EXPECT_EQ(std::string(back, 4), "pong");
+    ASSERT_TRUE(ready(client));
+    EXPECT_EQ(std::string(got.data(), os::receive(client, got).bytes), "pong");
 
-    ::close(client);
-    ASSERT_FALSE(os::wait_for(on, std::chrono::milliseconds(5000)));
-    EXPECT_TRUE(on[0].readable) << "a closed end is told as readable";
+    os::close_socket(client);
+    ASSERT_TRUE(ready(taken)) << "a closed end is told as readable";
     EXPECT_TRUE(os::receive(taken, got).over);
-    EXPECT_TRUE(os::send_some(taken, "gone").over || os::send_some(taken, "gone").over) << "and writes to it fail, without SIGPIPE";
+    // Writes to it fail, and never end the process as a broken pipe would.
+    EXPECT_TRUE(os::send_some(taken, "gone").over || os::send_some(taken, "gone").over);
     os::close_socket(taken);
 
     os::listen_on_loopback(l.port, error);

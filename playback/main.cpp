@@ -38,6 +38,7 @@
 #include "playback/watch.h"
 #include "project_info.h"
 #include "studio/server.h"
+#include "system/heap.h"
 
 namespace {
 
@@ -443,6 +444,8 @@ int carry_out(const plan& args) {
         if (out)
             if (const auto failure = in_the_way(*out, args.force)) return fail(*failure);
     if (args.chosen == mode::json) return write_json(args);
+    // The studio runs long, making and dropping the page's large texts at every save and request.
+    if (args.chosen == mode::serve) os::give_large_blocks_back();
     auto read = read_and_tell(args.input);
     if (!read) return failed;
     if (read->file->timeline.pages.empty()) return fail(files::shown_name(args.input) + ": the briefing has no pages");

@@ -2,11 +2,13 @@
 
 namespace studio {
 
-void shown_briefing::show(std::string read_from, std::vector<std::string> diagnostics, std::optional<served> made) {
+void shown_briefing::show(std::string read_from, std::vector<std::string> diagnostics, std::string problem,
+                          std::optional<served> made) {
     {
         std::lock_guard lock(mutex_);
         shown_.read_from = std::move(read_from);
         shown_.diagnostics = std::move(diagnostics);
+        shown_.problem = std::move(problem);
         ++shown_.version;
         if (made) {
             shown_.before = std::move(shown_.briefing.held);

@@ -20,6 +20,9 @@ struct shown {
     served briefing;
     std::vector<std::string> diagnostics;  // of the latest save, each from its FILE:LINE
     std::string read_from;  // etag_of the source bytes the latest save was read from ("" for a briefing file)
+    // What keeps the latest save from playing, on one line ("m.b:52:5: error: ..."); empty when
+    // it played. Edits wait for it to be mended.
+    std::string problem;
     long shown_from = 0;  // the version from which the briefing has been shown
     // The briefing shown before it, from its version on, for the pages that still hold it.
     page_held before;
@@ -31,9 +34,9 @@ class shown_briefing {
 public:
     // Called after each save is shown, on the thread that showed it; set before any is.
     void on_show(std::function<void()> shown) { on_show_ = std::move(shown); }
-    // A save seen: the bytes' etag_of (for a source), what it said, and its briefing where it
-    // played (else the last one stays).
-    void show(std::string read_from, std::vector<std::string> diagnostics, std::optional<served> made);
+    // A save seen: the bytes' etag_of (for a source), what it said, what keeps it from playing,
+    // and its briefing where it played (else the last one stays).
+    void show(std::string read_from, std::vector<std::string> diagnostics, std::string problem, std::optional<served> made);
     // `look` at what is shown, under the lock.
     template <class look_at>
     decltype(auto) look(look_at&& look) const {

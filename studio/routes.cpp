@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -139,6 +140,14 @@ http_answer get_data(session& s, const http_request& req) {
 
 http_answer get_events(session&, const http_request&) { return event_stream(); }
 
+// An edit waits for a save that plays: "the source has an error at m.b:52:5; mend it to edit
+// here".
+std::string mend_first(const std::string& problem) {
+    const std::size_t error = problem.find(": error: ");
+    if (error != std::string::npos) return "the source has an error at " + problem.substr(0, error) + "; mend it to edit here";
+    return "the latest save does not play (" + problem + "); mend it to edit here";
+}
+
 // The bytes the page's edit starts from: those of the save it shows, when it shows the
 // latest (its If-Match is the ETag of the /timeline.json served now).
 std::variant<std::string, http_answer> shown_source(const session& s, const http_request& req) {
@@ -147,16 +156,30 @@ std::variant<std::string, http_answer> shown_source(const session& s, const http
     if (!shown_etag) return refusal(428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
     return s.shown.look([&](const shown& now) -> std::variant<std::string, http_answer> {
         if (*shown_etag != now.briefing.etag)
-            return refusal(412, "the briefing changed since the page was shown; nothing was written");
+            return refusal(412, "the source was saved since the page was shown; nothing was written: the page shows that "
+                                "save now, make the edit there again");
+        if (!now.problem.empty()) return refusal(409, mend_first(now.problem));
         return now.briefing.source;
     });
 }
 
+// The edits recorded stand on what the file holds, or the file was changed outside the studio
+// (an editor, another program) and undoing them would undo that too: then they go.
+bool history_holds(edit_history& history, const std::string& source) {
+    if (history.steps.empty()) return true;
+    const std::string& left = history.made == 0 ? history.steps.front().before : history.steps[history.made - 1].after;
+    if (left == source) return true;
+    history = {};
+    return false;
+}
+
+constexpr std::string_view changed_outside = "the file was changed outside the studio; its undo history is cleared";
+
 // Writes `bytes` over the file while it still holds `expected`: a save made meanwhile is
-// never overwritten. Answers with the ETag of what was written.
-http_answer write_back(session& s, const std::string& bytes, const std::string& expected) {
+// never overwritten, and said so by `why_not`. Answers with the ETag of what was written.
+http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not) {
     const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
-    if (!written) return refusal(412, "the file was saved since the page was shown; nothing was written");
+    if (!written) return refusal(412, std::string(why_not));
     // Its owner made it read-only: a refusal of the edit, not a failure of the server.
     if (written->status == files::write_status::read_only) return refusal(409, *files::write_failure(*written, s.path));
     if (written->status != files::write_status::done)
@@ -187,7 +210,10 @@ http_answer post_edit(session& s, const http_request& req) {
     auto result = edit::apply(was, std::get<edit::any_edit>(change));
     if (const auto* why = std::get_if<edit::refusal>(&result)) return refusal(400, told(*why, s.options.title));
     std::string after = std::move(std::get<edit::edited>(result).source);
-    http_answer a = write_back(s, after, was);
+    history_holds(*history, was);
+    http_answer a = write_back(s, after, was,
+                               "the file was changed outside the studio as the edit was made; nothing was written: the "
+                               "page shows that save now, make the edit there again");
     if (a.status == 200) record(*history, {was, std::move(after)}, history_limit);
     return a;
 }
@@ -199,11 +225,13 @@ http_answer step_through(session& s, const http_request& req, bool back) {
     const auto history = s.history.hold();
     auto shown_now = shown_source(s, req);
     if (auto* no = std::get_if<http_answer>(&shown_now)) return std::move(*no);
+    if (!history_holds(*history, std::get<std::string>(shown_now))) return refusal(409, std::string(changed_outside));
     if (back ? history->made == 0 : history->made == history->steps.size())
         return refusal(400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
     const auto& [before, after] = history->steps[back ? history->made - 1 : history->made];
-    http_answer a = back ? write_back(s, before, after) : write_back(s, after, before);
+    http_answer a = back ? write_back(s, before, after, changed_outside) : write_back(s, after, before, changed_outside);
     if (a.status == 200) back ? --history->made : ++history->made;
+    else if (a.status == 412) *history = {};
     return a;
 }
 http_answer post_undo(session& s, const http_request& req) { return step_through(s, req, true); }

@@ -34,16 +34,21 @@ void take(session& s, playback::reading r) {
     std::string read_from = r.source.empty() ? "" : etag_of(r.source);
     std::vector<std::string> diagnostics = told_apart(r.told);
     std::optional<served> made;
+    std::string problem = std::move(r.problem);
+    const auto cannot_play = [&](const std::string& why) {
+        diagnostics.push_back(s.options.title + ": " + why + "\n");
+        problem = s.options.title + ": " + why;
+    };
     if (r.file && !r.file->timeline.pages.empty()) {
         try {
             made = served_of(*r.file, std::move(r.source), r.words, s.options.ticks_per_second, s.options.title);
         } catch (const std::bad_alloc&) {
-            diagnostics.push_back(s.options.title + ": out of memory\n");
+            cannot_play("out of memory");
         }
     } else if (r.file) {
-        diagnostics.push_back(s.options.title + ": the briefing has no pages\n");
+        cannot_play("the briefing has no pages");
     }
-    s.shown.show(std::move(read_from), std::move(diagnostics), std::move(made));
+    s.shown.show(std::move(read_from), std::move(diagnostics), std::move(problem), std::move(made));
     // The briefing before and what making this one took go back to the system, so that each save
     // starts from the memory that the briefings shown hold.
     os::give_back_free_memory();

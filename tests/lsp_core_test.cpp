@@ -289,6 +289,30 @@ TEST(lsp_hover, ShowsATextsLinesInThePanelItsCommandShowsItIn) {
               "defined at line 14");
 }
 
+// A zoom, a centre and a tag's point say what the screen shows at their moment, a tag command
+// what it replaces; a text ending on its closing caret keeps a line end, shown as one.
+TEST(lsp_hover, TellsWhatTheScreenShowsOfAPointAndAZoomAndShowsAKeptLineEndAsOne) {
+    auto d = opened(":page_data\n:page\n:commands\ncenter=0 100 0\nzoom=0 64 32\na_tag=5 0 3000 0\nmain=5 1\n"
+                    "a_tag=8 1 0 0\nend_cmds=10\n:ecommands\n:epage\n:epage_data\n:tag_data\ntag=Far\ntag=Near\n:etag_data\n"
+                    ":text_data\n"
+                    "text=Hold at the ^jump point^\n\n:etext_data\n");
+    const auto hover_at = [&](int line, int character) {
+        return lsp::hover(d, {{"textDocument", {{"uri", d.uri}}}, {"position", {{"line", line}, {"character", character}}}})
+            ["contents"]["value"];
+    };
+    // 64 / 1024 of a pixel a unit: 320 pixels are 5120 units, from 100 - 2560 to 100 + 2544.
+    EXPECT_EQ(hover_at(4, 7), "zoom X 64: the screen's 320 pixels across show 5120 map units\n"
+                              "on page 1 at 0 ticks (0.0 s), the screen shows X -2460 to 2644 and Y -3168 to 3200");
+    EXPECT_EQ(hover_at(3, 9), "the point 100, 0 on page 1 at 0 ticks (0.0 s): the screen's middle from then on\n"
+                              "the screen shows X -2460 to 2644 and Y -3168 to 3200");
+    EXPECT_EQ(hover_at(5, 11), "the point 3000, 0 on page 1 at 5 ticks (0.3 s): off the screen at this moment's zoom (it "
+                               "would stand at pixel 341, 100)\nthe screen shows X -2460 to 2644 and Y -3168 to 3200");
+    EXPECT_NE(hover_at(7, 2).get<std::string>().find("\ntag slot a on page 1 at 8 ticks (0.4 s) shows tag 0 from line 6, which this replaces"),
+              std::string::npos) << hover_at(7, 2);
+    const json outline = lsp::document_symbols(d, json::object());
+    EXPECT_EQ(outline.back()["detail"], "\"Hold at the jump point\u21b5\"");
+}
+
 // A server whose analyses of large documents, and the edit core's edits of them, wait at a gate
 // the test opens and closes.
 class gated_server : public ::testing::Test {

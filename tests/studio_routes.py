@@ -33,7 +33,7 @@ def test(here):
     shift = {"edit": "shift", "page": 1, "from": 40, "by": 20}
     for body, headers, status, said in (
             (shift, {"If-Match": None}, 428, b"If-Match"),
-            (shift, {"If-Match": '"0000000000000000"'}, 412, b"changed"),
+            (shift, {"If-Match": '"0000000000000000"'}, 412, b"saved since the page was shown"),
             ({"edit": "shift", "page": 1}, {}, 400, b'"from" must be a whole number'),
             ({"edit": "shift", "page": 1, "from": 40, "by": "2 s"}, {}, 400, b"is not a time in ticks or seconds"),
             ({"edit": "move", "page": 1, "index": 9, "x": "2s", "y": 0}, {}, 400, b'"x" must be a whole number'),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/whole_files.h"
+#include "system/heap.h"
 
 namespace studio {
 
@@ -50,6 +51,9 @@ void take(session& s, playback::reading r, const std::string& revision) {
         cannot_play("the briefing has no pages");
     }
     s.shown.show(std::move(read_from), std::move(diagnostics), std::move(problem), std::move(made));
+    // The briefing before and what making this one took go back to the system, so that each save
+    // starts from the memory that the briefings shown hold.
+    os::give_back_free_memory();
 }
 
 playback::reading file_link::read_now() {

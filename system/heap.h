@@ -18,4 +18,8 @@ void grow_heap_in_large_steps();
 // holds rather than of every gap those left in the heap.
 void give_large_blocks_back();
 
+// Gives the system back the memory the heaps hold free, in every thread's heap: what a large
+// piece of work made and let go would else stay with the process.
+void give_back_free_memory();
+
 }  // namespace os

@@ -16,4 +16,6 @@ void grow_heap_in_large_steps() { mallopt(M_TOP_PAD, 4 << 20); }
 // keep the next ones in the heap.
 void give_large_blocks_back() { mallopt(M_MMAP_THRESHOLD, 4 << 20); }
 
+void give_back_free_memory() { malloc_trim(0); }
+
 }  // namespace os

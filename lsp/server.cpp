@@ -241,7 +241,7 @@ json server::execute(const json& params) {
         throw bad_params(command + " takes the document's URI");
     const auto d = documents_.find(arguments.empty() ? touched_ : arguments[0].get<std::string>());
     if (d == documents_.end()) throw bad_params("the document is not open");
-    if (!studio_) studio_ = std::make_unique<studio_link>(options_.wake ? options_.wake : [] {});
+    if (!studio_) studio_ = std::make_unique<studio_link>(options_.wake ? options_.wake : [] {}, d->first);
     follow_in_studio(d->second);
     if (shows_documents_) studio_->ask_editor("window/showDocument", {{"uri", studio_->address()}, {"external", true}});
     return {{"url", studio_->address()}};

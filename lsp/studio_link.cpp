@@ -33,9 +33,9 @@ std::string title_of(const std::string& uri) {
     return out;
 }
 
-studio::studio_options options_for() {
+studio::studio_options options_for(std::string title) {
     studio::studio_options o;
-    o.title = "briefing";
+    o.title = std::move(title);
     o.edits = true;
     o.editor = true;
     return o;
@@ -43,8 +43,8 @@ studio::studio_options options_for() {
 
 }  // namespace
 
-studio_link::studio_link(std::function<void()> wake)
-    : wake_(std::move(wake)), session_(options_for(), studio::fresh_token()) {
+studio_link::studio_link(std::function<void()> wake, const std::string& uri)
+    : wake_(std::move(wake)), session_(options_for(title_of(uri)), studio::fresh_token()) {
     session_.link = this;
     connections_ = studio::connections_of(session_);
     std::error_code error;

@@ -28,8 +28,9 @@ namespace lsp {
 class studio_link final : public studio::source_link {
 public:
     // Listens at once, on a free port; throws std::runtime_error when it cannot. `wake` is
-    // called from the studio's threads once messages for the editor wait in `outgoing`.
-    explicit studio_link(std::function<void()> wake);
+    // called from the studio's threads once messages for the editor wait in `outgoing`. The
+    // page is named for the document `uri` names, the first one shown.
+    studio_link(std::function<void()> wake, const std::string& uri);
     ~studio_link() override;
     studio_link(const studio_link&) = delete;
     studio_link& operator=(const studio_link&) = delete;

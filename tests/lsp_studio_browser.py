@@ -62,6 +62,8 @@ try:
     browser = devtools_pipe.browser(chromium, os.path.join(folder, "profile"))
     browser.open(address)
     check(browser.wait_for("document.body && document.body.dataset.version && etag", 10), "the studio never took its data")
+    check("mission.b" in browser.evaluate("document.title"), "the page is not named for the document: %r" %
+          browser.evaluate("document.title"))
 
     # Typed, never saved: the tag's new words are drawn on page 1 at 40.
     browser.evaluate("location.hash = '#page=1&t=40'")

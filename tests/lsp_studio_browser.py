@@ -92,16 +92,34 @@ try:
     check(len(edits) == 2 and all(e["range"]["start"]["line"] == a_tag == e["range"]["end"]["line"] and
                                   re.fullmatch(r"-?\d+", e["newText"]) for e in edits),
           "the edit is not the tag's numbers alone: %r" % edits)
-    if asked:
-        # As an editor applies it: a change of the document, then the answer.
+
+    def applied(asked, text):
+        """The edit applied as an editor applies it: a change of the document, then the answer;
+        the text it makes (the edits here each within one line of ASCII)."""
+        global version
+        edits = sorted(asked["params"]["edit"]["documentChanges"][0]["edits"],
+                       key=lambda e: (e["range"]["start"]["line"], e["range"]["start"]["character"]), reverse=True)
+        lines = text.split("\n")
+        for e in edits:
+            start, end = e["range"]["start"], e["range"]["end"]
+            line = lines[start["line"]]
+            lines[start["line"]] = line[:start["character"]] + e["newText"] + line[end["character"]:]
         version += 1
         client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": version},
-                                                 "contentChanges": list(reversed(
-                                                     [{"range": e["range"], "text": e["newText"]} for e in edits]))})
+                                                 "contentChanges": [{"range": e["range"], "text": e["newText"]} for e in edits]})
         client.send({"id": asked["id"], "result": {"applied": True}})
-    check(browser.wait_for("etag.startsWith('\"%d-')" % version), "the page never showed the edit")
-    check(browser.evaluate("byId('edit-status').textContent") == "", "the page tells of a problem after the edit")
-    check(open(path, encoding="latin-1").read() == original, "the edit wrote the file")
+        check(browser.wait_for("etag.startsWith('\"%d-')" % version), "the page never showed the edit")
+        check(browser.evaluate("byId('edit-status').textContent") == "", "the page tells of a problem after the edit")
+        check(open(path, encoding="latin-1").read() == original, "the edit wrote the file")
+        return "\n".join(lines)
+
+    if asked:
+        dragged = applied(asked, typed)
+        # The page's undo comes to the editor as the edit that takes the drag back.
+        browser.evaluate("void post('undo')")
+        asked = client.expect(lambda m: m.get("method") == "workspace/applyEdit")
+        if check(asked, "the page's undo never reached the editor"):
+            check(applied(asked, dragged) == typed, "the page's undo did not take the drag back")
 
     def post(etag, body):
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=20)

@@ -14,7 +14,6 @@
 
 #include "edit/edit.h"
 #include "edit/edit_forms.h"
-#include "files/whole_files.h"
 #include "format/source_rules.h"
 #include "format/text_panels.h"
 
@@ -106,12 +105,13 @@ std::string command_table() {
 
 // All the page's data, or for a page that holds version `held` of it (a number from the
 // query's "since") only what changed since.
-std::string data_of(const shown& now, bool edits, std::optional<long> held) {
+std::string data_of(const shown& now, const studio_options& options, std::optional<long> held) {
     nlohmann::ordered_json diagnostics = now.diagnostics;
     // A source line may hold bytes that are not UTF-8: they are replaced, never refused.
     const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::string out = "{\"version\": " + std::to_string(now.version) + ", \"etag\": " + nlohmann::json(now.briefing.etag).dump() +
-                      ", \"edits\": " + (edits ? "true" : "false") + ", \"commands\": " + command_table() +
+                      ", \"edits\": " + (options.edits ? "true" : "false") +
+                      ", \"editor\": " + (options.editor ? "true" : "false") + ", \"commands\": " + command_table() +
                       ", \"diagnostics\": " + told + ", ";
     const bool same = held && *held >= now.shown_from && *held <= now.version;
     const bool just_before = held && now.before_from >= 0 && *held >= now.before_from && *held < now.shown_from;
@@ -134,7 +134,7 @@ http_answer get_data(session& s, const http_request& req) {
     http_answer a;
     a.content_type = "application/json";
     a.headers = {{"Cache-Control", "no-store"}};
-    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options.edits, held); });
+    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options, held); });
     return a;
 }
 
@@ -163,7 +163,7 @@ std::variant<std::string, http_answer> shown_source(const session& s, const http
     });
 }
 
-// The edits recorded stand on what the file holds, or the file was changed outside the studio
+// The edits recorded stand on what the source holds, or it was changed outside the studio
 // (an editor, another program) and undoing them would undo that too: then they go.
 bool history_holds(edit_history& history, const std::string& source) {
     if (history.steps.empty()) return true;
@@ -175,16 +175,12 @@ bool history_holds(edit_history& history, const std::string& source) {
 
 constexpr std::string_view changed_outside = "the file was changed outside the studio; its undo history is cleared";
 
-// Writes `bytes` over the file while it still holds `expected`: a save made meanwhile is
-// never overwritten, and said so by `why_not`. Answers with the ETag of what was written.
+// Puts `bytes` in place of the source while it still holds `expected`: a save or a change made
+// meanwhile is never overwritten, and said so by `why_not` (for the file). Answers with the ETag
+// of what is shown then.
 http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not) {
-    const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
-    if (!written) return refusal(412, std::string(why_not));
-    // Its owner made it read-only: a refusal of the edit, not a failure of the server.
-    if (written->status == files::write_status::read_only) return refusal(409, *files::write_failure(*written, s.path));
-    if (written->status != files::write_status::done)
-        return refusal(500, std::string("cannot write the source: ") + std::strerror(written->error));
-    take(s, read_now(s));
+    const replaced done = s.link->replace(bytes, expected, why_not);
+    if (done.status != 200) return refusal(done.status, done.why);
     http_answer a;
     a.content_type = "application/json";
     s.shown.look([&](const shown& now) {
@@ -287,6 +283,26 @@ http_answer post_layout(session& s, const http_request& req) {
     return a;
 }
 
+// What the page names to be shown in the editor: {"page", "index"} a command, {"object"} or
+// {"tag"}, each a whole number.
+constexpr std::array<std::pair<const char*, shown_thing::kind>, 3> thing_names{
+    {{"index", shown_thing::kind::command}, {"object", shown_thing::kind::object}, {"tag", shown_thing::kind::tag}}};
+
+http_answer post_reveal(session& s, const http_request& req) {
+    const auto j = nlohmann::json::parse(req.body, nullptr, false);
+    const auto whole = [&](const char* field) { return j.contains(field) && j[field].is_number_integer(); };
+    std::optional<shown_thing> thing;
+    for (const auto& [field, kind] : thing_names)
+        if (j.is_object() && whole(field) && (kind != shown_thing::kind::command || whole("page")))
+            thing = shown_thing{kind, kind == shown_thing::kind::command ? j["page"].get<long>() : 0, j[field].get<long>()};
+    if (!thing) return refusal(400, "the body is not a JSON object naming a command ({\"page\", \"index\"}), an object or a tag");
+    if (!s.link->reveal(*thing)) return refusal(400, "no editor follows this studio: it plays the file");
+    http_answer a;
+    a.content_type = "application/json";
+    a.body = "{}";
+    return a;
+}
+
 struct route_entry {
     std::string_view method;
     std::string_view path;
@@ -302,6 +318,7 @@ constexpr auto routes = std::to_array<route_entry>({
     {"POST", "/undo", post_undo},
     {"POST", "/redo", post_redo},
     {"POST", "/layout", post_layout},
+    {"POST", "/reveal", post_reveal},
 });
 
 }  // namespace

@@ -47,8 +47,8 @@ inline read_requests read_in_pieces(std::string_view bytes, std::size_t piece) {
     };
     for (;;) {
         outcome now;
-        for (;;) {
-            auto head = studio::read_head(in);
+        for (std::size_t searched = 0;;) {
+            auto head = studio::read_head(in, searched);
             if (const auto* why = std::get_if<studio::refused>(&head)) return ended(now, why->status);
             if (auto* read = std::get_if<studio::head_read>(&head)) {
                 in.erase(0, read->used);
@@ -56,6 +56,7 @@ inline read_requests read_in_pieces(std::string_view bytes, std::size_t piece) {
                 now.head = read->used;
                 break;
             }
+            searched = in.size();
             if (more()) continue;
             return in.empty() ? out : ended(now, -1);
         }

@@ -148,6 +148,21 @@ std::string mend_first(const std::string& problem) {
     return "the latest save does not play (" + problem + "); mend it to edit here";
 }
 
+// What the refusals say of where the source stands: the file on disk, or an editor's document.
+struct refusal_words {
+    std::string_view stale;            // an edit of a page that shows an older version
+    std::string_view changed_outside;  // an undo or redo once the source changed outside the studio
+};
+constexpr refusal_words words_of_the_file{
+    "the source was saved since the page was shown; nothing was written: the page shows that save now, make the edit "
+    "there again",
+    "the file was changed outside the studio; its undo history is cleared"};
+constexpr refusal_words words_of_the_editor{
+    "the document changed in the editor since the page was shown; nothing was changed: the page shows it now, make "
+    "the edit there again",
+    "the document was changed in the editor; the studio's undo history is cleared"};
+const refusal_words& words_for(const studio_options& o) { return o.editor ? words_of_the_editor : words_of_the_file; }
+
 // The bytes the page's edit starts from: those of the save it shows, when it shows the
 // latest (its If-Match is the ETag of the /timeline.json served now).
 std::variant<std::string, http_answer> shown_source(const session& s, const http_request& req) {
@@ -156,8 +171,7 @@ std::variant<std::string, http_answer> shown_source(const session& s, const http
     if (!shown_etag) return refusal(428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
     return s.shown.look([&](const shown& now) -> std::variant<std::string, http_answer> {
         if (*shown_etag != now.briefing.etag)
-            return refusal(412, "the source was saved since the page was shown; nothing was written: the page shows that "
-                                "save now, make the edit there again");
+            return refusal(412, std::string(words_for(s.options).stale));
         if (!now.problem.empty()) return refusal(409, mend_first(now.problem));
         return now.briefing.source;
     });
@@ -173,7 +187,6 @@ bool history_holds(edit_history& history, const std::string& source) {
     return false;
 }
 
-constexpr std::string_view changed_outside = "the file was changed outside the studio; its undo history is cleared";
 
 // Puts `bytes` in place of the source while it still holds `expected`: a save or a change made
 // meanwhile is never overwritten, and said so by `why_not` (for the file). Answers with the ETag
@@ -221,6 +234,7 @@ http_answer step_through(session& s, const http_request& req, bool back) {
     const auto history = s.history.hold();
     auto shown_now = shown_source(s, req);
     if (auto* no = std::get_if<http_answer>(&shown_now)) return std::move(*no);
+    const std::string_view changed_outside = words_for(s.options).changed_outside;
     if (!history_holds(*history, std::get<std::string>(shown_now))) return refusal(409, std::string(changed_outside));
     if (back ? history->made == 0 : history->made == history->steps.size())
         return refusal(400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");

@@ -131,7 +131,7 @@ try:
 
     # An edit from a page that shows an older version.
     status, why = post(before, {"edit": "time", "page": 1, "index": 0, "time": 1})
-    check(status == 412, "an edit of an older version got %d %s" % (status, why))
+    check(status == 412 and "changed in the editor" in why, "an edit of an older version got %d %s" % (status, why))
 
     # One the editor refuses: the page says so and shows the latest text.
     browser.evaluate("void edit({edit: 'move', index: 9, x: 100, y: 200})")

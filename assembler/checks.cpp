@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "assembler/page_play.h"
 #include "format/cp437.h"
 #include "format/map_projection.h"
 #include "format/text_panels.h"
@@ -282,79 +283,6 @@ void texts_checked(const subject& s, std::vector<diagnostic>& out) {
     }
 }
 
-
-// ---- the screen as a page's commands act ----------------------------------------------------
-
-// A source names boxes and tags a to d.
-constexpr std::size_t slots = 4;
-constexpr word first_box_op = 22, first_tag_op = 27;
-
-// What a page shows as its commands act, each thing by the command (its index in the page) that
-// put it there.
-struct screen {
-    std::array<std::optional<std::size_t>, slots> boxes, tags;
-    std::optional<std::size_t> header, main;
-    std::array<word, 2> center{}, zoom{};
-};
-
-using effect = void (*)(screen&, const format::command&, std::size_t);
-template <auto member>
-void shows(screen& now, const format::command&, std::size_t k) { now.*member = k; }
-template <auto member>
-void sets(screen& now, const format::command& c, std::size_t) { now.*member = {c.arguments[0], c.arguments[1]}; }
-template <auto member>
-void clears(screen& now, const format::command&, std::size_t) { now.*member = {}; }
-template <auto member, std::size_t slot>
-void places(screen& now, const format::command&, std::size_t k) { (now.*member)[slot] = k; }
-
-constexpr std::pair<word, effect> effects[] = {
-    {10, [](screen& now, const format::command&, std::size_t) { now.header.reset(), now.main.reset(); }},
-    {11, shows<&screen::header>},
-    {12, shows<&screen::main>},
-    {15, sets<&screen::center>},
-    {16, sets<&screen::zoom>},
-    {21, clears<&screen::boxes>},
-    {22, places<&screen::boxes, 0>},
-    {23, places<&screen::boxes, 1>},
-    {24, places<&screen::boxes, 2>},
-    {25, places<&screen::boxes, 3>},
-    {26, clears<&screen::tags>},
-    {27, places<&screen::tags, 0>},
-    {28, places<&screen::tags, 1>},
-    {29, places<&screen::tags, 2>},
-    {30, places<&screen::tags, 3>},
-};
-
-// The effect of each op, looked up by op: every command of every page asks.
-constexpr auto effect_by_op = [] {
-    std::array<effect, format::highest_op + 1> by_op{};
-    for (const auto& [op, e] : effects) by_op[static_cast<std::size_t>(op)] = e;
-    return by_op;
-}();
-
-effect effect_of(word op) { return op >= 0 && op <= format::highest_op ? effect_by_op[static_cast<std::size_t>(op)] : nullptr; }
-
-// The box or tag slot a command fills.
-struct slot_filled {
-    bool tag;
-    std::size_t index;
-    std::array<std::optional<std::size_t>, slots> screen::*held() const { return tag ? &screen::tags : &screen::boxes; }
-    std::string name() const { return std::string(tag ? "tag slot " : "box ") + static_cast<char>('a' + index); }
-};
-
-std::optional<slot_filled> slot_of(word op) {
-    if (op >= first_box_op && op < first_box_op + static_cast<word>(slots))
-        return slot_filled{false, static_cast<std::size_t>(op - first_box_op)};
-    if (op >= first_tag_op && op < first_tag_op + static_cast<word>(slots))
-        return slot_filled{true, static_cast<std::size_t>(op - first_tag_op)};
-    return std::nullopt;
-}
-
-// "object 3" or "tag 2": what a box or tag command puts in its slot.
-std::string filling(const slot_filled& slot, const format::command& c) {
-    return (slot.tag ? "tag " : "object ") + number(c.arguments[0]);
-}
-
 // Plays each page's commands in the order they act (by time, the same time in stream order, up
 // to end_cmds and not past its time): `each` sees a command with the screen before it acts,
 // `moment` the commands of one time with the screen after them.
@@ -363,20 +291,12 @@ void play_pages(const subject& s, each_command_fn&& each, moment_fn&& moment) {
     std::vector<std::size_t> order;
     for (std::size_t p = 0; p < s.mission.pages.size() && p < s.where.pages.size(); ++p) {
         const auto& commands = s.mission.pages[p].commands;
-        const std::size_t n = std::min(commands.size(), s.where.pages[p].commands.size());
-        const auto end = std::find_if(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(n),
-                                      [](const auto& c) { return c.op == format::end_op; });
-        order.clear();
-        for (std::size_t k = 0; k < static_cast<std::size_t>(end - commands.begin()); ++k)
-            if (end == commands.begin() + static_cast<std::ptrdiff_t>(n) || commands[k].time <= end->time) order.push_back(k);
-        const auto earlier = [&](std::size_t a, std::size_t b) { return commands[a].time < commands[b].time; };
-        if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
+        acting_order(s.mission.pages[p], s.where.pages[p].commands.size(), order);
         screen now;
         for (std::size_t i = 0, j = 0; i < order.size(); i = j) {
             for (j = i; j < order.size() && commands[order[j]].time == commands[order[i]].time; ++j) {
-                const format::command& c = commands[order[j]];
                 each(p, order[j], now);
-                if (const effect e = effect_of(c.op)) e(now, c, order[j]);
+                act(now, commands[order[j]], order[j]);
             }
             moment(p, std::span(order).subspan(i, j - i), now);
         }
@@ -431,7 +351,7 @@ void tag_twice(const subject& s, std::vector<diagnostic>& out, command_lines& li
     const auto& commands = s.mission.pages[p].commands;
     const auto slot = slot_of(commands[k].op);
     if (!slot || !slot->tag) return;
-    for (std::size_t other = 0; other < slots; ++other) {
+    for (std::size_t other = 0; other < named_slots; ++other) {
         const auto& shown = now.tags[other];
         if (other == slot->index || !shown || commands[*shown].arguments[0] != commands[k].arguments[0]) continue;
         add(out, s.where.pages[p].command(k), id::tag_twice,
@@ -530,14 +450,13 @@ void line_ends_kept(const subject& s, std::vector<diagnostic>& out) {
     const std::size_t texts = std::min({format::text_count(s.mission), s.where.texts.size(), s.where.paragraphs.size()});
     // The panels each text is shown in, a map page's or a text page's header or main: only a
     // text shown is looked at.
-    std::vector<std::array<bool, 4>> panels(texts);
+    std::vector<std::array<bool, format::panel_count>> panels(texts);
     for (std::size_t p = 0; p < s.mission.pages.size(); ++p) {
         const format::page_kind kind = format::kind_of(s.mission.pages[p]);
         for (const auto& c : s.mission.pages[p].commands) {
             const auto slot = format::slot_shown_by(c.op);
             if (!slot || c.arguments[0] < 1 || static_cast<std::size_t>(c.arguments[0]) > texts) continue;
-            panels[static_cast<std::size_t>(c.arguments[0] - 1)]
-                  [(kind == format::page_kind::map ? 0 : 2) + (*slot == format::text_slot::main ? 1 : 0)] = true;
+            panels[static_cast<std::size_t>(c.arguments[0] - 1)][format::panel_index(kind, *slot)] = true;
         }
     }
     std::vector<std::vector<kept_line_end>> kept(texts);
@@ -546,18 +465,22 @@ void line_ends_kept(const subject& s, std::vector<diagnostic>& out) {
         kept[k] = kept_line_ends(s.text.substr(s.where.texts[k], s.where.paragraphs[k].size));
         if (!kept[k].empty() && kept[k].back().raw + 1 == s.where.paragraphs[k].size) kept[k].pop_back();
     }
+    const auto all_panels = format::panels_of(s.mission);
     format::text scratch;
     for (std::size_t k = 0; k < texts; ++k) {
         if (kept[k].empty()) continue;
         const std::string chars = text_of(s.mission, s.kept, k, scratch).chars;
         for (const kept_line_end& end : kept[k]) {
             const std::string without = chars.substr(0, end.character) + chars.substr(end.character + 1);
-            for (std::size_t panel = 0; panel < 4; ++panel) {
-                if (!panels[k][panel]) continue;
-                const auto kind = panel < 2 ? format::page_kind::map : format::page_kind::text;
-                const auto slot = panel % 2 ? format::text_slot::main : format::text_slot::header;
-                const format::panel shown = format::panel_of(s.mission, kind, slot);
-                if (shown_lines(shown, chars) == shown_lines(shown, without)) continue;
+            const auto changed = [&](format::page_kind kind, format::text_slot slot) {
+                const std::size_t panel = format::panel_index(kind, slot);
+                return panels[k][panel] && shown_lines(all_panels[panel], chars) != shown_lines(all_panels[panel], without);
+            };
+            for (const auto& [kind, slot] : {std::pair{format::page_kind::map, format::text_slot::header},
+                                             std::pair{format::page_kind::map, format::text_slot::main},
+                                             std::pair{format::page_kind::text, format::text_slot::header},
+                                             std::pair{format::page_kind::text, format::text_slot::main}}) {
+                if (!changed(kind, slot)) continue;
                 // The caret stands right before the line end; after it, the next line begins.
                 const std::string_view raw = s.text.substr(s.where.texts[k], s.where.paragraphs[k].size);
                 const bool caret_next = end.raw + 1 < raw.size() && raw[end.raw + 1] == '^';

@@ -36,6 +36,9 @@ struct diagnostic {
     std::string line_text{};
     // Where the fix is known (a key near a known one, a missing line), the change that mends it.
     std::optional<source_fix> fix{};
+    // The line gives fewer numbers than its key takes and takes the rest from the lines below,
+    // so what follows it may read otherwise until it has them.
+    bool borrows = false;
 };
 
 // Puts the diagnostics in the order of the source, each note staying behind the diagnostic it

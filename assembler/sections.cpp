@@ -208,6 +208,7 @@ void after_numbers(source& in, reading& r, const numbers_taken& n) {
     if (borrowed) {
         warning = r.diagnostics.size();
         r.warn(r.key_at, gives(in, r.value_at, n));
+        r.diagnostics[warning].borrows = true;
         const auto starts = number_starts(in, r.value_at, n.count);
         const std::size_t first_line_end = line_end(in.text, r.value_at);
         const auto lent = std::find_if(starts.begin(), starts.end(), [&](std::size_t s) { return s > first_line_end; });

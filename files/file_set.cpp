@@ -30,32 +30,44 @@ file_set_result write_new_files(const std::string& folder, const std::vector<std
                                 const std::function<std::string(std::size_t)>& contents) {
     namespace fs = std::filesystem;
     std::error_code error;
-    // A folder that is missing is made aside under a hidden name and named once the set is in
-    // it, so that a kill leaves it absent rather than part filled.
+    // The set is made aside under a hidden name: a missing folder beside where it goes, named once
+    // the set is in it, so that a kill leaves it absent rather than part filled; in a folder that
+    // stands, a hidden one inside it, whose files move in at the end in a burst.
     const fs::path normal = fs::path(folder).lexically_normal();
     const fs::path named = normal.has_filename() ? normal : normal.parent_path();  // "pictures/" names pictures
     const bool missing = !entry_exists(folder);
-    const std::string made = missing ? temporary_beside(named.string()) : std::string();
-    if (missing ? !fs::create_directory(made, error) : !fs::is_directory(folder, error))
-        return {{write_status::cannot_create, error ? error.value() : ENOTDIR}, folder};
+    if (!missing && !fs::is_directory(folder, error)) return {{write_status::cannot_create, error ? error.value() : ENOTDIR}, folder};
+    const std::string made = temporary_beside(missing ? named.string() : (named / "set").string());
+    if (!fs::create_directory(made, error)) return {{write_status::cannot_create, error ? error.value() : EEXIST}, folder};
     std::vector<std::string> paths, shown;
     for (const std::string& name : names) {
-        paths.push_back((fs::path(missing ? made : folder) / name).string());
+        paths.push_back((fs::path(made) / name).string());
         shown.push_back((fs::path(folder) / name).string());
     }
     taking_back back{paths, 0, made};
-    for (std::size_t k = 0; k < paths.size(); ++k)
-        if (entry_exists(paths[k])) return {{write_status::exists, EEXIST}, shown[k]};
+    for (const std::string& path : shown)
+        if (entry_exists(path)) return {{write_status::exists, EEXIST}, path};
     for (; back.written < paths.size(); ++back.written) {
         const write_result written = write_new_file(paths[back.written], contents(back.written));
         if (written.status != write_status::done) return {written, shown[back.written]};
     }
+    sync_folder(made);
     if (missing) {
-        sync_folder(made);
-        if (!move_folder_in(made, named.string()))
+        if (!move_without_replacing(made, named.string(), true))
             return {{errno == EEXIST ? write_status::exists : write_status::cannot_create, errno}, folder};
         sync_folder(named.has_parent_path() ? named.parent_path().string() : ".");
+        back.done = true;
+        return {{write_status::done, 0}, {}};
     }
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        if (move_without_replacing(paths[k], shown[k], false)) continue;
+        const int why = errno;
+        // Those moved in go back aside, to be taken back with the rest.
+        for (std::size_t moved = 0; moved < k; ++moved) move_without_replacing(shown[moved], paths[moved], false);
+        return {{why == EEXIST ? write_status::exists : write_status::cannot_create, why}, shown[k]};
+    }
+    rmdir(made.c_str());
+    sync_folder(folder);
     back.done = true;
     return {{write_status::done, 0}, {}};
 }

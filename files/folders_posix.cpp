@@ -17,15 +17,17 @@ void sync_folder(const std::string& folder) {
     close(fd);
 }
 
-bool move_folder_in(const std::string& aside, const std::string& folder) {
-    if (renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) return true;
+// A file system that cannot rename without replacing makes do with a hard link for a file, and
+// a rename, which replaces only an empty folder, for a folder.
+bool move_without_replacing(const std::string& from, const std::string& to, bool folder) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-    // A file system that cannot rename without replacing: a rename replaces only an empty folder.
-    if (entry_exists(folder)) {
+    if (!folder) return link(from.c_str(), to.c_str()) == 0 && unlink(from.c_str()) == 0;
+    if (entry_exists(to)) {
         errno = EEXIST;
         return false;
     }
-    return rename(aside.c_str(), folder.c_str()) == 0;
+    return rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace files

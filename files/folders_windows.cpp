@@ -9,9 +9,10 @@ namespace files {
 // A folder's entries are made durable by the file system's own journal: Windows syncs no folder.
 void sync_folder(const std::string&) {}
 
-// A folder moved without MOVEFILE_REPLACE_EXISTING never replaces what stands at its name.
-bool move_folder_in(const std::string& aside, const std::string& folder) {
-    return MoveFileExW(os::wide_name(aside).c_str(), os::wide_name(folder).c_str(), MOVEFILE_WRITE_THROUGH) ||
+// A move without MOVEFILE_REPLACE_EXISTING never replaces what stands at its name, file or
+// folder.
+bool move_without_replacing(const std::string& from, const std::string& to, bool) {
+    return MoveFileExW(os::wide_name(from).c_str(), os::wide_name(to).c_str(), MOVEFILE_WRITE_THROUGH) ||
            os::failed_with_last_error();
 }
 

@@ -52,17 +52,6 @@ void add_quick_fixes(open_document& d, std::size_t from, std::size_t to, json& a
     }
 }
 
-// The time of the command whose keyword stands on the line holding `at`.
-const reference* command_time_on_line(const analysis& a, std::size_t at) {
-    const std::size_t start = a.line_start(at);
-    auto r = std::lower_bound(a.references.begin(), a.references.end(), start,
-                              [](const reference& r, std::size_t s) { return r.at < s; });
-    r = std::find_if(r, a.references.end(), [](const reference& r) { return r.names == format::record::none; });
-    if (r == a.references.end()) return nullptr;
-    const auto& places = a.checked.where.pages[r->page];
-    return a.line_start(places.command(r->command)) == start ? &*r : nullptr;
-}
-
 // How far the author may shift: a second and five, later and earlier.
 constexpr double shift_seconds[] = {1, 5, -1, -5};
 

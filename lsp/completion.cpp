@@ -1,6 +1,8 @@
 // What may be written where the cursor stands: the keys of its block, the names a type,
 // reaction or map style takes, the records a command's number names.
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "lsp/features.h"
 #include "lsp/key_descriptions.h"
@@ -75,14 +77,27 @@ json completion(open_document& d, const json& params) {
     if (key.key == "map_style") names_of(format::map_styles, replaced, items);
     const auto command = std::find_if(format::commands.begin(), format::commands.end(),
                                       [&](const format::command_entry& c) { return !c.keyword.empty() && c.keyword == key.key; });
-    if (command == format::commands.end() || command->names == format::record::none || !a.whole) return items;
+    if (command == format::commands.end() || command->names == format::record::none) return items;
     // After the time, the number that names the record.
     const auto starts = assembler::number_starts(*a.read, value_at, 2, at);
     const bool typing = at > 0 && is_digit(text[at - 1]);
     if (starts.size() != (typing ? 2u : 1u)) return items;
     const std::size_t from = typing ? starts.back() : at;
     const json number_range = d.range(from, at - from);
-    const auto& m = a.checked.mission;
+    // A line still short of its numbers takes them from the lines below, which can leave the
+    // rest unread: the records are then those of the source with the line given its numbers.
+    const std::size_t given = assembler::number_starts(*a.read, value_at, 1 + command->arguments, a.line_end(at)).size();
+    analysis_ptr whole_line;
+    if (given < static_cast<std::size_t>(1 + command->arguments)) {
+        auto made = std::make_shared<std::string>(a.document);
+        std::string numbers;
+        for (std::size_t k = given; k < static_cast<std::size_t>(1 + command->arguments); ++k) numbers += " 0";
+        made->insert(a.to_document(a.line_end(at)), numbers);
+        whole_line = analyse(std::move(made), {});
+    }
+    const analysis& records = whole_line ? *whole_line : a;
+    if (!records.whole) return items;
+    const auto& m = records.checked.mission;
     for (long value = command->names == format::record::text ? 1 : 0;; ++value) {
         const auto word = static_cast<format::word>(value);
         if (!record_index(m, command->names, word)) break;

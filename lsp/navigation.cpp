@@ -7,36 +7,9 @@
 namespace lsp {
 namespace {
 
-struct named_record {
-    format::record kind = format::record::none;
-    format::word value = 0;
-};
-
-// The record defined where `at` stands: an object block, a tag line, a text paragraph (from
-// its key's line on).
-named_record defined_at(const analysis& a, std::size_t at) {
-    const auto& where = a.checked.where;
-    const std::size_t line_last = a.line_end(at);
-    const auto last_on_or_before = [&](const std::vector<std::size_t>& places) {
-        const auto after = std::upper_bound(places.begin(), places.end(), line_last);
-        return after == places.begin() ? places.size() : static_cast<std::size_t>(after - places.begin()) - 1;
-    };
-    if (const std::size_t k = last_on_or_before(where.objects); k < where.objects.size()) {
-        const std::size_t end = a.read->text.find(":eobject", where.objects[k]);
-        if (at <= end && k < a.checked.mission.objects.size())
-            return {format::record::object, static_cast<format::word>(k)};
-    }
-    if (const std::size_t k = last_on_or_before(where.tags); k < where.tags.size() && a.line_end(where.tags[k]) == line_last)
-        return {format::record::tag, static_cast<format::word>(k)};
-    const std::size_t k = last_on_or_before(where.texts);
-    if (k < where.texts.size() && k < where.paragraphs.size() && at <= where.texts[k] + where.paragraphs[k].size)
-        return {format::record::text, static_cast<format::word>(k + 1)};
-    return {};
-}
-
 named_record named_at(const analysis& a, std::size_t at) {
     if (const reference* r = a.reference_at(at); r && r->names != format::record::none) return {r->names, r->value};
-    return defined_at(a, at);
+    return record_defined_at(a, at);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "lsp/records.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace lsp {
@@ -27,9 +28,12 @@ std::size_t count_of(const format::mission& m, format::record kind) {
 
 constexpr std::size_t shown_characters = 40;
 
+// A line end a caret kept in a text shows as one, never as a raw newline.
 std::string shortened(std::string_view s) {
-    if (s.size() <= shown_characters) return std::string(s);
-    return std::string(s.substr(0, shown_characters - 3)) + "...";
+    std::string out;
+    for (const char c : s.substr(0, s.size() <= shown_characters ? s.size() : shown_characters - 3))
+        out += c == '\n' ? std::string(line_end_mark) : std::string(1, c);
+    return s.size() <= shown_characters ? out : out + "...";
 }
 
 }  // namespace
@@ -78,6 +82,36 @@ std::size_t definition_of(const analysis& a, format::record kind, format::word v
         case format::record::none: break;
     }
     return assembler::nowhere;
+}
+
+const reference* command_time_on_line(const analysis& a, std::size_t at) {
+    const std::size_t start = a.line_start(at);
+    auto r = std::lower_bound(a.references.begin(), a.references.end(), start,
+                              [](const reference& r, std::size_t s) { return r.at < s; });
+    r = std::find_if(r, a.references.end(), [](const reference& r) { return r.names == format::record::none; });
+    if (r == a.references.end()) return nullptr;
+    const auto& places = a.checked.where.pages[r->page];
+    return a.line_start(places.command(r->command)) == start ? &*r : nullptr;
+}
+
+named_record record_defined_at(const analysis& a, std::size_t at) {
+    const auto& where = a.checked.where;
+    const std::size_t line_last = a.line_end(at);
+    const auto last_on_or_before = [&](const std::vector<std::size_t>& places) {
+        const auto after = std::upper_bound(places.begin(), places.end(), line_last);
+        return after == places.begin() ? places.size() : static_cast<std::size_t>(after - places.begin()) - 1;
+    };
+    if (const std::size_t k = last_on_or_before(where.objects); k < where.objects.size()) {
+        const std::size_t end = a.read->text.find(":eobject", where.objects[k]);
+        if (at <= end && k < a.checked.mission.objects.size())
+            return {format::record::object, static_cast<format::word>(k)};
+    }
+    if (const std::size_t k = last_on_or_before(where.tags); k < where.tags.size() && a.line_end(where.tags[k]) == line_last)
+        return {format::record::tag, static_cast<format::word>(k)};
+    const std::size_t k = last_on_or_before(where.texts);
+    if (k < where.texts.size() && k < where.paragraphs.size() && at <= where.texts[k] + where.paragraphs[k].size)
+        return {format::record::text, static_cast<format::word>(k + 1)};
+    return {};
 }
 
 std::string seconds(long ticks) {

@@ -28,9 +28,11 @@ struct outline {
     }
 };
 
-std::string command_name(const format::command& c) {
+// "#3 40 a_id 1": the command's index in its page (as briefedit counts them), its time, keyword
+// and numbers.
+std::string command_name(std::size_t index, const format::command& c) {
     const auto* entry = format::command_by_op(c.op);
-    std::string name = std::to_string(c.time) + " " + std::string(entry->keyword);
+    std::string name = "#" + std::to_string(index) + " " + std::to_string(c.time) + " " + std::string(entry->keyword);
     for (int k = 0; k < entry->arguments; ++k) name += " " + std::to_string(c.arguments[k]);
     return name;
 }
@@ -64,7 +66,7 @@ json document_symbols(open_document& d, const json&) {
                 entry->names == format::record::none
                     ? seconds(commands[k].time)
                     : seconds(commands[k].time) + ", " + record_name(m, entry->names, commands[k].arguments[0]);
-            children.push_back(o.line_symbol(command_name(commands[k]), detail, event_kind, places.command(k)));
+            children.push_back(o.line_symbol(command_name(k, commands[k]), detail, event_kind, places.command(k)));
             last = places.command(k);
         }
         json page = o.symbol("page " + std::to_string(p + 1), std::to_string(commands.size()) + " commands", module_kind,

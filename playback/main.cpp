@@ -38,6 +38,7 @@
 #include "playback/watch.h"
 #include "project_info.h"
 #include "studio/server.h"
+#include "system/heap.h"
 
 namespace {
 
@@ -233,19 +234,10 @@ playback::reading read_input(const std::string& name) {
         const auto source = files::read_settled_file(name);
         if (!source) return failure(unread(shown));
         try {
-            auto played = playback::play_source(source->text(), shown);
-            for (const auto& d : played.diagnostics) in.told += assembler::render(d, shown);
-            if (const auto* error = played.file ? nullptr : assembler::first_error(played.diagnostics)) {
-                const std::string told = assembler::render(*error, shown);
-                in.problem = told.substr(0, told.find('\n'));
-            }
-            in.file = std::move(played.file);
-            in.source = source->text();
-            in.words = std::move(played.words);
+            return playback::reading_of_source(std::string(source->text()), shown);
         } catch (const format::unreadable_file& e) {
             return failure(shown + ": " + e.what());
         }
-        return in;
     }
     auto bytes = briefing_bytes(name, true);
     if (const auto* problem = std::get_if<std::string>(&bytes)) return failure(*problem);
@@ -443,6 +435,8 @@ int carry_out(const plan& args) {
         if (out)
             if (const auto failure = in_the_way(*out, args.force)) return fail(*failure);
     if (args.chosen == mode::json) return write_json(args);
+    // The studio runs long, making and dropping the page's large texts at every save and request.
+    if (args.chosen == mode::serve) os::give_large_blocks_back();
     auto read = read_and_tell(args.input);
     if (!read) return failed;
     if (read->file->timeline.pages.empty()) return fail(files::shown_name(args.input) + ": the briefing has no pages");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -14,7 +15,6 @@
 
 #include "edit/edit.h"
 #include "edit/edit_forms.h"
-#include "files/whole_files.h"
 #include "format/source_rules.h"
 #include "format/text_panels.h"
 
@@ -109,12 +109,13 @@ std::string command_table() {
 
 // All the page's data, or for a page that holds version `held` of it (a number from the
 // query's "since") only what changed since.
-std::string data_of(const shown& now, bool edits, std::optional<long> held) {
+std::string data_of(const shown& now, const studio_options& options, std::optional<long> held) {
     nlohmann::ordered_json diagnostics = now.diagnostics;
     // A source line may hold bytes that are not UTF-8: they are replaced, never refused.
     const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::string out = "{\"version\": " + std::to_string(now.version) + ", \"etag\": " + nlohmann::json(now.briefing.etag).dump() +
-                      ", \"edits\": " + (edits ? "true" : "false") + ", \"commands\": " + command_table() +
+                      ", \"edits\": " + (options.edits ? "true" : "false") +
+                      ", \"editor\": " + (options.editor ? "true" : "false") + ", \"commands\": " + command_table() +
                       ", \"diagnostics\": " + told + ", ";
     const bool same = held && *held >= now.shown_from && *held <= now.version;
     const bool just_before = held && now.before_from >= 0 && *held >= now.before_from && *held < now.shown_from;
@@ -137,11 +138,34 @@ http_answer get_data(session& s, const http_request& req) {
     http_answer a;
     a.content_type = "application/json";
     a.headers = {{"Cache-Control", "no-store"}};
-    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options.edits, held); });
+    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options, held); });
     return a;
 }
 
 http_answer get_events(session&, const http_request&) { return event_stream(); }
+
+// An edit waits for a save that plays: "the source has an error at m.b:52:5; mend it to edit
+// here".
+std::string mend_first(const std::string& problem) {
+    const std::size_t error = problem.find(": error: ");
+    if (error != std::string::npos) return "the source has an error at " + problem.substr(0, error) + "; mend it to edit here";
+    return "the latest save does not play (" + problem + "); mend it to edit here";
+}
+
+// What the refusals say of where the source stands: the file on disk, or an editor's document.
+struct refusal_words {
+    std::string_view stale;            // an edit of a page that shows an older version
+    std::string_view changed_outside;  // an undo or redo once the source changed outside the studio
+};
+constexpr refusal_words words_of_the_file{
+    "the source was saved since the page was shown; nothing was written: the page shows that save now, make the edit "
+    "there again",
+    "the file was changed outside the studio; its undo history is cleared"};
+constexpr refusal_words words_of_the_editor{
+    "the document changed in the editor since the page was shown; nothing was changed: the page shows it now, make "
+    "the edit there again",
+    "the document was changed in the editor; the studio's undo history is cleared"};
+const refusal_words& words_for(const studio_options& o) { return o.editor ? words_of_the_editor : words_of_the_file; }
 
 // The bytes the page's edit starts from: those of the save it shows, when it shows the
 // latest (its If-Match is the ETag of the /timeline.json served now).
@@ -151,21 +175,29 @@ std::variant<std::string, http_answer> shown_source(const session& s, const http
     if (!shown_etag) return refusal(428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
     return s.shown.look([&](const shown& now) -> std::variant<std::string, http_answer> {
         if (*shown_etag != now.briefing.etag)
-            return refusal(412, "the briefing changed since the page was shown; nothing was written");
+            return refusal(412, std::string(words_for(s.options).stale));
+        if (!now.problem.empty()) return refusal(409, mend_first(now.problem));
         return now.briefing.source;
     });
 }
 
-// Writes `bytes` over the file while it still holds `expected`: a save made meanwhile is
-// never overwritten. Answers with the ETag of what was written.
-http_answer write_back(session& s, const std::string& bytes, const std::string& expected) {
-    const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
-    if (!written) return refusal(412, "the file was saved since the page was shown; nothing was written");
-    // Its owner made it read-only: a refusal of the edit, not a failure of the server.
-    if (written->status == files::write_status::read_only) return refusal(409, *files::write_failure(*written, s.path));
-    if (written->status != files::write_status::done)
-        return refusal(500, std::string("cannot write the source: ") + std::strerror(written->error));
-    take(s, read_now(s));
+// The edits recorded stand on what the source holds, or it was changed outside the studio
+// (an editor, another program) and undoing them would undo that too: then they go.
+bool history_holds(edit_history& history, const std::string& source) {
+    if (history.steps.empty()) return true;
+    const std::string& left = history.made == 0 ? history.steps.front().before : history.steps[history.made - 1].after;
+    if (left == source) return true;
+    history = {};
+    return false;
+}
+
+
+// Puts `bytes` in place of the source while it still holds `expected`: a save or a change made
+// meanwhile is never overwritten, and said so by `why_not` (for the file). Answers with the ETag
+// of what is shown then.
+http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not) {
+    const replaced done = s.link->replace(bytes, expected, why_not);
+    if (done.status != 200) return refusal(done.status, done.why);
     http_answer a;
     a.content_type = "application/json";
     s.shown.look([&](const shown& now) {
@@ -191,7 +223,10 @@ http_answer post_edit(session& s, const http_request& req) {
     auto result = edit::apply(was, std::get<edit::any_edit>(change));
     if (const auto* why = std::get_if<edit::refusal>(&result)) return refusal(400, told(*why, s.options.title));
     std::string after = std::move(std::get<edit::edited>(result).source);
-    http_answer a = write_back(s, after, was);
+    history_holds(*history, was);
+    http_answer a = write_back(s, after, was,
+                               "the file was changed outside the studio as the edit was made; nothing was written: the "
+                               "page shows that save now, make the edit there again");
     if (a.status == 200) record(*history, {was, std::move(after)}, history_limit);
     return a;
 }
@@ -203,11 +238,14 @@ http_answer step_through(session& s, const http_request& req, bool back) {
     const auto history = s.history.hold();
     auto shown_now = shown_source(s, req);
     if (auto* no = std::get_if<http_answer>(&shown_now)) return std::move(*no);
+    const std::string_view changed_outside = words_for(s.options).changed_outside;
+    if (!history_holds(*history, std::get<std::string>(shown_now))) return refusal(409, std::string(changed_outside));
     if (back ? history->made == 0 : history->made == history->steps.size())
         return refusal(400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
     const auto& [before, after] = history->steps[back ? history->made - 1 : history->made];
-    http_answer a = back ? write_back(s, before, after) : write_back(s, after, before);
+    http_answer a = back ? write_back(s, before, after, changed_outside) : write_back(s, after, before, changed_outside);
     if (a.status == 200) back ? --history->made : ++history->made;
+    else if (a.status == 412) *history = {};
     return a;
 }
 http_answer post_undo(session& s, const http_request& req) { return step_through(s, req, true); }
@@ -263,6 +301,26 @@ http_answer post_layout(session& s, const http_request& req) {
     return a;
 }
 
+// What the page names to be shown in the editor: {"page", "index"} a command, {"object"} or
+// {"tag"}, each a whole number.
+constexpr std::array<std::pair<const char*, shown_thing::kind>, 3> thing_names{
+    {{"index", shown_thing::kind::command}, {"object", shown_thing::kind::object}, {"tag", shown_thing::kind::tag}}};
+
+http_answer post_reveal(session& s, const http_request& req) {
+    const auto j = nlohmann::json::parse(req.body, nullptr, false);
+    const auto whole = [&](const char* field) { return j.contains(field) && j[field].is_number_integer(); };
+    std::optional<shown_thing> thing;
+    for (const auto& [field, kind] : thing_names)
+        if (j.is_object() && whole(field) && (kind != shown_thing::kind::command || whole("page")))
+            thing = shown_thing{kind, kind == shown_thing::kind::command ? j["page"].get<long>() : 0, j[field].get<long>()};
+    if (!thing) return refusal(400, "the body is not a JSON object naming a command ({\"page\", \"index\"}), an object or a tag");
+    if (!s.link->reveal(*thing)) return refusal(400, "no editor follows this studio: it plays the file");
+    http_answer a;
+    a.content_type = "application/json";
+    a.body = "{}";
+    return a;
+}
+
 struct route_entry {
     std::string_view method;
     std::string_view path;
@@ -278,6 +336,7 @@ constexpr auto routes = std::to_array<route_entry>({
     {"POST", "/undo", post_undo},
     {"POST", "/redo", post_redo},
     {"POST", "/layout", post_layout},
+    {"POST", "/reveal", post_reveal},
 });
 
 }  // namespace

@@ -13,4 +13,13 @@ void choose_heaps();
 // on one another for the system to map more of it.
 void grow_heap_in_large_steps();
 
+// Blocks of 4 MB and more are mapped each on their own and given back as soon as they are freed,
+// so that a program that runs long, making and dropping large texts, keeps the size of what it
+// holds rather than of every gap those left in the heap.
+void give_large_blocks_back();
+
+// Gives the system back the memory the heaps hold free, in every thread's heap: what a large
+// piece of work made and let go would else stay with the process.
+void give_back_free_memory();
+
 }  // namespace os

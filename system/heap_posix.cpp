@@ -12,4 +12,10 @@ void choose_heaps() {
 
 void grow_heap_in_large_steps() { mallopt(M_TOP_PAD, 4 << 20); }
 
+// A fixed threshold: glibc would otherwise raise it to the size of each large block freed, and
+// keep the next ones in the heap.
+void give_large_blocks_back() { mallopt(M_MMAP_THRESHOLD, 4 << 20); }
+
+void give_back_free_memory() { malloc_trim(0); }
+
 }  // namespace os

@@ -38,11 +38,12 @@ with tempfile.TemporaryDirectory(prefix="controls-on-terminal-") as folder:
         terminal.wait_for("$")
         terminal.tmux("set-option", "-t", "t", "set-titles", "on")
         title = terminal.tmux("display-message", "-p", "-t", "t", "#{pane_title}")
-        for command, shown in (("%s -f m.b 2>/dev/null" % drevolt, "Tag: " + SHOWN),
-                               ("%s m.bRF 2>/dev/null" % debrief, "tag=" + SHOWN)):
-            terminal.tmux("send-keys", "-t", "t", "-l", "clear; %s; echo status=$?" % command)
+        for run, (command, shown) in enumerate((("%s -f m.b 2>/dev/null" % drevolt, "Tag: " + SHOWN),
+                                                ("%s m.bRF 2>/dev/null" % debrief, "tag=" + SHOWN))):
+            # The quotes part the marker on the line typed, so only the output holds it whole.
+            terminal.tmux("send-keys", "-t", "t", "-l", "clear; %s; echo 'run'' %d ended'" % (command, run))
             terminal.tmux("send-keys", "-t", "t", "Enter")
-            screen = terminal.wait_for("status=", 10)
+            screen = terminal.wait_for("run %d ended" % run, 10)
             check(shown in terminal.tmux("capture-pane", "-p", "-t", "t", "-S", "-200"),
                   "%r is not shown on the terminal:\n%s" % (shown, screen))
             check(terminal.tmux("display-message", "-p", "-t", "t", "#{pane_title}") == title,

@@ -119,4 +119,24 @@ TEST(debrief_shared_decompile, gives_what_one_thread_gives) {
     EXPECT_GT(lossy, 50);
 }
 
+// Two endings of the tag list close exactly: 32 empty tags read as the fill after none, and a
+// 33rd tag holding the mark, whose bytes behind it read as a text no source gives (highlight
+// bytes past 1) and then as the texts after the true mark. Those texts, judged in parts on the
+// threads, decide for the ending a source gives, as on one thread.
+TEST(debrief_shared_decompile, judges_the_texts_after_each_ending_as_one_thread_does) {
+    const std::string nul(1, '\0');
+    std::string source = ":setup\n:esetup\n:tag_data\n";
+    for (int k = 0; k < 32; ++k) source += "tag=\n";
+    source += "tag=" + nul + nul + "\x10" + nul + "abcdefghijklmnopqrstuvwxyz01\n:etag_data\n:text_data\n";
+    for (int k = 0; k < 1500; ++k) source += "text=text " + std::to_string(k) + "\n\n";
+    source += ":etext_data\n";
+    const auto file = assembled(source);
+    ASSERT_TRUE(file);
+    for (const debrief::work_sharing& sharing : {debrief::work_sharing{}, debrief::work_sharing{3, 1}, debrief::work_sharing{8, 1 << 16}}) {
+        const decompiled_lines back = decompiled_with(*file, sharing);
+        EXPECT_TRUE(back.losses.empty()) << sharing.threads << " threads: " << back.losses.front();
+        EXPECT_EQ(assembled(back.source), file) << sharing.threads << " threads";
+    }
+}
+
 }  // namespace

@@ -366,6 +366,13 @@ TEST_F(files_test, ASetOfFilesAppearsWholeOrNotAtAll) {
     const auto written = files::write_new_files(path("set"), names, contents);
     ASSERT_EQ(written.result.status, files::write_status::done);
     EXPECT_EQ(read("set/a") + read("set/b") + read("set/c"), "xxxxxx");
+    // Into a folder that stands, beside what it holds, nothing else left.
+    fs::remove(dir / "mine/c");
+    ASSERT_EQ(files::write_new_files(path("mine"), names, contents).result.status, files::write_status::done);
+    std::set<std::string> in_mine;
+    for (const auto& e : fs::directory_iterator(dir / "mine")) in_mine.insert(e.path().filename().string());
+    EXPECT_EQ(in_mine, (std::set<std::string>{"a", "b", "c", "keep"}));
+    EXPECT_EQ(read("mine/c"), "xxx");
     write("file", "");
     EXPECT_EQ(files::write_new_files(path("file"), names, contents).path, path("file"));  // no folder
 }

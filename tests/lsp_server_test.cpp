@@ -116,6 +116,17 @@ const std::vector<request_case>& request_cases() {
                                   "time holds 0 to 65535, a 16-bit word\nobject number holds 0 to 65535, a 16-bit word"}}},
           {"range", span(20, 0, 4)}}},
         {"hover on a name says nothing", "textDocument/hover", at(5, 8), nullptr},
+        {"hover on a tag's point", "textDocument/hover", at(21, 11),
+         {{"contents", {{"value", "the point 10, 20 on page 1 at 40 ticks (2.2 s): on the screen, at pixel 160, 100 of 320 × 200\n"
+                                  "zoom 0, 0 spreads no map over the screen"}}},
+          {"range", span(21, 11, 13)}}},
+        {"hover on a slot command says what it replaces", "textDocument/hover", at(21, 2),
+         {{"contents", {{"value", "\ntag slot a is free on page 1 at 40 ticks (2.2 s)"}}}}},
+        {"hover on a tag line says where it is shown", "textDocument/hover", at(28, 6),
+         {{"contents", {{"value", "tag 0: \"Red Leader\"\nshown by:\n  page 1: a_tag at 40 ticks (2.2 s), line 22"}}}}},
+        {"hover on a text paragraph says where it is shown", "textDocument/hover", at(33, 12),
+         {{"contents", {{"value", "text 2: \"The convoy refuels at dawn.\"\nshown by:\n  page 1: main at 91 ticks (5.0 s), line 23, "
+                                  "in the main panel of a map page"}}}}},
         {"hover on a key of signed numbers", "textDocument/hover", at(7, 2),
          {{"contents", {{"value", "coords0 takes X, Y and Z\nX holds -32768 to 32767, a signed 16-bit word\n"
                                   "Y holds -32768 to 32767, a signed 16-bit word\nZ holds -32768 to 32767, a signed 16-bit word"}}}}},
@@ -143,8 +154,8 @@ const std::vector<request_case>& request_cases() {
           {{"name", "object 0: Red Leader"}, {"detail", "X-Wing"}, {"range", {{"start", {{"line", 4}}}, {"end", {{"line", 8}}}}}},
           {{"name", "object 1: Convoy"}},
           {{"name", "page 1"},
-           {"children", {{{"name", "0 header 1"}}, {{"name", "40 a_id 1"}, {"detail", "2.2 s, Convoy"}}, {{"name", "40 a_tag 0 10 20"}},
-                         {{"name", "91 main 2"}}, {{"name", "182 end_cmds"}, {"detail", "10.0 s"}}}}},
+           {"children", {{{"name", "#0 0 header 1"}}, {{"name", "#1 40 a_id 1"}, {"detail", "2.2 s, Convoy"}},
+                         {{"name", "#2 40 a_tag 0 10 20"}}, {{"name", "#3 91 main 2"}}, {{"name", "#4 182 end_cmds"}, {"detail", "10.0 s"}}}}},
           {{"name", "tag 0"}, {"detail", "Red Leader"}},
           {{"name", "text 1"}},
           {{"name", "text 2"}}}},
@@ -214,6 +225,24 @@ TEST_F(lsp_server, CompletesKeysNamesAndRecordsWhereTheCursorStands) {
     // An object number offered says what it names.
     editor.request(id, "textDocument/completion", at(20, 11));
     EXPECT_TRUE(matches({{"result", {{{"label", "0"}, {"detail", "Red Leader"}}, {{"label", "1"}, {"detail", "Convoy"}}}}},
+                        editor.answer(id++)));
+    // Right after the time, before any digit, on a line that takes its missing numbers from the
+    // lines below, the tag section's among them: the tags all the same.
+    editor.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                             {"contentChanges", {{{"range", span(23, 0, 12)}, {"text", "b_tag=182 "}}}}});
+    // Its own diagnostics first, the first saying once that the lines below lend it numbers.
+    EXPECT_TRUE(matches({{"version", 1}}, editor.diagnostics(uri)));
+    const json told = editor.diagnostics(uri)["diagnostics"];
+    ASSERT_GE(told.size(), 3u) << told.dump();
+    EXPECT_TRUE(matches({{{"range", span(23, 0, 5)}, {"message", "b_tag takes a time, a tag number, X and Y; this line gives 1 number (a "
+                                                               "line short of numbers takes them from the lines below"}}},
+                        json::array({told[0]})));
+    EXPECT_EQ(told[1]["range"]["start"]["line"], 23) << told.dump();
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const json& t) {
+                  return t["message"].get<std::string>().find("from the lines below") != std::string::npos;
+              }), 1);
+    editor.request(id, "textDocument/completion", at(23, 10));
+    EXPECT_TRUE(matches({{"result", {{{"label", "0"}, {"detail", "\"Red Leader\""}, {"textEdit", {{"range", span(23, 10, 10)}}}}}}},
                         editor.answer(id)));
 }
 

@@ -19,6 +19,10 @@ class element {
   getAttribute(name) { return name in this.attributes ? this.attributes[name] : null; }
   append(...nodes) { this.children.push(...nodes); }
   replaceChildren(...nodes) { this.children = nodes; }
+  insertBefore(node, before) {
+    const at = this.children.indexOf(before);
+    this.children.splice(at < 0 ? this.children.length : at, 0, node);
+  }
   addEventListener(type, listener) { (this.listeners[type] = this.listeners[type] || []).push(listener); }
   dispatchEvent(event) { for (const listener of this.listeners[event.type] || []) listener(event); }
   querySelector() { return null; }
@@ -44,7 +48,7 @@ function page(files, data, fetch) {
     document, window: {addEventListener() {}}, location: {hash: "", search: "?token=" + token}, history: {replaceState() {}},
     performance: {now: () => 0}, setInterval: () => 0, clearInterval() {}, setTimeout: () => 0, clearTimeout() {},
     URLSearchParams, Event: class { constructor(type) { this.type = type; } },
-    EventSource: class {}, fetch,
+    EventSource: class { addEventListener() {} }, fetch,
   });
   return {context, byId: id => document.getElementById(id), body: document.body};
 }

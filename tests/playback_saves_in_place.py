@@ -2,7 +2,9 @@
 """briefplay --serve and --watch following a large source (1.6 MB) that is saved in place again
 and again, as VS Code, nano and vim with backupcopy=yes save: the file truncated and written
 anew, read by briefplay while it is half written. Neither may die; both end up showing the last
-save (the end of page 1 tells which save it is), and the studio still answers.
+save (the end of page 1 tells which save it is), and the studio still answers. A file that never
+holds still while it is read (one of /proc, whose size says 0) keeps the last good briefing on
+show with a note, until a good save comes.
 
 usage: playback_saves_in_place.py BRIEFPLAY MAKE_MISSION"""
 import http.client
@@ -15,6 +17,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_screen  # noqa: E402
 from bounded_wait import until  # noqa: E402
+from editor_saves import save_by_rename  # noqa: E402
 
 briefplay, make_mission = (os.path.abspath(a) for a in sys.argv[1:3])
 wine = os.environ.get("BRIEFING_WINE") == "1"
@@ -36,6 +39,13 @@ def save_in_place_slowly(path, data):
             os.write(fd, data[at:at + 16384])
     finally:
         os.close(fd)
+
+
+def never_holding_still(path):
+    """The source becomes a file whose every reading differs from what its size says."""
+    link = path + ".link"
+    os.symlink("/proc/self/status", link)
+    os.rename(link, path)
 
 
 def save_again_and_again(path, text):
@@ -60,13 +70,17 @@ with tempfile.TemporaryDirectory(prefix="briefplay-in-place-") as folder:
         check(found, "the studio gave no address")
         port, token = (int(found.group(1)), found.group(2)) if found else (0, "")
 
-        def served_end():
+        def served(what):
             if studio.poll() is not None:
-                return None
+                return b""
             connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-            connection.request("GET", "/timeline.json?token=" + token)
+            connection.request("GET", what + "?token=" + token)
             body = connection.getresponse().read()
             connection.close()
+            return body
+
+        def served_end():
+            body = served("/timeline.json")
             end = re.search(rb'"page": ?1, ?"kind": ?"[a-z]+", ?"view_coord_set": ?\d+, ?"end": ?(\d+)', body)
             return int(end.group(1)) if end else None
 
@@ -74,6 +88,11 @@ with tempfile.TemporaryDirectory(prefix="briefplay-in-place-") as folder:
         save_again_and_again(source, text)
         check(until(lambda: studio.poll() is not None or served_end() == 9000 + SAVES, 20) and studio.poll() is None,
               "the studio does not serve the last in-place save: status %r, end %r" % (studio.poll(), served_end()))
+        never_holding_still(source)
+        check(until(lambda: b"kept changing while it was read" in served("/page.json"), 10) and
+              served_end() == 9000 + SAVES, "the studio does not keep the last save with a note: end %r" % served_end())
+        save_by_rename(source, version(text, SAVES + 1))
+        check(until(lambda: served_end() == 9000 + SAVES + 1, 20), "the studio does not serve the save after it")
     finally:
         if studio.poll() is None:
             studio.terminate()
@@ -90,6 +109,11 @@ with tempfile.TemporaryDirectory(prefix="briefplay-in-place-") as folder:
         terminal.wait_for("page 1/250  0/9000", 20)
         save_again_and_again(source, text)
         terminal.wait_for("page 1/250  0/%d" % (9000 + SAVES), 20)
+        never_holding_still(source)
+        shown = terminal.wait_for("kept changing", 10)
+        check("0/%d" % (9000 + SAVES) in shown, "the last save is not kept on screen:\n" + shown)
+        save_by_rename(source, version(text, SAVES + 1))
+        terminal.wait_for("page 1/250  0/%d" % (9000 + SAVES + 1), 20)
         terminal.tmux("send-keys", "-t", "t", "q")
         terminal.wait_for("status=0")
     finally:

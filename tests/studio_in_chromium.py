@@ -7,7 +7,8 @@ along the slider and words typed into a text; after each gesture the source hold
 change, and Ctrl+Z takes it back byte for byte. The browser's console must stay free of errors.
 
 A shift from the moment shown, typed in seconds, moves what briefedit's shift from that moment
-moves.
+moves. A tag over a text panel is dragged as a tag; a click on an object boxes it in the free slot;
+the wheel zooms about the pointer; a quick Ctrl+Z on a loaded machine is never lost.
 
 usage: studio_in_chromium.py CHROMIUM BRIEFPLAY EXAMPLE_SOURCE BRIEFEDIT"""
 import os
@@ -90,8 +91,9 @@ try:
     commands = browser.evaluate("Array.from(document.querySelectorAll('#commands li')).map(l => [l.textContent, l.className])")
     current = [text for text, kind in commands if kind == "current"]
     a_id = line_of(original, "a_id=20 3")
-    check(any(text.startswith("mission.b:%d: a_id=20 3" % a_id) for text in current),
-          "the current commands are not marked with their lines: %s" % current)
+    # Each with its index in the page, as briefedit counts them: a_id=20 3 is page 2's seventh.
+    check(any(text.startswith("#6 mission.b:%d: a_id=20 3" % a_id) for text in current),
+          "the current commands are not marked with their indexes and lines: %s" % current)
     # The map's coordinates under the pointer: page 2 views (270, 195) at a zoom of 96, so the
     # picture's point (100, 50) stands at 270 - 60 * 1024 / 96 and 195 + 50 * 1024 / 96.
     point = browser.evaluate("(() => { const p = new DOMPoint(100, 50).matrixTransform("
@@ -174,6 +176,78 @@ try:
 
     gesture("dragging a mark", drag_mark, lambda: original.replace(
         b"b_tag=40 1 -1400 -80", b"b_tag=%d 1 -1400 -80" % rounded((round(bar[0] + bar[1] / 4) - bar[0]) / bar[1] * 400)))
+
+    # A tag lying over the main text's panel (map_bot's, from 150 down) is dragged as a tag, not
+    # as the map: only its line changes. (-1280, -1152) stands at the picture's (100, 154).
+    def shown_after(text, what):
+        shown = browser.evaluate("etag")
+        save_by_rename(source, text.decode("latin-1"))
+        check(browser.wait_for("etag !== %r" % shown), "%s never arrived" % what)
+
+    over_panel = original.replace(b"b_tag=40 1 -1400 -80", b"b_tag=40 1 -1280 -1152")
+    shown_after(over_panel, "the tag over the main panel")
+
+    def drag_tag_over_panel():
+        start = centre_of("#stage svg .tag[data-slot=b]")
+        check(browser.evaluate("!!document.elementFromPoint(%r, %r).closest('[data-text]')" % tuple(start)),
+              "the tag does not lie under the main text")
+        browser.drag(start, (start[0] + 30, start[1] - 15))
+
+    gesture("dragging a tag over the main panel", drag_tag_over_panel, lambda: over_panel.replace(
+        b"b_tag=40 1 -1280 -1152", b"b_tag=40 1 %d %d" % (-1280 + rounded(30 / scale * 1024 / 48),
+                                                           -1152 + rounded(15 / scale * 1024 / 48))))
+    shown_after(original, "the source as it was")
+
+    # A click on an object boxes it in the slot free at the moment: boxes a and b hold objects 0
+    # and 1 at 40, so object 3 (Convoy Alpha, at 900, 650) takes box c, and the page says so.
+    def click_object():
+        at = centre_of("#stage svg .object[data-object='3']")
+        browser.drag(at, at)
+
+    gesture("clicking an object", click_object, lambda: original.replace(
+        b"      end_cmds=400\n", b"      c_id=40 3\n      end_cmds=400\n", 1))
+    check(browser.evaluate("byId('edit-status').textContent") == "", "the click's word stayed past its undo")
+
+    # The wheel zooms about the pointer: the map point under it stays there. Its two edits, the
+    # zoom and then the centre in force, go in order, and two Ctrl+Z take them back.
+    def pointed(at):
+        browser.send("Input.dispatchMouseEvent", type="mouseMoved", x=at[0], y=at[1])
+        told = browser.wait_for("document.getElementById('pointer').textContent") or ""
+        found = re.fullmatch(r"map X: (-?\d+) Y: (-?\d+)", told)
+        return (int(found.group(1)), int(found.group(2))) if found else None
+
+    at = [round(v) for v in picture_to_window(250, 60)]
+    before, under = held(), pointed(at)
+    browser.send("Input.dispatchMouseEvent", type="mouseWheel", x=at[0], y=at[1], deltaX=0, deltaY=-100)
+    check(until(lambda: b"zoom=0 60 60" in held() and b"center=0 0 0" not in held()),
+          "the wheel did not set the zoom and the centre")
+    check(browser.wait_for("document.querySelector('#stage svg') && shownFrame.view[2] === 60 && "
+                           "shownFrame.view[0] !== 0"), "the page never showed the zoom")
+    after = pointed(at)
+    check(under and after and abs(after[0] - under[0]) <= 1024 / 48 and abs(after[1] - under[1]) <= 1024 / 48,
+          "the wheel did not zoom about the pointer: %r then %r" % (under, after))
+    for _ in range(2):
+        browser.press("z", "KeyZ", 90, modifiers=2)
+    check(until(lambda: held() == before), "two Ctrl+Z did not take the wheel's edits back")
+
+    # A quick Ctrl+Z, pressed before the drag's answer came, on a loaded machine: it waits for
+    # that answer and undoes the drag, never lost.
+    load = [subprocess.Popen([sys.executable, "-c", "import time\nend = time.monotonic() + 20\n"
+                              "while time.monotonic() < end: pass"]) for _ in range(4)]
+    try:
+        for k in range(3):
+            before = held()
+            start = centre_of("#stage svg .tag[data-slot=a]")
+            browser.drag(start, (start[0] + 20 + k, start[1]))
+            browser.press("z", "KeyZ", 90, modifiers=2)
+            check(browser.wait_for("document.body.dataset.asking === '0'", 10) and until(lambda: held() == before) and
+                  browser.evaluate("byId('edit-status').textContent") == "",
+                  "run %d: a quick Ctrl+Z was lost: %r %r" % (k, browser.evaluate("byId('edit-status').textContent"),
+                                                               [l for l in held().split(b"\n") if l not in before.split(b"\n")]))
+    finally:
+        for busy in load:
+            busy.kill()
+            busy.wait()
 
     # The commands from this moment on, 2 seconds later: what briefedit's shift from 40 makes.
     def shift():

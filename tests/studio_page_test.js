@@ -8,7 +8,7 @@ const {loaded, named, plain, scriptFiles} = require("./page_context.js");
 const {briefing, frame, page, settled, token} = require("./page_dom.js");
 
 const step = (time, index, command) => ({time, index, text: "mission.b:" + (20 + index) + ": " + command});
-const data = {pages: [{end: 400, kind: "map", steps: [
+const data = {ticks_per_second: 18.2, pages: [{end: 400, kind: "map", steps: [
   step(0, 0, "center=0 100 200"), step(0, 1, "zoom=0 48 48"), step(40, 2, "a_tag=40 0 -1500 -150"),
   step(40, 3, "center=40 -5 7"), step(90, 5, "a_id=90 1"), step(90, 4, "b_id=90 2"), step(400, 6, "end_cmds=400"),
 ]}, {end: 0, kind: "text", steps: []}]};
@@ -46,8 +46,33 @@ test("an insert takes its time from the command, else from the moment shown", ()
   context.time = 55.7;
   context.insertAt("a_id=95 3");
   context.insertAt("clear_tags");
+  // 2.2 s is 40.04 ticks at 18.2 a second: 40, after the commands at 40.
+  context.insertAt("a_id=2.2s 3");
   assert.deepEqual(asked, [{page: 1, edit: "insert", index: 6, command: "a_id=95 3"},
-                           {page: 1, edit: "insert", index: 4, command: "clear_tags"}]);
+                           {page: 1, edit: "insert", index: 4, command: "clear_tags"},
+                           {page: 1, edit: "insert", index: 4, command: "a_id=2.2s 3"}]);
+});
+
+test("a box or a tag takes the first free slot at the moment and says which, else replaces a's", () => {
+  const {context} = requests();
+  context.time = 40.5;
+  const box = (boxes, object) => plain(context.boxObject(boxes, object));
+  assert.deepEqual(box([0, null, 3, null], 2), {command: "b_id=40 2", told: "object 2 in box b, which was free"});
+  assert.deepEqual(box([0, 1, 3, 4], 2), {command: "a_id=40 2", told: "object 2 in box a, in place of object 0: every box was taken"});
+  assert.deepEqual(box([0, 1, null, null], 1), {told: "object 1 is in box b already"});
+  const tag = (tags, number) => plain(context.placeTag(tags, number, [10.4, -20.6]));
+  assert.deepEqual(tag([[0, 1, 2], null, null, null, null], 3), {command: "b_tag=40 3 10 -21", told: "tag 3 in tag slot b, which was free"});
+  assert.deepEqual(tag([[0, 1, 2], [1, 0, 0], [2, 0, 0], [4, 0, 0], null], 3),
+                   {command: "a_tag=40 3 10 -21", told: "tag 3 in tag slot a, in place of tag 0: every tag slot was taken"});
+});
+
+test("the wheel's zoom keeps the map point under the pointer where it stands; a dragged mark snaps to another's time", () => {
+  const {context} = requests();
+  // At zoom 48 about (100, 50) from a centre at (0, 0): twice the zoom halves each distance.
+  assert.deepEqual(plain(context.zoomedAbout([0, 0, 48, 48], [100, 50], 2)), {zoom: [96, 96], center: [50, 25]});
+  assert.deepEqual(plain(context.zoomedAbout([10, 10, 20000, 1], [30, 30], 2)), {zoom: [32767, 2], center: [18, 20]});
+  for (const [t, times, near, to] of [[41.2, [40, 90], 2, 40], [43.6, [40, 90], 2, 44], [88.9, [40, 90], 2, 90], [65, [], 5, 65]])
+    assert.equal(context.snapped(t, times, near), to, "at " + t);
 });
 
 test("the view is set where a command is in force, else given at the moment shown", () => {
@@ -87,15 +112,17 @@ test("each command gets a mark that drags, those of one time stacked, and a dele
   const studio = studioPage(null);
   await settled();
   const marks = studio.byId("marks");
-  assert.deepEqual(marks.children.map(m => [m.attributes["data-index"], m.style.left, m.style.top]), [
-    ["0", "0%", "0em"], ["1", "0%", "0.5em"], ["2", "10%", "0em"], ["3", "10%", "0.5em"],
-    ["5", "22.5%", "0em"], ["4", "22.5%", "0.5em"], ["6", "100%", "0em"]]);
-  assert.equal(marks.style.height, "1em");
+  // The marks of one time share the bar's height: stacked, they do not grow it.
+  assert.deepEqual(marks.children.map(m => [m.attributes["data-index"], m.style.left, m.style.top, m.style.height]), [
+    ["0", "0%", "0%", "50%"], ["1", "0%", "50%", "50%"], ["2", "10%", "0%", "50%"], ["3", "10%", "50%", "50%"],
+    ["5", "22.5%", "0%", "50%"], ["4", "22.5%", "50%", "50%"], ["6", "100%", "0%", "100%"]]);
+  assert.equal(marks.style.height, undefined);
   assert.ok(marks.classList.contains("stacked"));
 
   const remove = studio.byId("commands").children[4].children.at(-1);
   assert.equal(remove.attributes["data-index"], "5");
   remove.dispatchEvent({type: "click", stopPropagation() {}});
+  await settled();  // an edit waits for the answer to the one before it
   const posted = studio.asked.find(a => a.path === "edit");
   assert.deepEqual(JSON.parse(posted.options.body), {page: 1, edit: "delete", index: 5});
   assert.equal(posted.options.headers["If-Match"], '"e1"');

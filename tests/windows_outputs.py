@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The Windows programs (under Wine) beside the Linux ones, on the same inputs: every file they
-write and every byte they print on standard output must be the same. The inputs are the bundled
+write and every byte they print must be the same, names past ASCII too. The inputs are the bundled
 example and generated missions, each from a source with LF line ends and one with CR LF; a
 briefing file is made from each by the Linux drevolt.
 
@@ -24,6 +24,8 @@ make_mission = os.path.join(linux_build, "bench", "make_mission")
 runs = [
     ("drevolt", ["-f", "-o", "out.bRF", "mission.b"]),
     ("drevolt", ["--check", "mission.b"]),
+    ("drevolt", ["-o", "Миссия ☃ é.bRF", "mission.b"]),  # a name past ASCII, in the argument and on the disk
+    ("debrief", ["missing ☃.brf"]),
     ("debrief", ["mission.bRF"]),
     ("debrief", ["mission.bRF", "-o", "back.b"]),
     ("briefplay", ["--json", "mission.bRF"]),
@@ -52,14 +54,15 @@ def sources(folder):
 
 
 def run_in(folder, programs, source, program, arguments):
-    """What the run printed on standard output, its status, and the folder's files after it."""
+    """What the run printed on standard output and standard error, its status, and the folder's
+    files after it."""
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     with open(os.path.join(folder, "mission.b"), "wb") as out:
         out.write(source)
     subprocess.run([linux["drevolt"], "-q", "mission.b"], cwd=folder, check=True, stderr=subprocess.DEVNULL)
     done = subprocess.run([programs[program], *arguments], cwd=folder, capture_output=True, timeout=120)
-    return done.stdout, done.returncode
+    return done.stdout, done.stderr, done.returncode
 
 
 failures = []
@@ -72,8 +75,8 @@ try:
             linux_out = run_in(on_linux, linux, source, program, arguments)
             windows_out = run_in(on_windows, windows, source, program, arguments)
             if linux_out != windows_out:
-                failures.append("%s: standard output or status differs (status %d on Linux, %d on Windows)"
-                                % (what, linux_out[1], windows_out[1]))
+                failures.append("%s: what it printed or its status differs (status %d on Linux, %d on Windows):\n%r\n%r"
+                                % (what, linux_out[2], windows_out[2], linux_out[:2], windows_out[:2]))
             compared = filecmp.dircmp(on_linux, on_windows)
             differing = compared.left_only + compared.right_only + compared.diff_files
             for sub in compared.subdirs.values():

@@ -9,7 +9,8 @@ function buildPage() {
   }));
   const p = data.pages[page];
   byId("commands").replaceChildren(...p.steps.map(s => {
-    const li = element("li", s.text + "  (" + s.time + ", " + seconds(s.time) + ")", {"data-time": s.time});
+    // Its index in the page's stream, as briefedit counts the commands.
+    const li = element("li", "#" + s.index + " " + s.text + "  (" + s.time + ", " + seconds(s.time) + ")", {"data-time": s.time});
     li.addEventListener("click", () => { stopPlaying(); goTo(page, s.time); });
     return li;
   }));
@@ -132,10 +133,8 @@ stage.addEventListener("mousemove", e => {
   const svg = stage.querySelector("svg"), f = shownFrame;
   if (!svg || !f || data.pages[page].kind !== "map") { pointer.textContent = ""; return; }
   const at = new DOMPoint(e.clientX, e.clientY).matrixTransform(svg.getScreenCTM().inverse());
-  const [cx, cy, zx, zy] = f.view;
-  const x = 160 + data.map_set[0], y = 100 + data.map_set[1];
-  if (zx === 0 || zy === 0 || at.y > 200) { pointer.textContent = ""; return; }
-  pointer.textContent = "map X: " + Math.round(cx + (at.x - x) * 1024 / zx) + " Y: " + Math.round(cy - (at.y - y) * 1024 / zy);
+  const point = at.y > data.picture.height ? null : mapPoint(f.view, at.x, at.y);
+  pointer.textContent = point ? "map X: " + Math.round(point[0]) + " Y: " + Math.round(point[1]) : "";
 });
 stage.addEventListener("mouseleave", () => { pointer.textContent = ""; });
 window.addEventListener("hashchange", fromFragment);

@@ -68,5 +68,11 @@ function picture(f, t, notices) {
   }
   return out + "</svg>\n";
 }
+// The map point that a point of the picture shows: the projection turned back; none at a zoom of 0.
+function mapPoint(view, x, y) {
+  const [cx, cy, zx, zy] = view, P = data.picture;
+  if (zx === 0 || zy === 0) return null;
+  return [cx + (x - P.width / 2 - data.map_set[0]) * 1024 / zx, cy - (y - P.height / 2 - data.map_set[1]) * 1024 / zy];
+}
 function fragment() { return "#page=" + (page + 1) + "&t=" + Math.floor(time); }
 function seconds(t) { return (t / data.ticks_per_second).toFixed(1) + " s"; }

@@ -26,8 +26,11 @@ function refresh() {
     version = d.version;
     etag = d.etag;
     editable = d.edits;
+    editorFollows = d.editor;
     commandTable = d.commands;
-    byId("diagnostics").textContent = d.diagnostics.join("");
+    // Errors and warnings apart, each in its colour beside its word.
+    byId("diagnostics").replaceChildren(...d.diagnostics.map(told =>
+      element("span", told, {class: (/^[^\n]*?: (error|warning|note): /.exec(told) || ["", "other"])[1]})));
     if (d.changes) {
       takeChanges(d.changes);
     } else {
@@ -36,18 +39,30 @@ function refresh() {
     }
     shownPage = -1;
     goTo(page, time);
+    markPointed();
     document.body.dataset.version = version;
   });
 }
-new EventSource("events?token=" + encodeURIComponent(token)).onmessage = e => { if (Number(e.data) !== version) refresh(); };
-function post(path, body) {
-  if (!editable) { say("a briefing file is played; only a source (.b) is edited"); return Promise.resolve(); }
-  return ask(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
-                    body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
-    if (r.ok) say("");
-    else if (r.status === 412) say("the source was saved meanwhile: this is that save; nothing was written");
-    else say(text.trim());
-    return refresh();
-  })).catch(() => say("the studio does not answer: is briefplay still running?"));
+const following = new EventSource("events?token=" + encodeURIComponent(token));
+following.onmessage = e => { if (Number(e.data) !== version) refresh(); };
+// Edits, undo and redo go in the order they were made: each waits for the answer to the one
+// before it and the save it shows, so it names that save (If-Match) and a quick Ctrl+Z undoes
+// what came before it. Each resolves to whether it was made; `told` is said when it was.
+// The body's data-asking counts those not yet answered.
+let asking = Promise.resolve(), unanswered = 0;
+function post(path, body, told) {
+  if (!editable) { say("a briefing file is played; only a source (.b) is edited"); return Promise.resolve(false); }
+  const send = () => ask(path, {method: "POST", headers: {"If-Match": etag, "Content-Type": "application/json"},
+                                body: JSON.stringify(body || {})}).then(r => r.text().then(text => {
+    say(r.ok ? told || "" : text.trim());
+    return refresh().then(() => r.ok);
+  })).catch(() => { say("the studio does not answer: is briefplay still running?"); return false; });
+  const answered = made => {
+    document.body.dataset.asking = --unanswered;
+    return made;
+  };
+  document.body.dataset.asking = ++unanswered;
+  asking = asking.then(send).then(answered);
+  return asking;
 }
-const edit = body => post("edit", Object.assign({page: page + 1}, body));
+const edit = (body, told) => post("edit", Object.assign({page: page + 1}, body), told);

@@ -4,12 +4,23 @@ function pictureAt(e) {
   return new DOMPoint(e.clientX, e.clientY).matrixTransform(svg.getScreenCTM().inverse());
 }
 const tagKeywords = ["a_tag", "b_tag", "c_tag", "d_tag"];
+// What the pointer is on, as the eye sees it: a tag, then a box, before the texts drawn over
+// them, then an object; nothing on the bare map.
+const hitOrder = [".tag", ".box", ".object"];
+function hitAt(e) {
+  const under = document.elementsFromPoint(e.clientX, e.clientY).filter(found => stage.contains(found));
+  for (const kind of hitOrder) {
+    const found = under.find(element => element.matches(kind));
+    if (found) return found;
+  }
+  return null;
+}
 let drag = null;
 stage.addEventListener("mousedown", e => {
   if (e.button !== 0 || !stage.querySelector("svg") || data.pages[page].kind !== "map") return;
   e.preventDefault();
   stopPlaying();
-  drag = {from: pictureAt(e), on: e.target.closest(".tag, .object"), moved: false};
+  drag = {from: pictureAt(e), on: hitAt(e), moved: false};
 });
 function dragged(e) {
   const at = pictureAt(e);
@@ -24,10 +35,15 @@ window.addEventListener("mousemove", e => {
 });
 window.addEventListener("mouseup", e => {
   if (!drag) return;
-  const [dx, dy] = dragged(e), on = drag.on, moved = drag.moved, f = shownFrame, [cx, cy, zx, zy] = f.view;
+  const [dx, dy] = dragged(e), on = drag.on, moved = drag.moved, dragFrom = drag.from, f = shownFrame, [cx, cy, zx, zy] = f.view;
   drag = null;
   if (!moved) {
-    if (on && on.classList.contains("object")) insertAt("a_id=" + moment() + " " + on.dataset.object);
+    if (revealedOnMap(on, e)) return;
+    const chosen = byId("place-tag").value, point = mapPoint(f.view, dragFrom.x, dragFrom.y);
+    const asked = on && on.dataset.object !== undefined ? boxObject(f.boxes, parseInt(on.dataset.object, 10))
+                : !on && chosen !== "" && point ? placeTag(f.tags, parseInt(chosen, 10), point) : null;
+    if (asked && asked.command) insertAt(asked.command, asked.told);
+    else if (asked) say(asked.told);
     return;
   }
   if (zx === 0 || zy === 0) return;
@@ -38,18 +54,21 @@ window.addEventListener("mouseup", e => {
     else say("this tag's command has no keyword to edit");
   } else setView("center", [cx - mx, cy + my]);
 });
-// The wheel zooms: each notch by a quarter, told once the wheel rests.
-let notches = 0, wheelTimer = 0;
+// The wheel zooms about the pointer: each notch by a quarter, told once the wheel rests; the zoom
+// in force is set, then the centre, so that the map point under the pointer stays there.
+let notches = 0, wheelTimer = 0, wheelAt = null;
 stage.addEventListener("wheel", e => {
   if (data.pages[page].kind !== "map") return;
   e.preventDefault();
   notches += e.deltaY < 0 ? 1 : -1;
+  wheelAt = pictureAt(e);
   clearTimeout(wheelTimer);
   wheelTimer = setTimeout(() => {
-    const [, , zx, zy] = shownFrame.view, by = Math.pow(1.25, notches);
+    const view = shownFrame.view, about = mapPoint(view, wheelAt.x, wheelAt.y), by = Math.pow(1.25, notches);
     notches = 0;
-    const zoomed = z => Math.min(32767, Math.max(1, Math.round(z * by)));
-    setView("zoom", [zoomed(zx), zoomed(zy)]);
+    if (!about) return;
+    const zoomed = zoomedAbout(view, about, by);
+    setView("zoom", zoomed.zoom).then(made => made && setView("center", zoomed.center));
   }, 200);
 }, {passive: false});
 
@@ -62,23 +81,35 @@ pageBuilt = () => {
     remove.addEventListener("click", e => { e.stopPropagation(); edit({edit: "delete", index: s.index}); });
     list[k].append(remove);
   });
-  const marks = byId("marks"), stacked = {};
+  // The marks of one time share the bar's height, which stays as it is however many they are.
+  const marks = byId("marks"), shown = p.steps.filter(s => s.time <= p.end), count = {}, ranked = {};
+  for (const s of shown) count[s.time] = (count[s.time] || 0) + 1;
   marks.classList.add("stacked");
-  marks.replaceChildren(...p.steps.filter(s => s.time <= p.end).map(s => {
-    const span = element("span", undefined, {title: s.text + " (" + seconds(s.time) + ")", "data-index": s.index});
-    const rank = stacked[s.time] = (stacked[s.time] || 0) + 1;
+  marks.replaceChildren(...shown.map(s => {
+    const span = element("span", undefined, {title: "#" + s.index + " " + s.text + " (" + seconds(s.time) + ")", "data-index": s.index});
+    const rank = ranked[s.time] = (ranked[s.time] || 0) + 1;
     span.style.left = (p.end > 0 ? 100 * s.time / p.end : 0) + "%";
-    span.style.top = (rank - 1) * 0.5 + "em";
+    span.style.top = 100 * (rank - 1) / count[s.time] + "%";
+    span.style.height = 100 / count[s.time] + "%";
     span.addEventListener("mousedown", e => dragMark(e, span, s));
     return span;
   }));
-  marks.style.height = Math.max(1, ...Object.values(stacked)) * 0.5 + "em";
+  chooseTags();
 };
+// The tags a click on the bare map may place, kept as chosen across saves.
+function chooseTags() {
+  const choice = byId("place-tag"), was = choice.value;
+  const label = k => "tag " + k + (words && typeof words.tags[k] === "string" ? ": " + words.tags[k] : "");
+  choice.replaceChildren(element("option", "no tag", {value: ""}), ...data.tags.map((_, k) => element("option", label(k), {value: k})));
+  choice.value = was !== "" && was < data.tags.length ? was : "";
+}
 function dragMark(e, span, s) {
   e.preventDefault();
   stopPlaying();
+  // Within 4 pixels of another command's mark, the mark takes its time.
   const bar = byId("marks").getBoundingClientRect(), end = data.pages[page].end;
-  const timeAt = x => Math.round(Math.min(Math.max((x - bar.left) / bar.width, 0), 1) * end);
+  const others = steps().filter(other => other.index !== s.index).map(other => other.time);
+  const timeAt = x => snapped(Math.min(Math.max((x - bar.left) / bar.width, 0), 1) * end, others, 4 / Math.max(bar.width, 1) * end);
   const move = m => { span.style.left = 100 * timeAt(m.clientX) / Math.max(end, 1) + "%"; };
   const up = m => {
     window.removeEventListener("mousemove", move);

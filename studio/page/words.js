@@ -1,6 +1,13 @@
 // Words edited with a guide: the panel's width, its lines as the server breaks them, the
 // highlight as the pilot sees it, and lines past the panel struck out.
 let wording = null;
+// The words stand beside the map, in the side list's place while they are edited, so that the
+// map and the guide are seen together.
+byId("studio").insertBefore(byId("words"), byId("side"));
+function showWords(on) {
+  byId("words").hidden = !on;
+  byId("side").hidden = on;
+}
 function editWords(what) {
   if (!words) return;
   const given = (what.edit === "tag" ? words.tags : words.texts)[what.edit === "tag" ? what.number : what.number - 1];
@@ -11,7 +18,7 @@ function editWords(what) {
   wording = what;
   byId("words-what").textContent = what.edit === "tag" ? "Tag " + what.number : "Text " + what.number + " (" + what.slot + ")";
   byId("words-text").value = given || "";
-  byId("words").hidden = false;
+  showWords(true);
   byId("words-text").focus();
   showGuide();
 }
@@ -38,10 +45,10 @@ function showGuide() {
 byId("words-text").addEventListener("input", showGuide);
 byId("words-save").addEventListener("click", () => {
   const what = wording;
-  byId("words").hidden = true;
+  showWords(false);
   edit({edit: what.edit, number: what.number, text: byId("words-text").value});
 });
-byId("words-cancel").addEventListener("click", () => { byId("words").hidden = true; });
+byId("words-cancel").addEventListener("click", () => { showWords(false); });
 function editText(slot) {
   const key = frameAt(page, time)[slot];
   if (key === null) say("no " + slot + " text at this moment");

@@ -22,8 +22,8 @@ class read_ahead;
 
 // The opening keyword of each counted section and the key that opens one of its records, in the
 // order of `counted`.
-constexpr auto counted_openings = std::to_array<std::string_view>({":object_data", ":page_data", ":tag_data", ":text_data"});
-constexpr auto record_openings = std::to_array<std::string_view>({":object", ":page", "tag", "text"});
+inline constexpr auto counted_openings = std::to_array<std::string_view>({":object_data", ":page_data", ":tag_data", ":text_data"});
+inline constexpr auto record_openings = std::to_array<std::string_view>({":object", ":page", "tag", "text"});
 
 // What the parsers share while they read one source.
 // The reading ended because its reader asked it to stop.

@@ -7,12 +7,16 @@
   once it has, the same clock as the saving side's time.time()). The same for realistic sources
   of each of STUDIO_SIZES, a tag renamed each save, with the server's peak resident memory;
   Chromium asks for the page's data as it does (its own Accept-Encoding).
+- change to page: drevolt-lsp spoken to as an editor speaks to it, its studio (briefing.openStudio)
+  open in headless Chromium, a tag renamed by didChange CHANGES times, never saved, on realistic
+  sources of each of STUDIO_SIZES; each figure is the time from the didChange sent to the page
+  having drawn it.
 - page size and --json against briefing size: realistic briefing files from make_mission of
   each size, the --html page's bytes and the peak resident memory of --html and of --json (to
   /dev/null, as /usr/bin/time counts it).
 
 usage: bench/studio.py [--build build/default] [--chromium chromium] [--sizes 1K,16K,256K,1M,4M,16M]
-                       [--saves 20] [--studio-sizes 10K,200K,2M]
+                       [--saves 20] [--changes 20] [--studio-sizes 10K,200K,2M]
 """
 import argparse
 import os
@@ -27,6 +31,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests"))
 import devtools_pipe  # noqa: E402
 from editor_saves import save_by_rename  # noqa: E402
+from lsp_editor import editor  # noqa: E402
 
 UNITS = {"K": 1_000, "M": 1_000_000}
 
@@ -42,6 +47,18 @@ def peak_kb(argv, cwd):
         return int(report.read().split()[-1])
 
 
+def realistic_source(make_mission, folder, size):
+    made = os.path.join(folder, "made.b")
+    subprocess.run([make_mission, "source", str(size_of(size)), made], check=True, stdout=subprocess.DEVNULL)
+    return open(made, encoding="latin-1").read()
+
+
+def stamped_when_drawn(browser):
+    """The page stamps the version once it has drawn the moment with the new data."""
+    browser.evaluate("new MutationObserver(() => { window.arrived = Date.now(); })"
+                     ".observe(document.body, {attributes: true, attributeFilter: ['data-version']})")
+
+
 def save_to_page(briefplay, chromium, folder, saves, original, changed):
     """Seconds from each save (by rename) of mission.b to the page drawing it, and the server's
     peak resident kilobytes."""
@@ -55,9 +72,7 @@ def save_to_page(briefplay, chromium, folder, saves, original, changed):
         browser.open(server.stdout.readline().strip())
         if not browser.wait_for("document.body && document.body.dataset.version === '1'", 60):
             sys.exit("the studio never showed its first data")
-        # The page stamps the version once it has drawn the moment with the save's data.
-        browser.evaluate("new MutationObserver(() => { window.arrived = Date.now(); })"
-                         ".observe(document.body, {attributes: true, attributeFilter: ['data-version']})")
+        stamped_when_drawn(browser)
         latencies = []
         for k in range(saves):
             saved = time.time()
@@ -74,15 +89,53 @@ def save_to_page(briefplay, chromium, folder, saves, original, changed):
         server.wait(timeout=10)
 
 
+def change_to_page(drevolt_lsp, chromium, folder, changes, original, line_of, renamed):
+    """Seconds from each didChange, which gives line `line_of` the text `renamed(k)`, to the page
+    drawing it, in the studio drevolt-lsp opens."""
+    uri = "file://" + os.path.join(folder, "unsaved.b")
+    client = editor(drevolt_lsp)
+    browser = devtools_pipe.browser(chromium, os.path.join(folder, "profile"))
+    try:
+        client.ask("initialize", {"processId": None, "rootUri": None, "capabilities": {}})
+        client.notify("initialized", {})
+        client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "briefing", "version": 1,
+                                                                "text": original}})
+        asked = client.ask("workspace/executeCommand", {"command": "briefing.openStudio", "arguments": [uri]})
+        address = client.expect(lambda m: m.get("id") == asked, 60)["result"]["url"]
+        browser.open(address)
+        if not browser.wait_for("document.body && document.body.dataset.version", 60):
+            sys.exit("the studio never showed its first data")
+        stamped_when_drawn(browser)
+        latencies, line = [], original.split("\n")[line_of]
+        for k in range(changes):
+            shown = browser.evaluate("document.body.dataset.version")
+            changed = time.time()
+            client.notify("textDocument/didChange", {
+                "textDocument": {"uri": uri, "version": k + 2},
+                "contentChanges": [{"range": {"start": {"line": line_of, "character": 0},
+                                              "end": {"line": line_of, "character": len(line)}}, "text": renamed(k)}]})
+            line = renamed(k)
+            if not browser.wait_for("document.body.dataset.version !== '%s' && window.arrived > %d" %
+                                    (shown, int(changed * 1000) - 1), 60):
+                sys.exit("change %d never arrived" % (k + 1))
+            latencies.append(browser.evaluate("window.arrived") / 1000 - changed)
+        return latencies
+    finally:
+        browser.close()
+        client.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "default"))
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--sizes", default="1K,16K,256K,1M,4M,16M")
     parser.add_argument("--saves", type=int, default=20)
+    parser.add_argument("--changes", type=int, default=20)
     parser.add_argument("--studio-sizes", default="10K,200K,2M", help="realistic sources saved in the studio")
     args = parser.parse_args()
     briefplay = os.path.join(args.build, "playback", "briefplay")
+    drevolt_lsp = os.path.join(args.build, "lsp", "drevolt-lsp")
     make_mission = os.path.join(args.build, "bench", "make_mission")
     folder = tempfile.mkdtemp(prefix="bench-studio-")
     try:
@@ -96,14 +149,23 @@ def main():
         print("| source | save to drawn, median | slowest | server peak | peak over the source |")
         print("|---|---|---|---|---|")
         for text in args.studio_sizes.split(","):
-            made = os.path.join(folder, "made.b")
-            subprocess.run([make_mission, "source", str(size_of(text)), made], check=True, stdout=subprocess.DEVNULL)
-            original = open(made, encoding="latin-1").read()
+            original = realistic_source(make_mission, folder, text)
             latencies, peak = save_to_page(briefplay, args.chromium, folder, args.saves, original,
                                            lambda t, k: t.replace("Nav point 5\n", "Nav point 5 %d\n" % k, 1))
             print("| %.0f KB | %.0f ms | %.0f ms | %.1f MB | %.1f× |" %
                   (len(original) / 1000, 1000 * statistics.median(latencies), 1000 * max(latencies), peak / 1000,
                    peak * 1000 / len(original)), flush=True)
+        # The same sources in the studio of the language server, each change unsaved.
+        print("| source | didChange to drawn, median | slowest |")
+        print("|---|---|---|")
+        for text in args.studio_sizes.split(","):
+            original = realistic_source(make_mission, folder, text)
+            tag = original[:original.index("Nav point 5\n")].count("\n")
+            kept = original.split("\n")[tag]
+            latencies = change_to_page(drevolt_lsp, args.chromium, folder, args.changes, original, tag,
+                                       lambda k: kept + " %d" % k)
+            print("| %.0f KB | %.0f ms | %.0f ms |" %
+                  (len(original) / 1000, 1000 * statistics.median(latencies), 1000 * max(latencies)), flush=True)
         print("| briefing file | web page | page / file | --html peak | --json peak | --json peak over the smallest's |")
         print("|---|---|---|---|---|---|")
         floor = None

@@ -9,7 +9,9 @@ install(FILES man/drevolt.1 man/briefview.1 man/debrief.1 man/briefplay.1 man/dr
 install(FILES man/briefing-source.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES examples/mission.b DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES README.md cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY editors DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The extension's modules, fetched by npm where it is tried, are not ours to ship.
+install(DIRECTORY editors DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        PATTERN node_modules EXCLUDE PATTERN package-lock.json EXCLUDE PATTERN .gitignore EXCLUDE)
 foreach(program drevolt briefview debrief briefplay drevolt-lsp briefedit)
   install(FILES completion/briefing-tools.bash RENAME ${program}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

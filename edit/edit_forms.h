@@ -29,7 +29,7 @@ struct edit_form {
 // "a_id=36 0"; any other command as it is.
 std::string time_in_ticks(std::string command);
 
-constexpr auto forms = std::to_array<edit_form>({
+inline constexpr auto forms = std::to_array<edit_form>({
     {"shift", {"page", "from", "by"}, "", "moves every command of PAGE at or after time FROM by BY ticks",
      [](const numbers& n, std::string&&) -> any_edit { return shift_commands{n[0], n[1], n[2]}; }, {false, true, true}},
     {"time", {"page", "index", "time"}, "", "sets the time of command INDEX of PAGE",

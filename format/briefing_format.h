@@ -86,7 +86,7 @@ constexpr offset tags_after_walk(offset walk_end, offset n) {
 // Text section: words 32, 0 (the mark a reader scans for), each text (word K, K characters, K
 // highlight bytes), then 16 zero words.
 constexpr word text_section_word = 32;
-constexpr auto text_mark = std::to_array<std::uint8_t>({32, 0, 0, 0});
+inline constexpr auto text_mark = std::to_array<std::uint8_t>({32, 0, 0, 0});
 constexpr int text_trailer_words = 16;
 constexpr int text_closing_size = 2 * text_trailer_words;
 
@@ -104,18 +104,18 @@ struct record_constant {
     int word_index;
     word value;
 };
-constexpr auto object_record_constants = std::to_array<record_constant>({{30, 64}});
+inline constexpr auto object_record_constants = std::to_array<record_constant>({{30, 64}});
 
 // Header block: the five settings triples (X, Y, Bot) and where each stands, as byte offsets.
 enum class triple { map_top, map_bot, map_set, full_top, full_bot };
-constexpr auto triple_offsets = std::to_array<int>({2, 12, 42, 52, 62});
-constexpr auto triple_names = std::to_array<std::string_view>({"map_top", "map_bot", "map_set", "full_top", "full_bot"});
+inline constexpr auto triple_offsets = std::to_array<int>({2, 12, 42, 52, 62});
+inline constexpr auto triple_names = std::to_array<std::string_view>({"map_top", "map_bot", "map_set", "full_top", "full_bot"});
 constexpr int header_page_count = 102;
 constexpr int header_clock_period = 104;
 
 // The header block as written, word by word; the triples, page count and clock period are
 // placed over it.
-constexpr std::array<word, header_block_words> header_template{
+inline constexpr std::array<word, header_block_words> header_template{
     2,   0,  0, 0, 212, 1,  // 0: 2, map_top, 212, 1
     0,   0,  0, 212, 1,     // 12: map_bot, 212, 1
     0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  // 22: ten zero words
@@ -135,7 +135,7 @@ struct type_entry {
     std::string_view keyword;
     std::string_view label;
 };
-constexpr auto object_types = std::to_array<type_entry>({
+inline constexpr auto object_types = std::to_array<type_entry>({
     {"(Blank)", "(Blank)"},
     {"xwing", "X-Wing"},
     {"ywing", "Y-Wing"},
@@ -188,14 +188,14 @@ constexpr auto object_types = std::to_array<type_entry>({
 });
 constexpr std::string_view unknown_type_label = "UNKNOWN";
 
-constexpr auto reactions = std::to_array<type_entry>({
+inline constexpr auto reactions = std::to_array<type_entry>({
     {"default", "Default"},
     {"friend", "Friend"},
     {"foe", "Foe"},
 });
 constexpr std::string_view unknown_reaction_label = "Unknown";
 
-constexpr auto map_styles = std::to_array<type_entry>({
+inline constexpr auto map_styles = std::to_array<type_entry>({
     {"space", "Space"},
     {"surface", "Death Star Surface"},
 });
@@ -240,7 +240,7 @@ struct command_entry {
     record names = record::none;
 };
 
-constexpr auto commands = std::to_array<command_entry>({
+inline constexpr auto commands = std::to_array<command_entry>({
     {1, "", 0, 0, "** UNKNOWN COMMAND 01 ENCOUNTERED! **"},
     {10, "clear_text", 0, 0, "Clear Heading & Text Boxes."},
     {11, "header", 1, 1, "Display Text ID#%02d as Header/Title", false, record::text},
@@ -265,7 +265,7 @@ constexpr auto commands = std::to_array<command_entry>({
 constexpr word highest_op = commands.back().op;  // the table is in op order
 
 // The command table's entry for each op from 0 to highest_op, or -1: an op with no entry.
-constexpr auto command_index = [] {
+inline constexpr auto command_index = [] {
     std::array<std::int8_t, highest_op + 1> index{};
     index.fill(-1);
     for (std::size_t k = 0; k < commands.size(); ++k)

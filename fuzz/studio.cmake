@@ -1,3 +1,5 @@
+find_package(nlohmann_json 3 REQUIRED)
 add_executable(fuzz_studio fuzz_studio.cpp)
-target_link_libraries(fuzz_studio PRIVATE studio_http)
+embedded_text(fuzz_studio fuzz/example_mission.h fuzz example_mission ../examples/mission.b)
+target_link_libraries(fuzz_studio PRIVATE studio nlohmann_json::nlohmann_json)
 target_link_options(fuzz_studio PRIVATE -fsanitize=fuzzer)

@@ -7,6 +7,7 @@
 
 #include "edit/edit.h"
 #include "lsp/open_document.h"
+#include "studio/source_link.h"
 
 namespace lsp {
 
@@ -41,5 +42,12 @@ json completion(open_document& d, const json& params);
 json code_actions(open_document& d, const json& params, const action_terms& terms = {});
 // The action given back, with its edit; `data` names the document, its version and the edit.
 json resolve_code_action(open_document& d, const json& action, const action_terms& terms = {});
+
+// Where the studio goes for the editor's cursor at `position`: {"page" (from 0), "time",
+// "index" (of the command), "mark": {"kind", "number"} for the object, tag or text the cursor
+// stands on, at the command where it first shows}; null where the pages show nothing of it.
+json studio_moment(open_document& d, const json& position);
+// The range of the line where what the page names stands; null where the document has none.
+json studio_place(open_document& d, const studio::shown_thing& thing);
 
 }  // namespace lsp

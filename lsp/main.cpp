@@ -24,7 +24,8 @@ constexpr std::string_view usage = "Usage: drevolt-lsp [--stdio]\n";
 constexpr std::string_view help =
     "The language server for briefing sources (.b): an editor starts it and speaks the Language\n"
     "Server Protocol with it over standard input and output. It gives drevolt's diagnostics as\n"
-    "the source is typed, what each number names, the outline, completion and quick fixes.\n"
+    "the source is typed, what each number names, the outline, completion and quick fixes,\n"
+    "and briefplay's studio in the browser on the text as it stands (briefing.openStudio).\n"
     "\n"
     "      --stdio    talk over standard input and output (the only way; editors may say it)\n"
     "      --help     display this help and exit\n"

@@ -80,6 +80,13 @@ std::size_t open_document::source_offset(const json& p) { return current().from_
 
 json to_json(position p) { return {{"line", p.line}, {"character", p.character}}; }
 
+json edits_between(const document& text, std::string_view now) {
+    json edits = json::array();
+    for (const text_edit& e : text.edits_to(now))
+        edits.push_back({{"range", {{"start", to_json(e.range.start)}, {"end", to_json(e.range.end)}}}, {"newText", e.text}});
+    return edits;
+}
+
 position position_from(const json& p) {
     return {static_cast<std::size_t>(whole_number(p.at("line"), "line", 0)),
             static_cast<std::size_t>(whole_number(p.at("character"), "character", 0))};

@@ -60,6 +60,8 @@ struct open_document {
 };
 
 json to_json(position p);
+// The protocol's text edits that make `text` read `now`: the fewest, as document::edits_to.
+json edits_between(const document& text, std::string_view now);
 position position_from(const json& p);  // throws on a malformed position
 
 }  // namespace lsp

@@ -42,8 +42,23 @@ bool resolves_edits(const json& params) {
     return at->is_array() && std::find(at->begin(), at->end(), "edit") != at->end();
 }
 
+// The commands of workspace/executeCommand.
+constexpr std::string_view open_studio = "briefing.openStudio";
+
+// Whether the editor's capabilities hold true at `path`.
+bool capable(const json& params, std::initializer_list<const char*> path) {
+    const json* at = &params;
+    for (const char* key : path) {
+        if (!at->is_object() || !at->contains(key)) return false;
+        at = &(*at)[key];
+    }
+    return at->is_boolean() && at->get<bool>();
+}
+
 json capabilities() {
-    json offered = {{"positionEncoding", "utf-16"}, {"textDocumentSync", {{"openClose", true}, {"change", 2}}}};  // incremental
+    json offered = {{"positionEncoding", "utf-16"},
+                    {"textDocumentSync", {{"openClose", true}, {"change", 2}}},  // incremental
+                    {"executeCommandProvider", {{"commands", {open_studio}}}}};
     for (const auto& r : document_requests) offered[r.provider].merge_patch(json::parse(r.offers));
     return offered;
 }
@@ -118,6 +133,7 @@ replies server::handle(const std::vector<frame>& batch) {
     for (auto& [uri, d] : documents_)
         if (!d.analysed.valid()) d.start(options_.analyse, options_.background_from, options_.wake, turns_);
     publish(false, out);
+    if (studio_) studio_work(out);
     return out;
 }
 
@@ -153,8 +169,8 @@ void server::publish(bool wait, replies& out) {
 void server::message(const json& m, const std::set<std::string>& cancelled, replies& out) {
     const bool is_request = m.is_object() && m.contains("id") && (m["id"].is_number_integer() || m["id"].is_string());
     const json id = is_request ? m["id"] : json(nullptr);
+    if (studio_ && m.is_object() && !m.contains("method") && studio_->answered(m)) return;
     if (!m.is_object() || !m.contains("method") || !m["method"].is_string()) {
-        // Answers to requests of ours never come: the server sends none.
         out.bodies.push_back(body(error_reply(id, invalid_request, "a message without a method")));
         return;
     }
@@ -195,6 +211,7 @@ json server::request(const std::string& method, const json& params) {
     if (method == "initialize") {
         initialized_ = true;
         terms_.resolves_edits = resolves_edits(params);
+        shows_documents_ = capable(params, {"capabilities", "window", "showDocument", "support"});
         return {{"capabilities", capabilities()},
                 {"serverInfo", {{"name", "drevolt-lsp"}, {"version", std::string(project::version)}}}};
     }
@@ -202,6 +219,7 @@ json server::request(const std::string& method, const json& params) {
         shut_down_ = true;
         return nullptr;
     }
+    if (method == "workspace/executeCommand") return execute(params);
     for (const auto& r : document_requests) {
         if (r.method != method) continue;
         open_document& d = document_of(r.named_in_data ? params.at("data") : params);
@@ -210,6 +228,51 @@ json server::request(const std::string& method, const json& params) {
         return r.answer(d, params, terms_);
     }
     throw unknown_method{};
+}
+
+// briefing.openStudio, given a document's URI: the studio, started once, shows that document.
+json server::execute(const json& params) {
+    const std::string command = params.at("command");
+    if (command != open_studio) throw bad_params("unknown command " + command);
+    // An editor that gives no argument (Helix's command picker) means the document it last
+    // opened or changed.
+    const json& arguments = params.value("arguments", json::array());
+    if (!arguments.is_array() || (!arguments.empty() && !arguments[0].is_string()))
+        throw bad_params(command + " takes the document's URI");
+    const auto d = documents_.find(arguments.empty() ? touched_ : arguments[0].get<std::string>());
+    if (d == documents_.end()) throw bad_params("the document is not open");
+    if (!studio_) studio_ = std::make_unique<studio_link>(options_.wake ? options_.wake : [] {}, d->first);
+    follow_in_studio(d->second);
+    if (shows_documents_) studio_->ask_editor("window/showDocument", {{"uri", studio_->address()}, {"external", true}});
+    return {{"url", studio_->address()}};
+}
+
+void server::follow_in_studio(const open_document& d) { studio_->show(d.uri, d.text.text(), d.version); }
+
+// The cursor shown once its document's analysis is ready; what the page named shown in the
+// editor, as a selection of its line; then every request for the editor.
+void server::studio_work(replies& out) {
+    if (cursor_) {
+        const auto d = documents_.find(cursor_->at("textDocument").at("uri").get<std::string>());
+        if (d == documents_.end() || !studio_->shows(d->first)) {
+            cursor_.reset();
+        } else if (d->second.ready()) {
+            try {
+                if (const json moment = studio_moment(d->second, cursor_->at("position")); !moment.is_null())
+                    studio_->point(moment.dump());
+            } catch (const std::exception& e) {
+                out.notes.push_back(std::string("skipped briefing/cursor: ") + e.what());
+            }
+            cursor_.reset();
+        }
+    }
+    for (const studio::shown_thing& thing : studio_->revealed()) {
+        const auto d = documents_.find(studio_->shown_uri());
+        if (d == documents_.end()) continue;
+        const json line = studio_place(d->second, thing);
+        if (!line.is_null()) studio_->ask_editor("window/showDocument", {{"uri", d->first}, {"selection", line}, {"takeFocus", true}});
+    }
+    for (auto& asked : studio_->outgoing()) out.bodies.push_back(std::move(asked));
 }
 
 open_document& server::document_of(const json& params) {
@@ -235,6 +298,8 @@ void server::notification(const std::string& method, const json& params, replies
         const long version = item.contains("version") ? whole_number(item["version"], "version") : 0;
         documents_.insert_or_assign(uri, open_document{uri, document(item.at("text")), version});
         to_clear_.erase(uri);
+        touched_ = uri;
+        if (studio_ && studio_->shows(uri)) follow_in_studio(documents_.at(uri));
     } else if (method == "textDocument/didChange") {
         open_document& d = document_of(params);
         modified(d.uri, out);
@@ -249,6 +314,14 @@ void server::notification(const std::string& method, const json& params, replies
         if (const json& named = params.at("textDocument"); named.contains("version"))
             d.version = whole_number(named["version"], "version");
         d.changed();
+        touched_ = d.uri;
+        if (studio_ && studio_->shows(d.uri)) follow_in_studio(d);
+    } else if (method == "briefing/cursor") {
+        // Kept until the document's analysis is ready, the latest in place of any before.
+        if (studio_ && studio_->shows(document_of(params).uri)) {
+            position_from(params.at("position"));  // a malformed position is skipped here
+            cursor_ = params;
+        }
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri");
         modified(uri, out);

@@ -11,6 +11,7 @@
 #include "lsp/features.h"
 #include "lsp/message_reader.h"
 #include "lsp/open_document.h"
+#include "lsp/studio_link.h"
 
 namespace lsp {
 
@@ -75,6 +76,14 @@ private:
         std::string uri;
     };
     std::vector<waiting_request> waiting_;
+    bool shows_documents_ = false;  // the editor takes window/showDocument
+    std::unique_ptr<studio_link> studio_;  // once the editor opened it
+    std::optional<json> cursor_;            // the latest briefing/cursor not yet shown
+    std::string touched_;                   // the document opened or changed last
+
+    json execute(const json& params);
+    void follow_in_studio(const open_document& d);
+    void studio_work(replies& out);
 
     void message(const json& m, const std::set<std::string>& cancelled, replies& out);
     json request(const std::string& method, const json& params);

@@ -234,19 +234,10 @@ playback::reading read_input(const std::string& name) {
         const auto source = files::read_settled_file(name);
         if (!source) return failure(unread(shown));
         try {
-            auto played = playback::play_source(source->text(), shown);
-            for (const auto& d : played.diagnostics) in.told += assembler::render(d, shown);
-            if (const auto* error = played.file ? nullptr : assembler::first_error(played.diagnostics)) {
-                const std::string told = assembler::render(*error, shown);
-                in.problem = told.substr(0, told.find('\n'));
-            }
-            in.file = std::move(played.file);
-            in.source = source->text();
-            in.words = std::move(played.words);
+            return playback::reading_of_source(std::string(source->text()), shown);
         } catch (const format::unreadable_file& e) {
             return failure(shown + ": " + e.what());
         }
-        return in;
     }
     auto bytes = briefing_bytes(name, true);
     if (const auto* problem = std::get_if<std::string>(&bytes)) return failure(*problem);

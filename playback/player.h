@@ -14,7 +14,7 @@
 
 namespace playback {
 
-constexpr auto speeds = std::to_array<double>({0.25, 0.5, 1, 2, 4, 8, 16});
+inline constexpr auto speeds = std::to_array<double>({0.25, 0.5, 1, 2, 4, 8, 16});
 constexpr std::size_t normal_speed = 2;
 
 struct player {

@@ -24,7 +24,7 @@ struct side_style {
     std::uint8_t console_colour;
     std::string_view svg_colour;
 };
-constexpr auto side_styles = std::to_array<side_style>({
+inline constexpr auto side_styles = std::to_array<side_style>({
     {"neutral", 14, "#ffff55"},  // yellow
     {"friend", 10, "#55ff55"},   // light green
     {"foe", 12, "#ff5555"},      // light red

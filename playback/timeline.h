@@ -23,7 +23,7 @@ constexpr double default_ticks_per_second = format::ticks_per_second;
 
 constexpr int box_slots = 4;  // a to d
 constexpr int tag_slots = 5;  // a to d, and op 31's own slot
-constexpr std::array<char, tag_slots> tag_slot_names{'a', 'b', 'c', 'd', 'e'};
+inline constexpr std::array<char, tag_slots> tag_slot_names{'a', 'b', 'c', 'd', 'e'};
 
 struct tag_mark {
     word tag = 0;  // from 0

@@ -22,6 +22,10 @@ struct reading {
     source_words words;
 };
 
+// A source's bytes played, as `shown` names it in what is told: its diagnostics as drevolt tells
+// them, the first error as the problem. Throws format::unreadable_file as play_source does.
+reading reading_of_source(std::string source, const std::string& shown);
+
 // The player's view of a watched file: each save read again by `read`. A save that cannot be
 // played keeps the last briefing that could, and tells why.
 class watched_briefing : public briefing_follower {

@@ -68,6 +68,7 @@ struct connection {
     stage at = stage::head;
     clock::time_point deadline;
     std::string in;
+    std::size_t head_searched = 0;  // of `in`, found to hold no end of a head
     std::deque<std::string> out;  // to be written in turn, an answer's body apart from its head
     std::size_t sent = 0;          // of out.front()
     http_request request;
@@ -179,8 +180,12 @@ void connections::run() {
     const auto advance = [&](connection& c) {
         if (c.at == connection::stage::head) {
             if (c.in.empty()) return;
-            auto head = read_head(c.in);
-            if (std::holds_alternative<need_more>(head)) return;
+            auto head = read_head(c.in, c.head_searched);
+            if (std::holds_alternative<need_more>(head)) {
+                c.head_searched = c.in.size();
+                return;
+            }
+            c.head_searched = 0;
             if (const auto* why = std::get_if<refused>(&head)) return refuse(c, *why);
             auto& read = std::get<head_read>(head);
             c.in.erase(0, read.used);

@@ -16,6 +16,16 @@ void shown_briefing::show(std::string read_from, std::vector<std::string> diagno
             shown_.briefing = std::move(*made);
             shown_.shown_from = shown_.version;
         }
+        shown_.shown_at = ++shown_.told;
+    }
+    on_show_();
+}
+
+void shown_briefing::point(std::string where) {
+    {
+        std::lock_guard lock(mutex_);
+        shown_.pointed = std::move(where);
+        shown_.pointed_at = ++shown_.told;
     }
     on_show_();
 }
@@ -29,10 +39,13 @@ http_answer event_stream() {
 }
 
 std::string event_due(const shown_briefing& shown, long& seen) {
-    const long now = shown.look([](const struct shown& s) { return s.version; });
-    if (now == seen) return "";
-    seen = now;
-    return "data: " + std::to_string(now) + "\n\n";
+    return shown.look([&](const struct shown& s) {
+        std::string due;
+        if (s.shown_at > seen) due = "data: " + std::to_string(s.version) + "\n\n";
+        if (s.pointed_at > seen) due += "event: cursor\ndata: " + s.pointed + "\n\n";
+        seen = s.told;
+        return due;
+    });
 }
 
 }  // namespace studio

@@ -27,6 +27,10 @@ struct shown {
     // The briefing shown before it, from its version on, for the pages that still hold it.
     page_held before;
     long before_from = -1;  // none
+    std::string pointed;  // where the editor's cursor points, as JSON for the page; "" before it does
+    // Every save shown and every point told takes the next number: a stream is told of each
+    // that came after those it has seen.
+    long told = 0, shown_at = 0, pointed_at = -1;
 };
 
 // The briefing shown, under the lock every request takes to look at it.
@@ -37,6 +41,8 @@ public:
     // A save seen: the bytes' etag_of (for a source), what it said, what keeps it from playing,
     // and its briefing where it played (else the last one stays).
     void show(std::string read_from, std::vector<std::string> diagnostics, std::string problem, std::optional<served> made);
+    // Where the editor's cursor points (`where` JSON), told to the pages as a save is.
+    void point(std::string where);
     // `look` at what is shown, under the lock.
     template <class look_at>
     decltype(auto) look(look_at&& look) const {
@@ -57,8 +63,9 @@ private:
 // page is to show.
 http_answer event_stream();
 
-// The event due to a stream that has seen version `seen`: the version shown, when it is
-// another ("" when it is not).
+// The events due to a stream that has seen what was told up to `seen`: the version shown, when
+// a save came after it, and where the cursor points, as an event "cursor", when that came
+// after it ("" when neither did).
 std::string event_due(const shown_briefing& shown, long& seen);
 
 }  // namespace studio

@@ -67,10 +67,11 @@ refused bad(std::string why) { return {400, std::move(why)}; }
 const std::string* header_of(const http_request& r, std::string_view name) { return field_of(r.headers, name); }
 const std::string* query_of(const http_request& r, std::string_view name) { return field_of(r.query, name); }
 
-std::variant<need_more, head_read, refused> read_head(std::string_view bytes) {
-    // Lines end in CRLF, or in a bare LF as lenient readers take them.
+std::variant<need_more, head_read, refused> read_head(std::string_view bytes, std::size_t searched) {
+    // Lines end in CRLF, or in a bare LF as lenient readers take them. An end not found in the
+    // first `searched` bytes begins at most two bytes before their last.
     std::size_t end = std::string_view::npos, used = 0;
-    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
+    for (std::size_t at = bytes.find('\n', std::max<std::size_t>(searched, 2) - 2); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
         const std::size_t next = at + 1;
         if (next < bytes.size() && bytes[next] == '\n') {
             end = next, used = next + 1;

@@ -42,12 +42,14 @@ struct refused {
 struct need_more {};
 
 // A request line and headers, once `bytes` holds them whole: the request (without its body) and
-// the bytes they took, or why it is refused.
+// the bytes they took, or why it is refused. `searched`: how many of the first bytes an earlier
+// call found no end of the head in, so that a head trickled a byte at a time is not searched
+// again from its start at every byte.
 struct head_read {
     http_request request;
     std::size_t used;
 };
-std::variant<need_more, head_read, refused> read_head(std::string_view bytes);
+std::variant<need_more, head_read, refused> read_head(std::string_view bytes, std::size_t searched = 0);
 
 // The body of a request whose head was read: what is still to come of it.
 struct body_reading {

@@ -7,7 +7,8 @@ namespace studio {
 
 extern const char* const studio_body;  // studio.html
 // following.js, edit_requests.js (the edits a gesture asks for, in functions of the data
-// alone), gestures.js and words.js
+// alone), gestures.js, editor.js (the editor that follows: its cursor, and clicks shown in it)
+// and words.js
 extern const char* const studio_script;
 
 }  // namespace studio

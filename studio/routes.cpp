@@ -14,7 +14,6 @@
 
 #include "edit/edit.h"
 #include "edit/edit_forms.h"
-#include "files/whole_files.h"
 #include "format/source_rules.h"
 #include "format/text_panels.h"
 
@@ -106,12 +105,13 @@ std::string command_table() {
 
 // All the page's data, or for a page that holds version `held` of it (a number from the
 // query's "since") only what changed since.
-std::string data_of(const shown& now, bool edits, std::optional<long> held) {
+std::string data_of(const shown& now, const studio_options& options, std::optional<long> held) {
     nlohmann::ordered_json diagnostics = now.diagnostics;
     // A source line may hold bytes that are not UTF-8: they are replaced, never refused.
     const std::string told = diagnostics.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::string out = "{\"version\": " + std::to_string(now.version) + ", \"etag\": " + nlohmann::json(now.briefing.etag).dump() +
-                      ", \"edits\": " + (edits ? "true" : "false") + ", \"commands\": " + command_table() +
+                      ", \"edits\": " + (options.edits ? "true" : "false") +
+                      ", \"editor\": " + (options.editor ? "true" : "false") + ", \"commands\": " + command_table() +
                       ", \"diagnostics\": " + told + ", ";
     const bool same = held && *held >= now.shown_from && *held <= now.version;
     const bool just_before = held && now.before_from >= 0 && *held >= now.before_from && *held < now.shown_from;
@@ -134,7 +134,7 @@ http_answer get_data(session& s, const http_request& req) {
     http_answer a;
     a.content_type = "application/json";
     a.headers = {{"Cache-Control", "no-store"}};
-    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options.edits, held); });
+    a.body = s.shown.look([&](const shown& now) { return data_of(now, s.options, held); });
     return a;
 }
 
@@ -148,6 +148,21 @@ std::string mend_first(const std::string& problem) {
     return "the latest save does not play (" + problem + "); mend it to edit here";
 }
 
+// What the refusals say of where the source stands: the file on disk, or an editor's document.
+struct refusal_words {
+    std::string_view stale;            // an edit of a page that shows an older version
+    std::string_view changed_outside;  // an undo or redo once the source changed outside the studio
+};
+constexpr refusal_words words_of_the_file{
+    "the source was saved since the page was shown; nothing was written: the page shows that save now, make the edit "
+    "there again",
+    "the file was changed outside the studio; its undo history is cleared"};
+constexpr refusal_words words_of_the_editor{
+    "the document changed in the editor since the page was shown; nothing was changed: the page shows it now, make "
+    "the edit there again",
+    "the document was changed in the editor; the studio's undo history is cleared"};
+const refusal_words& words_for(const studio_options& o) { return o.editor ? words_of_the_editor : words_of_the_file; }
+
 // The bytes the page's edit starts from: those of the save it shows, when it shows the
 // latest (its If-Match is the ETag of the /timeline.json served now).
 std::variant<std::string, http_answer> shown_source(const session& s, const http_request& req) {
@@ -156,14 +171,13 @@ std::variant<std::string, http_answer> shown_source(const session& s, const http
     if (!shown_etag) return refusal(428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
     return s.shown.look([&](const shown& now) -> std::variant<std::string, http_answer> {
         if (*shown_etag != now.briefing.etag)
-            return refusal(412, "the source was saved since the page was shown; nothing was written: the page shows that "
-                                "save now, make the edit there again");
+            return refusal(412, std::string(words_for(s.options).stale));
         if (!now.problem.empty()) return refusal(409, mend_first(now.problem));
         return now.briefing.source;
     });
 }
 
-// The edits recorded stand on what the file holds, or the file was changed outside the studio
+// The edits recorded stand on what the source holds, or it was changed outside the studio
 // (an editor, another program) and undoing them would undo that too: then they go.
 bool history_holds(edit_history& history, const std::string& source) {
     if (history.steps.empty() || (source.size() == history.left_size && etag_of(source) == history.left)) return true;
@@ -176,18 +190,12 @@ void leaves(edit_history& history, const std::string& source) {
     history.left_size = source.size();
 }
 
-constexpr std::string_view changed_outside = "the file was changed outside the studio; its undo history is cleared";
-
-// Writes `bytes` over the file while it still holds `expected`: a save made meanwhile is
-// never overwritten, and said so by `why_not`. Answers with the ETag of what was written.
+// Puts `bytes` in place of the source while it still holds `expected`: a save or a change made
+// meanwhile is never overwritten, and said so by `why_not` (for the file). Answers with the ETag
+// of what is shown then.
 http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not) {
-    const auto written = files::write_replacing_file_holding(s.path, bytes, expected);
-    if (!written) return refusal(412, std::string(why_not));
-    // Its owner made it read-only: a refusal of the edit, not a failure of the server.
-    if (written->status == files::write_status::read_only) return refusal(409, *files::write_failure(*written, s.path));
-    if (written->status != files::write_status::done)
-        return refusal(500, std::string("cannot write the source: ") + std::strerror(written->error));
-    take(s, read_now(s));
+    const replaced done = s.link->replace(bytes, expected, why_not);
+    if (done.status != 200) return refusal(done.status, done.why);
     http_answer a;
     a.content_type = "application/json";
     s.shown.look([&](const shown& now) {
@@ -232,6 +240,7 @@ http_answer step_through(session& s, const http_request& req, bool back) {
     const auto history = s.history.hold();
     auto shown_now = shown_source(s, req);
     if (auto* no = std::get_if<http_answer>(&shown_now)) return std::move(*no);
+    const std::string_view changed_outside = words_for(s.options).changed_outside;
     const std::string& now = std::get<std::string>(shown_now);
     if (!history_holds(*history, now)) return refusal(409, std::string(changed_outside));
     if (back ? history->made == 0 : history->made == history->steps.size())
@@ -300,6 +309,26 @@ http_answer post_layout(session& s, const http_request& req) {
     return a;
 }
 
+// What the page names to be shown in the editor: {"page", "index"} a command, {"object"} or
+// {"tag"}, each a whole number.
+constexpr std::array<std::pair<const char*, shown_thing::kind>, 3> thing_names{
+    {{"index", shown_thing::kind::command}, {"object", shown_thing::kind::object}, {"tag", shown_thing::kind::tag}}};
+
+http_answer post_reveal(session& s, const http_request& req) {
+    const auto j = nlohmann::json::parse(req.body, nullptr, false);
+    const auto whole = [&](const char* field) { return j.contains(field) && j[field].is_number_integer(); };
+    std::optional<shown_thing> thing;
+    for (const auto& [field, kind] : thing_names)
+        if (j.is_object() && whole(field) && (kind != shown_thing::kind::command || whole("page")))
+            thing = shown_thing{kind, kind == shown_thing::kind::command ? j["page"].get<long>() : 0, j[field].get<long>()};
+    if (!thing) return refusal(400, "the body is not a JSON object naming a command ({\"page\", \"index\"}), an object or a tag");
+    if (!s.link->reveal(*thing)) return refusal(400, "no editor follows this studio: it plays the file");
+    http_answer a;
+    a.content_type = "application/json";
+    a.body = "{}";
+    return a;
+}
+
 struct route_entry {
     std::string_view method;
     std::string_view path;
@@ -315,6 +344,7 @@ constexpr auto routes = std::to_array<route_entry>({
     {"POST", "/undo", post_undo},
     {"POST", "/redo", post_redo},
     {"POST", "/layout", post_layout},
+    {"POST", "/reveal", post_reveal},
 });
 
 }  // namespace

@@ -27,37 +27,49 @@ std::string fresh_token() {
     return token;
 }
 
+std::unique_ptr<connections> connections_of(session& s) {
+    auto c = std::make_unique<connections>(http_service{
+        [&s](const http_request& req) { return refusal_of(req, s.token, s.host); },
+        [&s](const http_request& req) { return answer(s, req); },
+        [&s](long& seen) { return event_due(s.shown, seen); }});
+    // From whichever thread showed it.
+    s.shown.on_show([c = c.get()] { c->wake(); });
+    return c;
+}
+
+std::string listen_for(session& s, connections& c, int port, std::error_code& error) {
+    const int got = c.listen(port, error);
+    if (error) return "";
+    s.host = "127.0.0.1:" + std::to_string(got);
+    return "http://" + s.host + "/?token=" + s.token;
+}
+
 int serve_studio(const studio_options& options, const std::string& watched, std::function<playback::reading()> read,
                  playback::reading first) {
     os::end_requests ending;  // before any thread starts
 
-    session s(options, watched, std::move(read), fresh_token());
-    os::file_watch watch(watched);
+    session s(options, fresh_token());
+    file_link file(s, watched, std::move(read));
+    s.link = &file;
     take(s, std::move(first));
-    connections server(http_service{
-        [&s](const http_request& req) { return refusal_of(req, s.token, s.host); },
-        [&s](const http_request& req) { return answer(s, req); },
-        [&s](long& seen) { return event_due(s.shown, seen); }});
+    const auto server = connections_of(s);
     std::error_code error;
-    const int port = server.listen(options.port, error);
+    const std::string address = listen_for(s, *server, options.port, error);
     if (error) {
         std::cerr << "briefplay: cannot listen on 127.0.0.1" << (options.port ? ":" + std::to_string(options.port) : "") << ": "
                   << error.message() << '\n';
         return 1;
     }
-    s.host = "127.0.0.1:" + std::to_string(port);
-    // Each save shown is told to the pages that follow, from whichever thread showed it.
-    s.shown.on_show([&server] { server.wake(); });
-    std::cout << "http://127.0.0.1:" << port << "/?token=" << s.token << std::endl;
+    std::cout << address << std::endl;
 
     ending.on_request([&] {
         s.shown.stop();
-        server.stop();
+        server->stop();
     });
-    std::thread follower([&] { follow(s, watch); });
+    std::thread follower([&] { file.follow(); });
     std::string failed;
     try {
-        server.run();
+        server->run();
     } catch (const std::exception& e) {
         failed = e.what();
     }

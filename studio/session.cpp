@@ -1,5 +1,6 @@
 #include "studio/session.h"
 
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
@@ -30,7 +31,7 @@ std::vector<std::string> told_apart(const std::string& told) {
 
 }  // namespace
 
-void take(session& s, playback::reading r) {
+void take(session& s, playback::reading r, const std::string& revision) {
     std::string read_from = r.source.empty() ? "" : etag_of(r.source);
     std::vector<std::string> diagnostics = told_apart(r.told);
     std::optional<served> made;
@@ -42,6 +43,7 @@ void take(session& s, playback::reading r) {
     if (r.file && !r.file->timeline.pages.empty()) {
         try {
             made = served_of(*r.file, std::move(r.source), r.words, s.options.ticks_per_second, s.options.title);
+            if (!revision.empty()) made->etag.insert(1, revision + "-");
         } catch (const std::bad_alloc&) {
             cannot_play("out of memory");
         }
@@ -54,30 +56,41 @@ void take(session& s, playback::reading r) {
     os::give_back_free_memory();
 }
 
-playback::reading read_now(session& s) {
+playback::reading file_link::read_now() {
     try {
-        return s.read();
+        return read_();
     } catch (const std::bad_alloc&) {
         playback::reading r;
-        r.told = s.options.title + ": out of memory\n";
+        r.told = session_.options.title + ": out of memory\n";
         return r;
     }
+}
+
+replaced file_link::replace(const std::string& bytes, const std::string& expected, std::string_view why_not) {
+    const auto written = files::write_replacing_file_holding(path_, bytes, expected);
+    if (!written) return {412, std::string(why_not)};
+    // Its owner made it read-only: a refusal of the edit, not a failure of the server.
+    if (written->status == files::write_status::read_only) return {409, *files::write_failure(*written, path_)};
+    if (written->status != files::write_status::done)
+        return {500, std::string("cannot write the source: ") + std::strerror(written->error)};
+    take(session_, read_now());  // the watcher sees the save too
+    return {};
 }
 
 // Whether the file holds the bytes that the latest save shown was read from: a save of the
 // studio's own edit, shown as it was written, which read again would be shown twice. Asked under
 // the lock that an edit holds while it writes and shows, so it is asked after the edit is shown.
-bool shown_already(session& s) {
-    const auto writing = s.history.hold();
-    const auto bytes = files::read_settled_file(s.path);
+bool file_link::shown_already() {
+    const auto writing = session_.history.hold();
+    const auto bytes = files::read_settled_file(path_);
     if (!bytes) return false;
     const std::string tag = etag_of(bytes->text());
-    return s.shown.look([&](const shown& now) { return !now.read_from.empty() && now.read_from == tag; });
+    return session_.shown.look([&](const shown& now) { return !now.read_from.empty() && now.read_from == tag; });
 }
 
-void follow(session& s, os::file_watch& watch) {
-    while (!s.shown.stopping())
-        if (watch.wait(save_wait) && !shown_already(s)) take(s, read_now(s));
+void file_link::follow() {
+    while (!session_.shown.stopping())
+        if (watch_.wait(save_wait) && !shown_already()) take(session_, read_now());
 }
 
 }  // namespace studio

@@ -19,3 +19,12 @@ add_test(NAME lsp.neovim_client
          COMMAND ${NVIM_PROGRAM} --headless --clean -n -c "luafile ${CMAKE_CURRENT_SOURCE_DIR}/lsp_neovim.lua")
 set_tests_properties(lsp.neovim_client PROPERTIES TIMEOUT 60 ENVIRONMENT
   "DREVOLT_LSP=$<TARGET_FILE:drevolt-lsp>;SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/cases/lsp/raid.b;SNIPPET=${PROJECT_SOURCE_DIR}/editors/neovim/drevolt-lsp.lua")
+
+# The studio the language server opens, between a client written for it and headless Chromium.
+script_test(lsp.studio_in_chromium 180 lsp_studio_browser.py
+            ${CHROMIUM_PROGRAM} $<TARGET_FILE:drevolt-lsp> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+# The same loop from headless Neovim through the shipped snippet.
+script_test(lsp.studio_from_neovim 180 lsp_studio_neovim.py ${NVIM_PROGRAM} ${CHROMIUM_PROGRAM} $<TARGET_FILE:drevolt-lsp>
+            ${PROJECT_SOURCE_DIR}/editors/neovim/drevolt-lsp.lua ${PROJECT_SOURCE_DIR}/examples/mission.b)
+# The VS Code extension, untested in VS Code here: its script at least reads as JavaScript.
+add_test(NAME lsp.vscode_extension_is_javascript COMMAND ${NODE_PROGRAM} --check ${PROJECT_SOURCE_DIR}/editors/vscode/extension.js)

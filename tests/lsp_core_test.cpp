@@ -1,6 +1,6 @@
 // The language server's core in memory: the framing, positions in UTF-16 code units, the way
-// from the source as read back to a CR LF document, the quick fixes of the diagnostics and the
-// shifts of a page's commands.
+// from the source as read back to a CR LF document, the quick fixes of the diagnostics, the
+// shifts of a page's commands and the places the studio and the editor show each other.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -536,6 +536,59 @@ TEST(lsp_analyses, OnePerDocumentTwoAtOnceTheSupersededStopped) {
     EXPECT_EQ(superseded, started - static_cast<int>(documents));
     EXPECT_LT(started, static_cast<int>(documents * changes));  // analyses superseded before they began never began
     for (std::size_t k = 0; k < documents; ++k) EXPECT_EQ(published[uri_of(k)], static_cast<long>(changes)) << uri_of(k);
+}
+
+// Where the studio goes for the cursor: a command's line goes to its page and moment; an object,
+// tag or text to the command where it first shows (by page, then by time, not by source order),
+// marked; anything the pages never show, or a source with an error, nowhere. And back: what the
+// page names, as the range of its line.
+const std::string followed_source =
+    ":object_data\n:object\nname=Red\ntype=xwing\n:eobject\n:object\nname=Gold\ntype=ywing\n:eobject\n:eobject_data\n"
+    ":page_data\n:page\n:commands\nmain=0 1\nend_cmds=50\n:ecommands\n:epage\n"
+    ":page\n:commands\nmain=0 2\na_id=30 1\na_id=10 1\nend_cmds=90\n:ecommands\n:epage\n:epage_data\n"
+    ":tag_data\ntag=Never shown\n:etag_data\n:text_data\ntext=First\n\ntext=Second\n\n:etext_data\n";
+
+TEST(lsp_studio_places, TheCursorsMomentAndWhereAThingFirstShows) {
+    struct moment_case {
+        int line, character;
+        const char* expected;  // the answer's JSON
+    } cases[] = {
+        {20, 2, R"({"index":1,"page":1,"time":30})"},                                       // a_id=30 1
+        {14, 0, R"({"index":1,"page":0,"time":50})"},                                       // end_cmds=50
+        {6, 3, R"({"index":2,"mark":{"kind":"object","number":1},"page":1,"time":10})"},   // Gold: a_id=10, not 30
+        {32, 6, R"({"index":0,"mark":{"kind":"text","number":2},"page":1,"time":0})"},     // text 2
+        {2, 0, "null"},                                                                     // Red is never boxed
+        {27, 4, "null"},                                                                    // nor the tag shown
+        {10, 0, "null"},                                                                    // :page_data
+    };
+    auto d = opened(followed_source);
+    for (const auto& c : cases)
+        EXPECT_EQ(lsp::studio_moment(d, {{"line", c.line}, {"character", c.character}}).dump(), c.expected)
+            << "line " << c.line;
+    auto broken = opened("nam=Red\n" + followed_source);
+    EXPECT_TRUE(lsp::studio_moment(broken, {{"line", 21}, {"character", 0}}).is_null());
+}
+
+TEST(lsp_studio_places, TheLineOfWhatThePageNames) {
+    using kind = studio::shown_thing::kind;
+    struct place_case {
+        studio::shown_thing thing;
+        int line;  // -1: none
+    } cases[] = {
+        {{kind::command, 2, 2}, 21}, {{kind::command, 1, 0}, 13}, {{kind::object, 0, 1}, 5}, {{kind::tag, 0, 0}, 27},
+        {{kind::command, 3, 0}, -1}, {{kind::command, 2, 9}, -1}, {{kind::command, 0, 0}, -1}, {{kind::object, 0, 7}, -1},
+        {{kind::tag, 0, -1}, -1},
+    };
+    auto d = opened(followed_source);
+    for (const auto& c : cases) {
+        const json range = lsp::studio_place(d, c.thing);
+        if (c.line < 0) {
+            EXPECT_TRUE(range.is_null()) << range.dump();
+            continue;
+        }
+        EXPECT_EQ(range["start"], json({{"line", c.line}, {"character", 0}})) << range.dump();
+        EXPECT_EQ(range["end"]["line"], c.line) << range.dump();
+    }
 }
 
 }  // namespace

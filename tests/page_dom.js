@@ -48,7 +48,7 @@ function page(files, data, fetch) {
     document, window: {addEventListener() {}}, location: {hash: "", search: "?token=" + token}, history: {replaceState() {}},
     performance: {now: () => 0}, setInterval: () => 0, clearInterval() {}, setTimeout: () => 0, clearTimeout() {},
     URLSearchParams, Event: class { constructor(type) { this.type = type; } },
-    EventSource: class {}, fetch,
+    EventSource: class { addEventListener() {} }, fetch,
   });
   return {context, byId: id => document.getElementById(id), body: document.body};
 }

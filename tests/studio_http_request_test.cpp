@@ -6,50 +6,16 @@
 #include <variant>
 
 #include "studio/http_request.h"
+#include "tests/studio_reading.h"
 
 namespace {
 
 using studio::body_limit;
 
-// The request the bytes make, fed in pieces of `piece` bytes, or the refusal's status.
-struct outcome {
-    int status = 0;  // 0: taken
-    studio::http_request request;
-    std::size_t left = 0;  // bytes after the request
-};
-
-outcome read_all(const std::string& bytes, std::size_t piece) {
-    outcome out;
-    std::string in;
-    std::size_t given = 0;
-    const auto more = [&] {
-        if (given >= bytes.size()) return false;
-        in.append(bytes, given, piece);
-        given = std::min(bytes.size(), given + piece);
-        return true;
-    };
-    for (;;) {
-        auto head = studio::read_head(in);
-        if (const auto* why = std::get_if<studio::refused>(&head)) return out.status = why->status, out;
-        if (auto* read = std::get_if<studio::head_read>(&head)) {
-            in.erase(0, read->used);
-            out.request = std::move(read->request);
-            break;
-        }
-        if (!more()) return out.status = -1, out;  // never whole
-    }
-    auto body = studio::body_of(out.request);
-    if (const auto* why = std::get_if<studio::refused>(&body)) return out.status = why->status, out;
-    auto reading = std::get<studio::body_reading>(body);
-    for (;;) {
-        const auto used = studio::read_body(reading, in, out.request.body);
-        if (const auto* why = std::get_if<studio::refused>(&used)) return out.status = why->status, out;
-        in.erase(0, std::get<std::size_t>(used));
-        if (reading.at == studio::body_reading::part::done) break;
-        if (!more()) return out.status = -1, out;
-    }
-    out.left = in.size() + bytes.size() - given;
-    return out;
+// The first request the bytes make, fed in pieces of `piece` bytes.
+studio_test::outcome read_first(const std::string& bytes, std::size_t piece) {
+    auto read = studio_test::read_in_pieces(bytes, piece);
+    return read.requests.empty() ? studio_test::outcome{-1, {}, 0} : std::move(read.requests.front());
 }
 
 std::string chunked(const std::string& body, std::size_t size) {
@@ -106,16 +72,18 @@ TEST(studio_http_request, reads_heads_and_bodies_in_any_pieces) {
     for (const row& r : rows)
         for (const std::size_t piece : {std::size_t{1} << 30, std::size_t{7}, std::size_t{1}}) {
             if (piece == 1 && r.bytes.size() > 4096) continue;  // a byte at a time is for the short ones
-            const outcome got = read_all(r.bytes, piece);
+            const auto got = read_first(r.bytes, piece);
             EXPECT_EQ(got.status, r.status) << r.what << ", in pieces of " << piece;
             EXPECT_TRUE(r.status != 0 || got.request.body == r.body) << r.what << ", in pieces of " << piece;
         }
 }
 
 TEST(studio_http_request, names_its_fields_as_they_are_looked_up) {
-    const outcome got = read_all(post + "X-Briefplay-Token: t\r\nIf-Match:  \"e\" \r\nConnection: close\r\n"
-                                        "Content-Length: 2\r\n\r\n{}GET / HTTP/1.1\r\n",
-                                 1 << 30);
+    const auto read = studio_test::read_in_pieces(post + "X-Briefplay-Token: t\r\nIf-Match:  \"e\" \r\nConnection: close\r\n"
+                                                         "Content-Length: 2\r\n\r\n{}GET / HTTP/1.1\r\n",
+                                                  1 << 30);
+    ASSERT_EQ(read.requests.size(), 2u);
+    const auto& got = read.requests[0];
     ASSERT_EQ(got.status, 0);
     EXPECT_EQ(got.request.method, "POST");
     EXPECT_EQ(got.request.path, "/edit");
@@ -126,7 +94,8 @@ TEST(studio_http_request, names_its_fields_as_they_are_looked_up) {
     EXPECT_EQ(*studio::header_of(got.request, "if-match"), "\"e\"");
     EXPECT_EQ(studio::header_of(got.request, "cookie"), nullptr);
     EXPECT_FALSE(got.request.keep_alive);
-    EXPECT_EQ(got.left, std::string("GET / HTTP/1.1\r\n").size());  // the next request's, left for it
+    EXPECT_EQ(read.requests[1].status, -1);
+    EXPECT_EQ(read.left, std::string("GET / HTTP/1.1\r\n").size());  // the next request's, left for it
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The studio's routes: /timeline.json as --json prints it, with an ETag; edits refused with a
 line saying why, or written back byte for byte over the save the page shows (If-Match) with the
-new ETag, never over a read-only source; the layout of words in a panel; a briefing file played,
-not edited.
+new ETag, never over a read-only source; the layout of words in a panel; no editor to show a
+line in; a briefing file played, not edited.
 
 usage: studio_routes.py BRIEFPLAY DREVOLT EXAMPLE_SOURCE"""
 import json
@@ -63,6 +63,12 @@ def test(here):
     laid = json.loads(said_back) if response.status == 200 else {}
     check(laid.get("columns", 0) > 0 and laid.get("broken") == [["A long line", "00111100000"]],
           "the layout: %d %r" % (response.status, said_back))
+
+    # Without an editor there is none to show a line; a body that names nothing is refused first.
+    for body, said in (({"page": 1, "index": 0}, b"no editor follows this studio"), ({"page": 1}, b"naming a command"),
+                       ({"tag": "0"}, b"naming a command")):
+        response, said_back = s.post("/reveal", body, None)
+        check(response.status == 400 and said in said_back, "/reveal %r: %d %r" % (body, response.status, said_back))
 
     # A source its owner made read-only is not edited.
     before = bytes_of(here.source)

@@ -26,6 +26,7 @@ function refresh() {
     version = d.version;
     etag = d.etag;
     editable = d.edits;
+    editorFollows = d.editor;
     commandTable = d.commands;
     // Errors and warnings apart, each in its colour beside its word.
     byId("diagnostics").replaceChildren(...d.diagnostics.map(told =>
@@ -38,10 +39,12 @@ function refresh() {
     }
     shownPage = -1;
     goTo(page, time);
+    markPointed();
     document.body.dataset.version = version;
   });
 }
-new EventSource("events?token=" + encodeURIComponent(token)).onmessage = e => { if (Number(e.data) !== version) refresh(); };
+const following = new EventSource("events?token=" + encodeURIComponent(token));
+following.onmessage = e => { if (Number(e.data) !== version) refresh(); };
 // Edits, undo and redo go in the order they were made: each waits for the answer to the one
 // before it and the save it shows, so it names that save (If-Match) and a quick Ctrl+Z undoes
 // what came before it. Each resolves to whether it was made; `told` is said when it was.

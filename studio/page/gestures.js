@@ -38,6 +38,7 @@ window.addEventListener("mouseup", e => {
   const [dx, dy] = dragged(e), on = drag.on, moved = drag.moved, dragFrom = drag.from, f = shownFrame, [cx, cy, zx, zy] = f.view;
   drag = null;
   if (!moved) {
+    if (revealedOnMap(on, e)) return;
     const chosen = byId("place-tag").value, point = mapPoint(f.view, dragFrom.x, dragFrom.y);
     const asked = on && on.dataset.object !== undefined ? boxObject(f.boxes, parseInt(on.dataset.object, 10))
                 : !on && chosen !== "" && point ? placeTag(f.tags, parseInt(chosen, 10), point) : null;

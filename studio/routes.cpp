@@ -16,6 +16,8 @@
 #include "edit/edit_forms.h"
 #include "format/source_rules.h"
 #include "format/text_panels.h"
+#include "playback/html.h"
+#include "studio/page_files.h"
 
 namespace studio {
 
@@ -72,14 +74,8 @@ http_answer get_page(session& s, const http_request&) {
     a.headers = {{"Cache-Control", "no-store"},
                  {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; script-src 'nonce-" + nonce +
                                                  "'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}};
-    s.shown.look([&](const shown& now) {
-        const std::string& page = now.briefing.page;
-        const std::size_t at = std::min(now.briefing.script_at, page.size());
-        a.body.reserve(page.size() + 64);
-        a.body.append(page, 0, at);
-        a.body += "<script nonce=\"" + nonce + "\">";
-        if (at < page.size()) a.body.append(page, at + std::strlen("<script>"));
-    });
+    const playback::page_additions additions{studio_body, studio_script, nonce};
+    a.body = s.shown.look([&](const shown& now) { return playback::briefing_page(now.briefing.held.data, s.options.title, &additions); });
     return a;
 }
 
@@ -118,7 +114,7 @@ std::string data_of(const shown& now, const studio_options& options, std::option
     if (same)
         out += "\"changes\": {}";
     else if (just_before)
-        out += changes_between(now.before, now.briefing.held);
+        out += now.changes_from_before;
     else
         out += whole(now.briefing);
     return out + "}";

@@ -86,7 +86,7 @@ http_answer get_timeline(session& s, const http_request& req) {
         a.headers = {{"ETag", now.briefing.etag}, {"Cache-Control", "no-cache"}};
         const std::string* known = header_of(req, "if-none-match");
         if (known && *known == now.briefing.etag) a.status = 304;
-        else a.body = now.briefing.timeline_json;
+        else a.body = joined(now.briefing.timeline_json);
     });
     return a;
 }

@@ -125,7 +125,7 @@ served served_of(const playback::played_file& f, std::string source, const playb
     if (failed_beside) std::rethrow_exception(failed_beside);
     if (!made_beside) s.timeline_json = timeline_pieces(f, ticks_per_second);
     s.etag = etag_of(s.timeline_json);
-    s.source = std::move(source);
+    s.source = std::make_shared<const std::string>(std::move(source));
     s.held.tag_words = shown_words(words.tags);
     s.held.text_words = shown_words(words.texts);
     s.panels = format::panels_of(f.mission);

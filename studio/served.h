@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ struct served {
     std::vector<std::string> timeline_json;  // exactly what --json prints, in pieces; none before any briefing played
     std::string etag;
     page_held held;             // the page is made from it as it is asked for
-    std::string source;         // the source's bytes it was played from, where edits start
+    // The source's bytes it was played from, where edits start; shared with the edit under way.
+    std::shared_ptr<const std::string> source = std::make_shared<const std::string>();
     std::array<format::panel, format::panel_count> panels{};  // by format::panel_index
 };
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "edit/edit_forms.h"
 #include "format/source_rules.h"
 #include "format/text_panels.h"
+#include "playback/html.h"
+#include "studio/page_files.h"
 
 namespace studio {
 
@@ -76,14 +79,8 @@ http_answer get_page(session& s, const http_request&) {
     a.headers = {{"Cache-Control", "no-store"},
                  {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; script-src 'nonce-" + nonce +
                                                  "'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}};
-    s.shown.look([&](const shown& now) {
-        const std::string& page = now.briefing.page;
-        const std::size_t at = std::min(now.briefing.script_at, page.size());
-        a.body.reserve(page.size() + 64);
-        a.body.append(page, 0, at);
-        a.body += "<script nonce=\"" + nonce + "\">";
-        if (at < page.size()) a.body.append(page, at + std::strlen("<script>"));
-    });
+    const playback::page_additions additions{studio_body, studio_script, nonce};
+    a.body = s.shown.look([&](const shown& now) { return playback::briefing_page(now.briefing.held.data, s.options.title, &additions); });
     return a;
 }
 
@@ -94,7 +91,7 @@ http_answer get_timeline(session& s, const http_request& req) {
         a.headers = {{"ETag", now.briefing.etag}, {"Cache-Control", "no-cache"}};
         const std::string* known = header_of(req, "if-none-match");
         if (known && *known == now.briefing.etag) a.status = 304;
-        else a.body = now.briefing.timeline_json;
+        else a.body = joined(now.briefing.timeline_json);
     });
     return a;
 }
@@ -122,7 +119,7 @@ std::string data_of(const shown& now, const studio_options& options, std::option
     if (same)
         out += "\"changes\": {}";
     else if (just_before)
-        out += changes_between(now.before, now.briefing.held);
+        out += now.changes_from_before;
     else
         out += whole(now.briefing);
     return out + "}";
@@ -168,12 +165,14 @@ constexpr refusal_words words_of_the_editor{
 const refusal_words& words_for(const studio_options& o) { return o.editor ? words_of_the_editor : words_of_the_file; }
 
 // The bytes the page's edit starts from: those of the save it shows, when it shows the
-// latest (its If-Match is the ETag of the /timeline.json served now).
-std::variant<std::string, http_answer> shown_source(const session& s, const http_request& req) {
+// latest (its If-Match is the ETag of the /timeline.json served now); shared, not copied, with
+// the briefing shown.
+using shared_source = std::shared_ptr<const std::string>;
+std::variant<shared_source, http_answer> shown_source(const session& s, const http_request& req) {
     if (!s.options.edits) return refusal(400, "a briefing file is played; only a source (.b) is edited");
     const std::string* shown_etag = header_of(req, "if-match");
     if (!shown_etag) return refusal(428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
-    return s.shown.look([&](const shown& now) -> std::variant<std::string, http_answer> {
+    return s.shown.look([&](const shown& now) -> std::variant<shared_source, http_answer> {
         if (*shown_etag != now.briefing.etag)
             return refusal(412, std::string(words_for(s.options).stale));
         if (!now.problem.empty()) return refusal(409, mend_first(now.problem));
@@ -184,13 +183,15 @@ std::variant<std::string, http_answer> shown_source(const session& s, const http
 // The edits recorded stand on what the source holds, or it was changed outside the studio
 // (an editor, another program) and undoing them would undo that too: then they go.
 bool history_holds(edit_history& history, const std::string& source) {
-    if (history.steps.empty()) return true;
-    const std::string& left = history.made == 0 ? history.steps.front().before : history.steps[history.made - 1].after;
-    if (left == source) return true;
+    if (history.steps.empty() || (source.size() == history.left_size && etag_of(source) == history.left)) return true;
     history = {};
     return false;
 }
 
+void leaves(edit_history& history, const std::string& source) {
+    history.left = etag_of(source);
+    history.left_size = source.size();
+}
 
 // Puts `bytes` in place of the source while it still holds `expected`: a save or a change made
 // meanwhile is never overwritten, and said so by `why_not` (for the file). Answers with the ETag
@@ -219,7 +220,7 @@ http_answer post_edit(session& s, const http_request& req) {
     const auto history = s.history.hold();
     auto before = shown_source(s, req);
     if (auto* no = std::get_if<http_answer>(&before)) return std::move(*no);
-    const std::string& was = std::get<std::string>(before);
+    const std::string& was = *std::get<shared_source>(before);
     auto result = edit::apply(was, std::get<edit::any_edit>(change));
     if (const auto* why = std::get_if<edit::refusal>(&result)) return refusal(400, told(*why, s.options.title));
     std::string after = std::move(std::get<edit::edited>(result).source);
@@ -227,25 +228,35 @@ http_answer post_edit(session& s, const http_request& req) {
     http_answer a = write_back(s, after, was,
                                "the file was changed outside the studio as the edit was made; nothing was written: the "
                                "page shows that save now, make the edit there again");
-    if (a.status == 200) record(*history, {was, std::move(after)}, history_limit);
+    if (a.status == 200) {
+        record(*history, step_between(was, after), history_limit);
+        leaves(*history, after);
+    }
     return a;
 }
 
 // Undo writes back the bytes before the latest edit made here, redo the bytes after the one
-// undone last; each only while the file holds what that step left.
+// undone last, each rebuilt from what the file holds; each only while the file holds what the
+// steps left.
 http_answer step_through(session& s, const http_request& req, bool back) {
     if (auto no = not_an_object(req)) return std::move(*no);
     const auto history = s.history.hold();
     auto shown_now = shown_source(s, req);
     if (auto* no = std::get_if<http_answer>(&shown_now)) return std::move(*no);
     const std::string_view changed_outside = words_for(s.options).changed_outside;
-    if (!history_holds(*history, std::get<std::string>(shown_now))) return refusal(409, std::string(changed_outside));
+    const std::string& now = *std::get<shared_source>(shown_now);
+    if (!history_holds(*history, now)) return refusal(409, std::string(changed_outside));
     if (back ? history->made == 0 : history->made == history->steps.size())
         return refusal(400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
-    const auto& [before, after] = history->steps[back ? history->made - 1 : history->made];
-    http_answer a = back ? write_back(s, before, after, changed_outside) : write_back(s, after, before, changed_outside);
-    if (a.status == 200) back ? --history->made : ++history->made;
-    else if (a.status == 412) *history = {};
+    const edit_step& step = history->steps[back ? history->made - 1 : history->made];
+    const std::string stepped = back ? undone(now, step) : redone(now, step);
+    http_answer a = write_back(s, stepped, now, changed_outside);
+    if (a.status == 200) {
+        back ? --history->made : ++history->made;
+        leaves(*history, stepped);
+    } else if (a.status == 412) {
+        *history = {};
+    }
     return a;
 }
 http_answer post_undo(session& s, const http_request& req) { return step_through(s, req, true); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,18 +20,21 @@ struct page_held {
 };
 
 struct served {
-    std::string timeline_json;  // exactly what --json prints; empty before any briefing played
+    std::vector<std::string> timeline_json;  // exactly what --json prints, in pieces; none before any briefing played
     std::string etag;
-    std::string page;           // the studio page
-    std::size_t script_at = 0;  // where its own script's tag stands, which each answer gives a nonce
-    page_held held;
-    std::string source;         // the source's bytes it was played from, where edits start
+    page_held held;             // the page is made from it as it is asked for
+    // The source's bytes it was played from, where edits start; shared with the edit under way.
+    std::shared_ptr<const std::string> source = std::make_shared<const std::string>();
     std::array<format::panel, format::panel_count> panels{};  // by format::panel_index
 };
 
 // A tag of `bytes` that another set of bytes has as seldom as a hash makes it, in quotes as an
 // ETag is.
 std::string etag_of(std::string_view bytes);
+// The same of the bytes of `pieces` in turn.
+std::string etag_of(const std::vector<std::string>& pieces);
+// The bytes of `pieces` in turn.
+std::string joined(const std::vector<std::string>& pieces);
 
 // The page's data whole: "briefing" (as page_data gives it) and "words" ({"tags", "texts"}, null
 // before any briefing played), as the members of a JSON object, without its braces.
@@ -46,6 +50,6 @@ std::string changes_between(const page_held& before, const page_held& after);
 // The briefing of `f` as served, played from `source` (empty for a briefing file) whose words
 // are `words`.
 served served_of(const playback::played_file& f, std::string source, const playback::source_words& words,
-                 double ticks_per_second, const std::string& title);
+                 double ticks_per_second);
 
 }  // namespace studio

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -40,9 +41,12 @@ std::variant<edit::any_edit, std::string> edit_named(const std::string& body) {
             const auto value = j.find(field);
             // A time may come as typed, "2s", which the edit's reading turns into ticks.
             const bool typed_time = form->times[k] && value != j.end() && value->is_string();
-            // A whole number past a long is refused as any other that is not one.
+            // A whole number past a long (32 bits on Windows, 64 elsewhere) is refused as any other
+            // that is not one.
             const bool whole = value != j.end() && value->is_number_integer() &&
-                               !(value->is_number_unsigned() && value->get<unsigned long>() > LONG_MAX);
+                               (value->is_number_unsigned() ? value->get<std::uint64_t>() <= LONG_MAX
+                                                            : value->get<std::int64_t>() >= LONG_MIN &&
+                                                                  value->get<std::int64_t>() <= LONG_MAX);
             if (!whole && !typed_time)
                 return edit::usage_of(*form) + ": \"" + std::string(field) + "\" must be a whole number" +
                        (form->times[k] ? " or a time as typed, as \"2s\"" : "");

@@ -170,7 +170,7 @@ bool studio_link::answered(const json& response) {
 
 // The edit goes to the editor as the fewest changes of the text it holds, at the version the
 // page was shown; typing meanwhile, or an editor that refuses it, leaves the buffer as it is.
-studio::replaced studio_link::replace(const std::string& bytes, const std::string& expected, std::string_view) {
+studio::replaced studio_link::replace(std::string bytes, const std::string& expected, std::string_view) {
     std::unique_lock hold(mutex_);
     if (latest_.text != expected) return {412, "the document changed in the editor since the page was shown; nothing was changed"};
     json edits = edits_between(document(expected), bytes);

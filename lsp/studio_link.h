@@ -48,7 +48,7 @@ public:
     // A response from the editor: true when it answers a request of ours.
     bool answered(const nlohmann::json& response);
 
-    studio::replaced replace(const std::string& bytes, const std::string& expected, std::string_view why_not) override;
+    studio::replaced replace(std::string bytes, const std::string& expected, std::string_view why_not) override;
     // Queues what the page names for the server's thread, which shows it in the editor.
     bool reveal(const studio::shown_thing& thing) override;
     // What the page named since the last call.

@@ -188,16 +188,24 @@ bool history_holds(edit_history& history, const std::string& source) {
     return false;
 }
 
-void leaves(edit_history& history, const std::string& source) {
-    history.left = etag_of(source);
-    history.left_size = source.size();
+// What the history knows a source by, taken before its bytes go to be written, so that they
+// may be let go once they are.
+struct source_mark {
+    std::string tag;
+    std::size_t size = 0;
+};
+source_mark mark_of(const std::string& source) { return {etag_of(source), source.size()}; }
+
+void leaves(edit_history& history, source_mark mark) {
+    history.left = std::move(mark.tag);
+    history.left_size = mark.size;
 }
 
 // Puts `bytes` in place of the source while it still holds `expected`: a save or a change made
 // meanwhile is never overwritten, and said so by `why_not` (for the file). Answers with the ETag
 // of what is shown then.
-http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not) {
-    const replaced done = s.link->replace(bytes, expected, why_not);
+http_answer write_back(session& s, std::string bytes, const std::string& expected, std::string_view why_not) {
+    const replaced done = s.link->replace(std::move(bytes), expected, why_not);
     if (done.status != 200) return refusal(done.status, done.why);
     http_answer a;
     a.content_type = "application/json";
@@ -225,12 +233,14 @@ http_answer post_edit(session& s, const http_request& req) {
     if (const auto* why = std::get_if<edit::refusal>(&result)) return refusal(400, told(*why, s.options.title));
     std::string after = std::move(std::get<edit::edited>(result).source);
     history_holds(*history, was);
-    http_answer a = write_back(s, after, was,
+    edit_step step = step_between(was, after);
+    source_mark left = mark_of(after);
+    http_answer a = write_back(s, std::move(after), was,
                                "the file was changed outside the studio as the edit was made; nothing was written: the "
                                "page shows that save now, make the edit there again");
     if (a.status == 200) {
-        record(*history, step_between(was, after), history_limit);
-        leaves(*history, after);
+        record(*history, std::move(step), history_limit);
+        leaves(*history, std::move(left));
     }
     return a;
 }
@@ -249,11 +259,12 @@ http_answer step_through(session& s, const http_request& req, bool back) {
     if (back ? history->made == 0 : history->made == history->steps.size())
         return refusal(400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
     const edit_step& step = history->steps[back ? history->made - 1 : history->made];
-    const std::string stepped = back ? undone(now, step) : redone(now, step);
-    http_answer a = write_back(s, stepped, now, changed_outside);
+    std::string stepped = back ? undone(now, step) : redone(now, step);
+    source_mark left = mark_of(stepped);
+    http_answer a = write_back(s, std::move(stepped), now, changed_outside);
     if (a.status == 200) {
         back ? --history->made : ++history->made;
-        leaves(*history, stepped);
+        leaves(*history, std::move(left));
     } else if (a.status == 412) {
         *history = {};
     }

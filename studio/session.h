@@ -37,7 +37,7 @@ class file_link : public source_link {
 public:
     file_link(session& s, std::string path, std::function<playback::reading()> read)
         : session_(s), path_(std::move(path)), read_(std::move(read)), watch_(path_) {}
-    replaced replace(const std::string& bytes, const std::string& expected, std::string_view why_not) override;
+    replaced replace(std::string bytes, const std::string& expected, std::string_view why_not) override;
     bool reveal(const shown_thing&) override { return false; }
     // Reads every save until the session stops.
     void follow();

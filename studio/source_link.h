@@ -24,10 +24,11 @@ struct shown_thing {
 class source_link {
 public:
     virtual ~source_link() = default;
-    // Puts `bytes` in place of `expected`, the source the page was shown; returns once the studio
-    // shows the edit, or with why it does not stand (`why_not`, when the source no longer holds
-    // `expected`, if the link has no words of its own for it).
-    virtual replaced replace(const std::string& bytes, const std::string& expected, std::string_view why_not) = 0;
+    // Puts `bytes` (its own, to let go once they are in place) in place of `expected`, the source
+    // the page was shown; returns once the studio shows the edit, or with why it does not stand
+    // (`why_not`, when the source no longer holds `expected`, if the link has no words of its own
+    // for it).
+    virtual replaced replace(std::string bytes, const std::string& expected, std::string_view why_not) = 0;
     // Asks the editor to show where `thing` stands in the source; false when no editor follows.
     virtual bool reveal(const shown_thing& thing) = 0;
 };

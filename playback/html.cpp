@@ -107,20 +107,44 @@ json legend(const format::mission& m) {
     return out;
 }
 
+// The parts as page_data gives them, each piece handed to `put` in turn.
+template <class put_text>
+void join(const page_parts& parts, put_text&& put) {
+    put(std::string_view(parts.head).substr(0, parts.head.size() - 1));
+    const auto list = [&](std::string_view key, const std::vector<std::string>& items, std::string_view more) {
+        put(key);
+        for (std::size_t k = 0; k < items.size(); ++k) put(k > 0 ? "," : ""), put(items[k]);
+        put(more);
+    };
+    list(",\"objects\":[", parts.objects, "],");
+    list("\"tags\":[", parts.tags, "],");
+    list("\"pages\":[", parts.pages, "],\"texts\":{");
+    for (std::size_t k = 0; k < parts.texts.size(); ++k) put(k > 0 ? "," : ""), put(parts.texts[k].first), put(":"), put(parts.texts[k].second);
+    list("},\"notices\":[", parts.notices, "]}");
+}
+
 // Inside a script element only "</script" could end the data early, and an XML reader of the
 // page would take "<" and "&" as markup: JSON allows all three escaped.
-std::string script_safe(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '<': out += "\\u003c"; break;
-            case '>': out += "\\u003e"; break;
-            case '&': out += "\\u0026"; break;
-            default: out += c;
+constexpr std::string_view unsafe_in_script = "<>&";
+std::string_view script_safe(char c) { return c == '<' ? "\\u003c" : c == '>' ? "\\u003e" : "\\u0026"; }
+
+// The data of `parts` as the page holds it, after `out`, which is grown once to its size.
+void append_script_safe(std::string& out, const page_parts& parts) {
+    std::size_t size = out.size();
+    join(parts, [&](std::string_view t) {
+        size += t.size();
+        for (std::size_t at = t.find_first_of(unsafe_in_script); at != std::string_view::npos; at = t.find_first_of(unsafe_in_script, at + 1))
+            size += script_safe(t[at]).size() - 1;
+    });
+    out.reserve(size);
+    join(parts, [&](std::string_view t) {
+        for (std::size_t at = 0; at < t.size();) {
+            const std::size_t unsafe = std::min(t.find_first_of(unsafe_in_script, at), t.size());
+            out += t.substr(at, unsafe - at);
+            if (unsafe < t.size()) out += script_safe(t[unsafe]);
+            at = unsafe + 1;
         }
-    }
-    return out;
+    });
 }
 
 std::string escaped(const std::string& text) { return markup_escaped(text); }
@@ -159,20 +183,11 @@ page_parts page_data_parts(const format::mission& m, const timeline& t, double t
 }
 
 std::string joined(const page_parts& parts) {
-    std::string out = parts.head;
-    out.back() = ',';
-    const auto list = [&](std::string_view key, const std::vector<std::string>& items, std::string_view more) {
-        out += key;
-        out += '[';
-        for (std::size_t k = 0; k < items.size(); ++k) (k > 0 ? out += ',' : out) += items[k];
-        out += ']';
-        out += more;
-    };
-    list("\"objects\":", parts.objects, ",");
-    list("\"tags\":", parts.tags, ",");
-    list("\"pages\":", parts.pages, ",\"texts\":{");
-    for (std::size_t k = 0; k < parts.texts.size(); ++k) (k > 0 ? out += ',' : out) += parts.texts[k].first + ':' + parts.texts[k].second;
-    list("},\"notices\":", parts.notices, "}");
+    std::size_t size = 0;
+    join(parts, [&](std::string_view t) { size += t.size(); });
+    std::string out;
+    out.reserve(size);
+    join(parts, [&](std::string_view t) { out += t; });
     return out;
 }
 
@@ -182,10 +197,10 @@ std::string page_data(const format::mission& m, const timeline& t, double ticks_
 
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,
                           double ticks_per_second) {
-    return briefing_page(page_data(m, t, ticks_per_second), title, nullptr);
+    return briefing_page(page_data_parts(m, t, ticks_per_second), title, nullptr);
 }
 
-std::string briefing_page(const std::string& data, const std::string& title, const page_additions* studio) {
+std::string briefing_page(const page_parts& parts, const std::string& title, const page_additions* studio) {
     // Markup that reads the same as HTML and as XML, so that any XML reader can check the page.
     std::string out = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
                       "<meta charset=\"utf-8\"/>\n";
@@ -196,10 +211,13 @@ std::string briefing_page(const std::string& data, const std::string& title, con
     out += "<h1>Briefing: " + escaped(title) + "</h1>\n";
     out += page_body;
     if (studio) out += studio->body;
-    out += "<script type=\"application/json\" id=\"briefing\">" + script_safe(data) + "</script>\n";
+    out += "<script type=\"application/json\" id=\"briefing\">";
+    append_script_safe(out, parts);
+    out += "</script>\n";
     // The script's "<" and "&" are character data to an XML reader, a comment to the browser.
     // Blank lines part the player's script and the studio's, as they part the files of each.
-    out += std::string("<script>//<![CDATA[\n\n") + page_script + "\n";
+    out += studio ? "<script nonce=\"" + std::string(studio->nonce) + "\">" : std::string("<script>");
+    out += std::string("//<![CDATA[\n\n") + page_script + "\n";
     if (studio) out += std::string("\n") + studio->script;
     out += "//]]></script>\n</body>\n</html>\n";
     return out;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace playback {
 struct page_additions {
     const char* body;
     const char* script;
+    std::string_view nonce;  // the page's script runs by it alone
 };
 
 // What the page plays, as JSON: {"ticks_per_second", "map_set", "picture" (the drawing's sizes
@@ -43,7 +45,8 @@ std::string joined(const page_parts& parts);
 // The page with its data, standing alone.
 std::string briefing_page(const format::mission& m, const timeline& t, const std::string& title,
                           double ticks_per_second);
-// A page around data that page_data made, with the studio's additions where given.
-std::string briefing_page(const std::string& data, const std::string& title, const page_additions* studio);
+// The page around the data of `parts`, with the studio's additions where given: written from the
+// parts themselves, so that the studio holds its data once.
+std::string briefing_page(const page_parts& parts, const std::string& title, const page_additions* studio);
 
 }  // namespace playback

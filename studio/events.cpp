@@ -1,5 +1,7 @@
 #include "studio/events.h"
 
+#include <new>
+
 namespace studio {
 
 void shown_briefing::show(std::string read_from, std::vector<std::string> diagnostics, std::string problem,
@@ -11,8 +13,13 @@ void shown_briefing::show(std::string read_from, std::vector<std::string> diagno
         shown_.problem = std::move(problem);
         ++shown_.version;
         if (made) {
-            shown_.before = std::move(shown_.briefing.held);
             shown_.before_from = shown_.briefing.etag.empty() ? -1 : shown_.shown_from;
+            try {
+                shown_.changes_from_before = shown_.before_from < 0 ? "" : changes_between(shown_.briefing.held, made->held);
+            } catch (const std::bad_alloc&) {
+                shown_.before_from = -1;  // the pages that hold the briefing before get the whole one
+                shown_.changes_from_before.clear();
+            }
             shown_.briefing = std::move(*made);
             shown_.shown_from = shown_.version;
         }

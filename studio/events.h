@@ -24,8 +24,9 @@ struct shown {
     // it played. Edits wait for it to be mended.
     std::string problem;
     long shown_from = 0;  // the version from which the briefing has been shown
-    // The briefing shown before it, from its version on, for the pages that still hold it.
-    page_held before;
+    // What changes the briefing shown before it into it, for the pages that still hold that one
+    // (from its version on): made as it is shown, so that the one before need not be kept.
+    std::string changes_from_before;
     long before_from = -1;  // none
     std::string pointed;  // where the editor's cursor points, as JSON for the page; "" before it does
     // Every save shown and every point told takes the next number: a stream is told of each

@@ -5,18 +5,32 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace studio {
 
-// One edit, as the source's bytes before and after it.
+// One edit as the smallest change it made: at `offset`, `removed` gave way to `inserted`. Whole
+// sources would hold two copies of a large source for each edit.
 struct edit_step {
-    std::string before, after;
+    std::size_t offset = 0;
+    std::string removed, inserted;
 };
+
+// The change from `before` to `after`: what lies between their common start and common end.
+edit_step step_between(std::string_view before, std::string_view after);
+// The source after the step, from the source before it; and the reverse. Each takes the source
+// the step was made from or gave, which the history's `left` vouches for.
+std::string redone(std::string_view before, const edit_step& step);
+std::string undone(std::string_view after, const edit_step& step);
 
 struct edit_history {
     std::vector<edit_step> steps;
     std::size_t made = 0;  // the first `made` steps stand; the rest were undone
+    // What the steps leave, as etag_of its bytes and its size: an undo or redo starts only from
+    // that source, which it rebuilds the other side of its step from.
+    std::string left;
+    std::size_t left_size = 0;
 };
 
 // The edit goes after those that stand, and the undone ones go. While the steps hold more than

@@ -18,6 +18,8 @@
 #include "edit/edit_forms.h"
 #include "format/source_rules.h"
 #include "format/text_panels.h"
+#include "playback/html.h"
+#include "studio/page_files.h"
 
 namespace studio {
 
@@ -74,14 +76,8 @@ http_answer get_page(session& s, const http_request&) {
     a.headers = {{"Cache-Control", "no-store"},
                  {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; script-src 'nonce-" + nonce +
                                                  "'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}};
-    s.shown.look([&](const shown& now) {
-        const std::string& page = now.briefing.page;
-        const std::size_t at = std::min(now.briefing.script_at, page.size());
-        a.body.reserve(page.size() + 64);
-        a.body.append(page, 0, at);
-        a.body += "<script nonce=\"" + nonce + "\">";
-        if (at < page.size()) a.body.append(page, at + std::strlen("<script>"));
-    });
+    const playback::page_additions additions{studio_body, studio_script, nonce};
+    a.body = s.shown.look([&](const shown& now) { return playback::briefing_page(now.briefing.held.data, s.options.title, &additions); });
     return a;
 }
 
@@ -120,7 +116,7 @@ std::string data_of(const shown& now, const studio_options& options, std::option
     if (same)
         out += "\"changes\": {}";
     else if (just_before)
-        out += changes_between(now.before, now.briefing.held);
+        out += now.changes_from_before;
     else
         out += whole(now.briefing);
     return out + "}";
@@ -184,27 +180,32 @@ std::variant<std::string, http_answer> shown_source(const session& s, const http
 // The edits recorded stand on what the source holds, or it was changed outside the studio
 // (an editor, another program) and undoing them would undo that too: then they go.
 bool history_holds(edit_history& history, const std::string& source) {
-    if (history.steps.empty()) return true;
-    const std::string& left = history.made == 0 ? history.steps.front().before : history.steps[history.made - 1].after;
-    if (left == source) return true;
+    if (history.steps.empty() || (source.size() == history.left_size && etag_of(source) == history.left)) return true;
     history = {};
     return false;
 }
 
-
 // Puts `bytes` in place of the source while it still holds `expected`: a save or a change made
 // meanwhile is never overwritten, and said so by `why_not` (for the file). The answer comes once
 // the link is done, with the ETag of what is shown then; `then` is first given the history and
-// the status, on the connection thread.
+// the status, on the connection thread, and the history then leaves `bytes` if they stand.
 using after_write = std::function<void(edit_history&, int status)>;
 http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not,
                        after_write then) {
     auto to_come = std::make_shared<answer_to_come>();
     s.replacing = true;
-    s.link->replace(bytes, expected, why_not, [&s, to_come, then = std::move(then)](replaced done) mutable {
-        to_come->complete([&s, then = std::move(then), done = std::move(done)] {
+    s.link->replace(bytes, expected, why_not,
+                    [&s, to_come, then = std::move(then), left = etag_of(bytes), left_size = bytes.size()](replaced done) mutable {
+        to_come->complete([&s, then = std::move(then), left = std::move(left), left_size, done = std::move(done)] {
             s.replacing = false;
-            then(*s.history.hold(), done.status);
+            {
+                const auto history = s.history.hold();
+                then(*history, done.status);
+                if (done.status == 200) {
+                    history->left = left;
+                    history->left_size = left_size;
+                }
+            }
             if (done.status != 200) return refusal(done.status, done.why);
             http_answer a;
             a.content_type = "application/json";
@@ -240,24 +241,26 @@ http_answer post_edit(session& s, const http_request& req) {
     return write_back(s, after, was,
                       "the file was changed outside the studio as the edit was made; nothing was written: the page "
                       "shows that save now, make the edit there again",
-                      [step = edit_step{was, after}](edit_history& h, int status) {
+                      [step = step_between(was, after)](edit_history& h, int status) {
                           if (status == 200) record(h, step, history_limit);
                       });
 }
 
 // Undo writes back the bytes before the latest edit made here, redo the bytes after the one
-// undone last; each only while the file holds what that step left.
+// undone last, each rebuilt from what the file holds; each only while the file holds what the
+// steps left.
 http_answer step_through(session& s, const http_request& req, bool back) {
     if (auto no = not_an_object(req)) return std::move(*no);
     const auto history = s.history.hold();
     auto shown_now = shown_source(s, req);
     if (auto* no = std::get_if<http_answer>(&shown_now)) return std::move(*no);
     const std::string_view changed_outside = words_for(s.options).changed_outside;
-    if (!history_holds(*history, std::get<std::string>(shown_now))) return refusal(409, std::string(changed_outside));
+    const std::string& now = std::get<std::string>(shown_now);
+    if (!history_holds(*history, now)) return refusal(409, std::string(changed_outside));
     if (back ? history->made == 0 : history->made == history->steps.size())
         return refusal(400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
-    const auto& [before, after] = history->steps[back ? history->made - 1 : history->made];
-    return write_back(s, back ? before : after, back ? after : before, changed_outside, [back](edit_history& h, int status) {
+    const edit_step& step = history->steps[back ? history->made - 1 : history->made];
+    return write_back(s, back ? undone(now, step) : redone(now, step), now, changed_outside, [back](edit_history& h, int status) {
         if (status == 200) back ? --h.made : ++h.made;
         else if (status == 412) h = {};
     });

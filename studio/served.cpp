@@ -12,7 +12,6 @@
 #include "playback/html.h"
 #include "playback/json.h"
 #include "system/threads.h"
-#include "studio/page_files.h"
 
 namespace studio {
 
@@ -61,7 +60,7 @@ std::string etag_of(std::string_view bytes) {
 }
 
 served served_of(const playback::played_file& f, std::string source, const playback::source_words& words,
-                 double ticks_per_second, const std::string& title) {
+                 double ticks_per_second) {
     served s;
     // The timeline's JSON takes as long to make as the page's data: it is made beside it, on a
     // thread of its own where one is to be had.
@@ -82,9 +81,6 @@ served served_of(const playback::played_file& f, std::string source, const playb
             // No thread to be had: made here below.
         }
         s.held.data = playback::page_data_parts(f.mission, f.timeline, ticks_per_second);
-        const playback::page_additions additions{studio_body, studio_script};
-        s.page = playback::briefing_page(playback::joined(s.held.data), title, &additions);
-        s.script_at = s.page.rfind("<script>");  // the page's code comes last, after its data
     }
     if (failed_beside) std::rethrow_exception(failed_beside);
     if (!made_beside) s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);

@@ -21,9 +21,7 @@ struct page_held {
 struct served {
     std::string timeline_json;  // exactly what --json prints; empty before any briefing played
     std::string etag;
-    std::string page;           // the studio page
-    std::size_t script_at = 0;  // where its own script's tag stands, which each answer gives a nonce
-    page_held held;
+    page_held held;             // the page is made from it as it is asked for
     std::string source;         // the source's bytes it was played from, where edits start
     std::array<format::panel, format::panel_count> panels{};  // by format::panel_index
 };
@@ -46,6 +44,6 @@ std::string changes_between(const page_held& before, const page_held& after);
 // The briefing of `f` as served, played from `source` (empty for a briefing file) whose words
 // are `words`.
 served served_of(const playback::played_file& f, std::string source, const playback::source_words& words,
-                 double ticks_per_second, const std::string& title);
+                 double ticks_per_second);
 
 }  // namespace studio

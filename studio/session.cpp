@@ -42,7 +42,7 @@ void take(session& s, playback::reading r, const std::string& revision) {
     };
     if (r.file && !r.file->timeline.pages.empty()) {
         try {
-            made = served_of(*r.file, std::move(r.source), r.words, s.options.ticks_per_second, s.options.title);
+            made = served_of(*r.file, std::move(r.source), r.words, s.options.ticks_per_second);
             if (!revision.empty()) made->etag.insert(1, revision + "-");
         } catch (const std::bad_alloc&) {
             cannot_play("out of memory");

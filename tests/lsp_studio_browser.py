@@ -8,8 +8,8 @@ While the editor holds back its answer to an edit, the studio answers the other 
 (another edit is told to wait), and the edit's answer comes once the editor's does; one whose
 client went meanwhile is still made, and the page's undo takes it back.
 The editor's cursor on a command's line moves the page to that command's moment, on a tag's line
-to where the tag first shows, marked; a click on a command or a tag in the page asks the editor
-to show its line.
+to where the tag first shows, marked; a click on a command, a tag or a notice in the page asks
+the editor to show its line.
 
 usage: lsp_studio_browser.py CHROMIUM DREVOLT_LSP EXAMPLE_SOURCE"""
 import http.client
@@ -224,6 +224,21 @@ try:
     browser.send("Input.dispatchMouseEvent", type="mousePressed", x=start[0], y=start[1], button="left", clickCount=1)
     browser.send("Input.dispatchMouseEvent", type="mouseReleased", x=start[0], y=start[1], button="left", clickCount=1)
     shown_in_editor("void 0", "tag=Convoy")
+
+    # A notice, of a box typed on an object the mission lacks: a click on it shows the first
+    # command of its moment, that box's line.
+    line = typed[:typed.index("a_id=20 3")].count("\n")
+    character = typed.split("\n")[line].index("a_id=20 3") + len("a_id=20 ")
+    version += 1
+    client.notify("textDocument/didChange", {
+        "textDocument": {"uri": uri, "version": version},
+        "contentChanges": [{"range": {"start": {"line": line, "character": character},
+                                      "end": {"line": line, "character": character + 1}}, "text": "99"}]})
+    typed = typed.replace("a_id=20 3", "a_id=20 99")
+    check(browser.wait_for("Array.from(document.querySelectorAll('#notices a')).some(a => a.textContent.includes('object 99'))"),
+          "the notice was never shown: %r" % browser.evaluate("byId('notices').textContent"))
+    shown_in_editor("Array.from(document.querySelectorAll('#notices a')).find(a => a.textContent.includes('object 99')).click()",
+                    "a_id=20 99")
 
     # The refusal's own line in the log is the browser telling of the status.
     errors = [e for e in browser.console_errors() if "status of 412" not in e]

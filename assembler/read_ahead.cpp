@@ -223,12 +223,17 @@ read_ahead::read_ahead(const source& in, const read_ahead_plan& plan, bool texts
     }
     if (plan.readers_first && !readers_.empty())
         for (const auto& p : pieces_)
-            for (int now = p->state.load(); now != piece::done; now = p->state.load()) p->state.wait(now);
+            wait_until_done(*p);
 }
 
 read_ahead::~read_ahead() {
     stop_ = true;
     for (auto& reader : readers_) reader.join();
+}
+
+void read_ahead::wait_until_done(const piece& p) {
+    std::unique_lock lock(done_mutex_);
+    piece_done_.wait(lock, [&p] { return p.state.load() == piece::done; });
 }
 
 void read_ahead::read_pieces() {
@@ -256,8 +261,11 @@ void read_ahead::read_pieces() {
         } catch (...) {
             // An error or a stop: the reader in turn reads the piece, and tells what it must.
         }
-        p.state = piece::done;
-        p.state.notify_all();
+        {
+            std::lock_guard lock(done_mutex_);
+            p.state = piece::done;
+        }
+        piece_done_.notify_all();
     }
 }
 
@@ -278,7 +286,7 @@ std::optional<std::size_t> read_ahead::take(counted kind, source& in, format::mi
             ++tally_.read_in_turn;
             return p.limit;
         }
-        for (int now = p.state.load(); now != piece::done; now = p.state.load()) p.state.wait(now);
+        wait_until_done(p);
         if (!p.usable || (kind == counted::texts && highlighted)) {
             ++tally_.missed;
             return p.limit;

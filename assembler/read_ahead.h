@@ -12,8 +12,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -62,6 +64,7 @@ public:
 
 private:
     void read_pieces();  // a reader's thread: pieces in order, while there are any
+    void wait_until_done(const piece& p);
 
     const source& in_;
     bool texts_in_source_;
@@ -70,6 +73,10 @@ private:
     std::size_t passed_ = 0;                      // the pieces the reader in turn is past
     tally tally_;
     std::atomic<bool> stop_{false};
+    // A piece done is told through these rather than by waiting on its state: the C++ library
+    // of some systems (mingw-w64's, GCC 12) can lose the wake-up of an atomic's wait.
+    std::mutex done_mutex_;
+    std::condition_variable piece_done_;
     std::vector<os::small_thread> readers_;
 };
 

@@ -1,9 +1,14 @@
 # Installing and packaging. The programs' install rules stand beside their targets; here are
-# the man pages, the bash completion, the example mission and the Debian package. Every
+# the man pages, the bash completion, the example mission and the Debian package (on Windows,
+# the zip: windows_packaging.cmake). Every
 # destination is relative, so --prefix and DESTDIR both work.
 set(package_name briefing-tools)  # Debian names allow no underscore
 set(CMAKE_INSTALL_DOCDIR "share/doc/${package_name}" CACHE PATH "Documentation (DATAROOTDIR/doc/${package_name})")
 include(GNUInstallDirs)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_packaging.cmake)
+  return()
+endif()
 
 install(FILES man/drevolt.1 man/briefview.1 man/debrief.1 man/briefplay.1 man/drevolt-lsp.1 man/briefedit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES man/briefing-source.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)

@@ -1,18 +1,22 @@
-// The real terminal: draws the screen model with ncursesw and reads the keyboard. The only
-// place that touches the terminal; everything else draws on a console::screen.
+// The real terminal: draws the screen model and reads the keyboard, with ncursesw on POSIX
+// systems (terminal_posix.cpp) and through the console's cell API on Windows
+// (terminal_windows.cpp). The only place that touches the terminal; everything else draws on a
+// console::screen.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/screen.h"
 
 namespace console {
 
-// The key code of an ncurses function key (KEY_UP, KEY_F(1), ...), or nothing for a key the
+// The key code of a key without a character as the system names it (an ncurses KEY_UP,
+// KEY_F(1), ...; a Windows virtual-key code VK_UP, VK_F1, ...), or nothing for a key the
 // screens have no code for.
-std::optional<key_code> key_for_function_key(int curses_key);
+std::optional<key_code> key_for_function_key(int system_key);
 // The key code of a typed character: Enter and Backspace in all their forms, ASCII as itself,
 // beyond ASCII its code page 437 byte; nothing for a character the code page lacks.
 std::optional<key_code> key_for_character(char32_t character);
@@ -23,9 +27,9 @@ bool colour_allowed(const char* no_color);
 
 // Owns the terminal from construction to destruction, and puts it back as it was found on
 // every way out: the destructor, SIGINT, SIGTERM, SIGHUP and SIGQUIT (restored, then the
-// signal ends the process as it would have), and an exception that escapes main. Ctrl-Z
-// gives the terminal back too; after fg the whole screen is drawn again and every key counts.
-// Only one can exist at a time.
+// signal ends the process as it would have; on Windows Ctrl+C, Ctrl+Break and closing the
+// console), and an exception that escapes main. Ctrl-Z gives the terminal back too; after fg
+// the whole screen is drawn again and every key counts. Only one can exist at a time.
 class terminal : public key_source {
 public:
     // Without colour, reverse video shows what a background colour marks and bold what a text
@@ -54,6 +58,10 @@ private:
         key_code code;
     };
     void draw(const screen& s);
+    // Each backend's own: the cells that changed (all when drawn_valid_ is false), the cursor and
+    // the bell; a request alone on a blank terminal.
+    void draw_cells(const screen& s);
+    void show_request(const std::string& request);
     bool large_enough() const;
     event next_event(bool wait);
 
@@ -62,7 +70,7 @@ private:
     bool drawn_valid_ = false;   // false: everything is drawn again
     bool report_resizes_ = false;
     bool showing_request_ = false;
-    int cursor_state_ = -1;      // what curs_set was last given
+    int cursor_state_ = -1;      // whether the cursor was last shown (1) or hidden (0)
     int bells_rung_ = 0;
     std::optional<key_code> pending_;  // seen by key_waiting, not yet read
 };

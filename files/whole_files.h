@@ -109,6 +109,8 @@ public:
 
 private:
     void abandon();
+    write_result named_at_last();  // the finished file given its name
+    bool name_new();               // a file that replaces nothing: the system's own steps
     bool name_unnamed(const std::string& name) const;
     bool name_temporarily();
 
@@ -127,6 +129,10 @@ private:
 
 // A new file of these bytes at `path`, as new_file writes it.
 write_result write_new_file(const std::string& path, std::string_view bytes);
+
+// What the errno of a failed file operation says, in words (on Windows, EBUSY is a file that
+// another program holds open).
+std::string error_text(int error);
 
 // What went wrong with a write of `path`, in one line that shows the name as shown_name does
 // ("cannot write NAME: No space left on device"); nothing when it was done.

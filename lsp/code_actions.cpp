@@ -113,9 +113,9 @@ json resolve_code_action(open_document& d, const json& action, const action_term
     if (whole_number(data.at("version"), "version") != d.version)
         throw outdated_action("the document changed since the action was offered");
     const json& s = data.at("shift");
-    const auto shifted = terms.edits(d.text.text(), edit::shift_commands{whole_number(s.at("page"), "page"),
-                                                                         whole_number(s.at("from"), "from"),
-                                                                         whole_number(s.at("by"), "by")});
+    // Within the protocol's integer, which a long holds on every system (32 bits on Windows).
+    const auto number = [&s](const char* name) { return static_cast<long>(whole_number(s.at(name), name)); };
+    const auto shifted = terms.edits(d.text.text(), edit::shift_commands{number("page"), number("from"), number("by")});
     if (const auto* why = std::get_if<edit::refusal>(&shifted)) throw refused_action(why->reason);
     json resolved = action;
     resolved["edit"] = shift_edit(d, shifted);

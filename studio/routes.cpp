@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -41,9 +42,12 @@ std::variant<edit::any_edit, std::string> edit_named(const std::string& body) {
             const auto value = j.find(field);
             // A time may come as typed, "2s", which the edit's reading turns into ticks.
             const bool typed_time = form->times[k] && value != j.end() && value->is_string();
-            // A whole number past a long is refused as any other that is not one.
+            // A whole number past a long (32 bits on Windows, 64 elsewhere) is refused as any other
+            // that is not one.
             const bool whole = value != j.end() && value->is_number_integer() &&
-                               !(value->is_number_unsigned() && value->get<unsigned long>() > LONG_MAX);
+                               (value->is_number_unsigned() ? value->get<std::uint64_t>() <= LONG_MAX
+                                                            : value->get<std::int64_t>() >= LONG_MIN &&
+                                                                  value->get<std::int64_t>() <= LONG_MAX);
             if (!whole && !typed_time)
                 return edit::usage_of(*form) + ": \"" + std::string(field) + "\" must be a whole number" +
                        (form->times[k] ? " or a time as typed, as \"2s\"" : "");
@@ -88,7 +92,7 @@ http_answer get_timeline(session& s, const http_request& req) {
         a.headers = {{"ETag", now.briefing.etag}, {"Cache-Control", "no-cache"}};
         const std::string* known = header_of(req, "if-none-match");
         if (known && *known == now.briefing.etag) a.status = 304;
-        else a.body = now.briefing.timeline_json;
+        else a.body = joined(now.briefing.timeline_json);
     });
     return a;
 }
@@ -162,14 +166,16 @@ constexpr refusal_words words_of_the_editor{
 const refusal_words& words_for(const studio_options& o) { return o.editor ? words_of_the_editor : words_of_the_file; }
 
 // The bytes the page's edit starts from: those of the save it shows, when it shows the
-// latest (its If-Match is the ETag of the /timeline.json served now).
-std::variant<std::string, http_answer> shown_source(const session& s, const http_request& req) {
+// latest (its If-Match is the ETag of the /timeline.json served now); shared, not copied, with
+// the briefing shown.
+using shared_source = std::shared_ptr<const std::string>;
+std::variant<shared_source, http_answer> shown_source(const session& s, const http_request& req) {
     if (!s.options.edits) return refusal(400, "a briefing file is played; only a source (.b) is edited");
     const std::string* shown_etag = header_of(req, "if-match");
     if (!shown_etag) return refusal(428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
     // Until the edit before is done, what the page shows may be about to change.
     if (s.replacing) return refusal(409, "the edit before is still with the editor; make this one once it is answered");
-    return s.shown.look([&](const shown& now) -> std::variant<std::string, http_answer> {
+    return s.shown.look([&](const shown& now) -> std::variant<shared_source, http_answer> {
         if (*shown_etag != now.briefing.etag)
             return refusal(412, std::string(words_for(s.options).stale));
         if (!now.problem.empty()) return refusal(409, mend_first(now.problem));
@@ -233,7 +239,7 @@ http_answer post_edit(session& s, const http_request& req) {
     const auto history = s.history.hold();
     auto before = shown_source(s, req);
     if (auto* no = std::get_if<http_answer>(&before)) return std::move(*no);
-    const std::string& was = std::get<std::string>(before);
+    const std::string& was = *std::get<shared_source>(before);
     auto result = edit::apply(was, std::get<edit::any_edit>(change));
     if (const auto* why = std::get_if<edit::refusal>(&result)) return refusal(400, told(*why, s.options.title));
     std::string after = std::move(std::get<edit::edited>(result).source);
@@ -255,7 +261,7 @@ http_answer step_through(session& s, const http_request& req, bool back) {
     auto shown_now = shown_source(s, req);
     if (auto* no = std::get_if<http_answer>(&shown_now)) return std::move(*no);
     const std::string_view changed_outside = words_for(s.options).changed_outside;
-    const std::string& now = std::get<std::string>(shown_now);
+    const std::string& now = *std::get<shared_source>(shown_now);
     if (!history_holds(*history, now)) return refusal(409, std::string(changed_outside));
     if (back ? history->made == 0 : history->made == history->steps.size())
         return refusal(400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");

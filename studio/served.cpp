@@ -51,12 +51,52 @@ void add_change(std::string& out, std::string_view name, const std::vector<std::
 
 }  // namespace
 
-std::string etag_of(std::string_view bytes) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+namespace {
+
+constexpr std::uint64_t fnv_basis = 14695981039346656037ull;  // FNV-1a
+
+std::uint64_t hashed_on(std::uint64_t hash, std::string_view bytes) {
     for (const char c : bytes) hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+    return hash;
+}
+
+std::string tag_of(std::uint64_t hash) {
     char text[24];
     std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
     return text;
+}
+
+constexpr std::size_t piece_size = std::size_t{1} << 20;
+
+// The timeline's JSON in pieces of about a megabyte: grown whole, its text would be copied at
+// each doubling and held with room to spare.
+std::vector<std::string> timeline_pieces(const playback::played_file& f, double ticks_per_second) {
+    std::vector<std::string> pieces;
+    playback::write_timeline_json(f.mission, f.timeline, ticks_per_second, [&](std::string_view piece) {
+        if (pieces.empty() || pieces.back().size() + piece.size() > piece_size) pieces.emplace_back().reserve(piece_size);
+        pieces.back() += piece;
+    });
+    if (!pieces.empty()) pieces.back().shrink_to_fit();
+    return pieces;
+}
+
+}  // namespace
+
+std::string etag_of(std::string_view bytes) { return tag_of(hashed_on(fnv_basis, bytes)); }
+
+std::string etag_of(const std::vector<std::string>& pieces) {
+    std::uint64_t hash = fnv_basis;
+    for (const auto& piece : pieces) hash = hashed_on(hash, piece);
+    return tag_of(hash);
+}
+
+std::string joined(const std::vector<std::string>& pieces) {
+    std::size_t size = 0;
+    for (const auto& piece : pieces) size += piece.size();
+    std::string out;
+    out.reserve(size);
+    for (const auto& piece : pieces) out += piece;
+    return out;
 }
 
 served served_of(const playback::played_file& f, std::string source, const playback::source_words& words,
@@ -71,7 +111,7 @@ served served_of(const playback::played_file& f, std::string source, const playb
         try {
             beside = os::small_thread([&] {
                 try {
-                    s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
+                    s.timeline_json = timeline_pieces(f, ticks_per_second);
                 } catch (...) {
                     failed_beside = std::current_exception();
                 }
@@ -83,9 +123,9 @@ served served_of(const playback::played_file& f, std::string source, const playb
         s.held.data = playback::page_data_parts(f.mission, f.timeline, ticks_per_second);
     }
     if (failed_beside) std::rethrow_exception(failed_beside);
-    if (!made_beside) s.timeline_json = playback::timeline_json(f.mission, f.timeline, ticks_per_second);
+    if (!made_beside) s.timeline_json = timeline_pieces(f, ticks_per_second);
     s.etag = etag_of(s.timeline_json);
-    s.source = std::move(source);
+    s.source = std::make_shared<const std::string>(std::move(source));
     s.held.tag_words = shown_words(words.tags);
     s.held.text_words = shown_words(words.texts);
     s.panels = format::panels_of(f.mission);

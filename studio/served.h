@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,21 @@ struct page_held {
 };
 
 struct served {
-    std::string timeline_json;  // exactly what --json prints; empty before any briefing played
+    std::vector<std::string> timeline_json;  // exactly what --json prints, in pieces; none before any briefing played
     std::string etag;
     page_held held;             // the page is made from it as it is asked for
-    std::string source;         // the source's bytes it was played from, where edits start
+    // The source's bytes it was played from, where edits start; shared with the edit under way.
+    std::shared_ptr<const std::string> source = std::make_shared<const std::string>();
     std::array<format::panel, format::panel_count> panels{};  // by format::panel_index
 };
 
 // A tag of `bytes` that another set of bytes has as seldom as a hash makes it, in quotes as an
 // ETag is.
 std::string etag_of(std::string_view bytes);
+// The same of the bytes of `pieces` in turn.
+std::string etag_of(const std::vector<std::string>& pieces);
+// The bytes of `pieces` in turn.
+std::string joined(const std::vector<std::string>& pieces);
 
 // The page's data whole: "briefing" (as page_data gives it) and "words" ({"tags", "texts"}, null
 // before any briefing played), as the members of a JSON object, without its braces.

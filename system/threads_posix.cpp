@@ -62,13 +62,6 @@ small_thread::small_thread(std::unique_ptr<std::function<void()>> work) {
     running_ = started.release();
 }
 
-small_thread& small_thread::operator=(small_thread&& other) noexcept {
-    if (this == &other) return *this;
-    join();
-    running_ = std::exchange(other.running_, nullptr);
-    return *this;
-}
-
 void small_thread::join() noexcept {
     if (!running_) return;
     pthread_join(running_->id, nullptr);

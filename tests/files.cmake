@@ -1,4 +1,11 @@
-# Whole-file reading and never-replacing writes on a temporary folder.
-add_executable(files_tests files_test.cpp refused_memory.cpp)
-target_link_libraries(files_tests PRIVATE files GTest::gtest_main)
-gtest_discover_tests(files_tests TEST_PREFIX "files.")
+# Whole-file reading and never-replacing writes on a temporary folder, as each system does them.
+if(WIN32)
+  posix_only(files.posix_files "fork, signals, rlimits and file modes")
+  add_executable(files_windows_tests files_windows_test.cpp)
+  target_link_libraries(files_windows_tests PRIVATE files GTest::gtest_main)
+  gtest_discover_tests(files_windows_tests TEST_PREFIX "files.")
+else()
+  add_executable(files_tests files_test.cpp refused_memory.cpp)
+  target_link_libraries(files_tests PRIVATE files GTest::gtest_main)
+  gtest_discover_tests(files_tests TEST_PREFIX "files.")
+endif()

@@ -16,30 +16,38 @@ gtest_discover_tests(playback_tests TEST_PREFIX "playback.")
 file(GLOB playback_pictures ${CMAKE_CURRENT_SOURCE_DIR}/cases/playback/*.svg)
 add_test(NAME playback.golden_pictures_are_well_formed_xml COMMAND ${XMLLINT_PROGRAM} --noout ${playback_pictures})
 
-add_executable(playback_process_tests playback_process_test.cpp)
-target_compile_definitions(playback_process_tests PRIVATE BRIEFPLAY_BINARY="$<TARGET_FILE:briefplay>"
-  DREVOLT_BINARY="$<TARGET_FILE:drevolt>" EXAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/examples/mission.b"
-  XMLLINT_BINARY="${XMLLINT_PROGRAM}")
-target_link_libraries(playback_process_tests PRIVATE playback_core nlohmann_json::nlohmann_json GTest::gtest_main)
-add_dependencies(playback_process_tests briefplay drevolt)
-gtest_discover_tests(playback_process_tests TEST_PREFIX "playback." PROPERTIES TIMEOUT 60)
+if(WIN32)
+  posix_only(playback.briefplay_process "fork and signals")
+else()
+  add_executable(playback_process_tests playback_process_test.cpp)
+  target_compile_definitions(playback_process_tests PRIVATE BRIEFPLAY_BINARY="$<TARGET_FILE:briefplay>"
+    DREVOLT_BINARY="$<TARGET_FILE:drevolt>" EXAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/examples/mission.b"
+    XMLLINT_BINARY="${XMLLINT_PROGRAM}")
+  target_link_libraries(playback_process_tests PRIVATE playback_core nlohmann_json::nlohmann_json GTest::gtest_main)
+  add_dependencies(playback_process_tests briefplay drevolt)
+  gtest_discover_tests(playback_process_tests TEST_PREFIX "playback." PROPERTIES TIMEOUT 60)
+endif()
 
 script_test(playback.terminal_in_tmux 120 playback_tmux.py
-            $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+            ${run_briefplay} ${run_drevolt} ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
 script_test(playback.web_page_in_chromium 180 playback_browser.py
-            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+            ${CHROMIUM_PROGRAM} ${run_briefplay} ${run_drevolt} ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
 script_test(playback.watch_in_tmux 60 playback_watch_tmux.py
-            $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+            ${run_briefplay} ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
 # The same where inotify cannot be had: briefplay looks at the file instead.
-add_executable(without_inotify without_inotify.cpp)
-script_test(playback.watch_in_tmux_without_inotify 60 playback_watch_tmux.py
-            $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b $<TARGET_FILE:without_inotify>)
+if(WIN32)
+  posix_only(playback.watch_in_tmux_without_inotify "seccomp and inotify")
+else()
+  add_executable(without_inotify without_inotify.cpp)
+  script_test(playback.watch_in_tmux_without_inotify 60 playback_watch_tmux.py
+              ${run_briefplay} ${PROJECT_SOURCE_DIR}/examples/mission.b $<TARGET_FILE:without_inotify>)
+endif()
 
 page_script_tests(playback playback_core page_script playback_page_test.js)
 
 # A large source saved in place again and again, under the studio and --watch.
 script_test(playback.saves_in_place 120 playback_saves_in_place.py
-            $<TARGET_FILE:briefplay> $<TARGET_FILE:make_mission>)
+            ${run_briefplay} ${run_make_mission})

@@ -20,6 +20,7 @@ from bounded_wait import until  # noqa: E402
 from editor_saves import save_by_rename  # noqa: E402
 
 briefplay, make_mission = (os.path.abspath(a) for a in sys.argv[1:3])
+wine = os.environ.get("BRIEFING_WINE") == "1"
 SAVES = 40
 terminal = tmux_screen.session("briefplay-in-place")
 check, failures = terminal.check, terminal.failures
@@ -97,16 +98,14 @@ with tempfile.TemporaryDirectory(prefix="briefplay-in-place-") as folder:
             studio.terminate()
         status = studio.wait(timeout=10)
         told.seek(0)
-        check(status == 0, "the studio ended with status %r: %s" % (status, told.read()[-500:]))
+        # Under Wine a Windows program gets no POSIX signal: a terminated one ends as killed.
+        check(status == 0 or (wine and status == -15), "the studio ended with status %r: %s" % (status, told.read()[-500:]))
 
     # The terminal.
     open(source, "w", encoding="latin-1").write(version(text, 0))
     try:
-        terminal.tmux("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-c", folder,
-                      "env LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' sh")
-        terminal.wait_for("$")
-        terminal.tmux("send-keys", "-t", "t", "-l", "%s --watch mission.b 2>/dev/null; echo status=$?" % briefplay)
-        terminal.tmux("send-keys", "-t", "t", "Enter")
+        terminal.shell(folder)
+        terminal.type("%s --watch mission.b 2>/dev/null; echo status=$?" % briefplay)
         terminal.wait_for("page 1/250  0/9000", 20)
         save_again_and_again(source, text)
         terminal.wait_for("page 1/250  0/%d" % (9000 + SAVES), 20)

@@ -18,6 +18,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_screen  # noqa: E402
 
 briefplay, drevolt, example = (os.path.abspath(a) for a in sys.argv[1:4])
+# The Windows programs under Wine draw through Wine's console, which shows them on the terminal
+# without its alternate screen, tells no resize and reads neither Home nor End from tmux: what
+# only those can show is left out there.
+wine = os.environ.get("BRIEFING_WINE") == "1"
 terminal = tmux_screen.session("briefplay-test")
 tmux, screen, wait_for, check, failures = (terminal.tmux, terminal.screen, terminal.wait_for, terminal.check,
                                            terminal.failures)
@@ -43,7 +47,7 @@ try:
     tmux("send-keys", "-t", "t", "Enter")
     shown = wait_for("page 1/3  0/400")
     check("OPERATION NIGHTFALL" in shown, "the first header is not shown:\n" + shown)
-    check(tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "1\n", "not on the alternate screen")
+    check(wine or tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "1\n", "not on the alternate screen")
 
     tmux("send-keys", "-t", "t", "Right")  # a step never starts play
     shown = wait_for("|| page 1/3  40/400")
@@ -66,44 +70,46 @@ try:
     tmux("send-keys", "-t", "t", "Down")
     shown = wait_for("page 2/3  0/350")
     check("THE CONVOY" in shown, "page 2's header is missing:\n" + shown)
-    tmux("send-keys", "-t", "t", "End")
-    destroyer_80 = star_destroyer(wait_for("page 2/3  350/350"))
-    # A resize redraws: too small, a request to grow; large again, the briefing as it stood.
-    tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
-    wait_for("Please make the terminal at least 80 columns")
-    tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
-    shown = wait_for("page 2/3  350/350")
-    check("THE CONVOY" in shown, "the briefing was not drawn again:\n" + shown)
-    # A larger terminal shows a larger map: the frame fills it, the status line at its foot.
-    tmux("resize-window", "-t", "t", "-x", "120", "-y", "40")
-    for _ in range(200):
-        rows = screen().split("\n")
-        if len(rows) > 40 and "page 2/3  350/350" in rows[39]:
-            break
-        time.sleep(0.025)
-    check("page 2/3  350/350" in rows[39], "the status line is not on row 40:\n" + screen())
-    check(rows[2].startswith("   THE CONVOY"), "the header is not placed for 120 columns:\n" + screen())
-    # The map scaled by the columns (120 over 80) and by the rows above the status line (39 over 24).
-    destroyer_120 = star_destroyer(screen())
-    check(destroyer_80 and destroyer_120 and abs(destroyer_120[0] - 1.5 * destroyer_80[0]) < 2
-          and abs(destroyer_120[1] - 39 / 24 * destroyer_80[1]) < 2,
-          "the map is not scaled to the larger terminal: the star destroyer stands at %s on 80 x 25, at %s on"
-          " 120 x 40:\n%s" % (destroyer_80, destroyer_120, screen()))
+    if not wine:
+        tmux("send-keys", "-t", "t", "End")
+        destroyer_80 = star_destroyer(wait_for("page 2/3  350/350"))
+        # A resize redraws: too small, a request to grow; large again, the briefing as it stood.
+        tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
+        wait_for("Please make the terminal at least 80 columns")
+        tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
+        shown = wait_for("page 2/3  350/350")
+        check("THE CONVOY" in shown, "the briefing was not drawn again:\n" + shown)
+        # A larger terminal shows a larger map: the frame fills it, the status line at its foot.
+        tmux("resize-window", "-t", "t", "-x", "120", "-y", "40")
+        for _ in range(200):
+            rows = screen().split("\n")
+            if len(rows) > 40 and "page 2/3  350/350" in rows[39]:
+                break
+            time.sleep(0.025)
+        check("page 2/3  350/350" in rows[39], "the status line is not on row 40:\n" + screen())
+        check(rows[2].startswith("   THE CONVOY"), "the header is not placed for 120 columns:\n" + screen())
+        # The map scaled by the columns (120 over 80) and by the rows above the status line (39 over 24).
+        destroyer_120 = star_destroyer(screen())
+        check(destroyer_80 and destroyer_120 and abs(destroyer_120[0] - 1.5 * destroyer_80[0]) < 2
+              and abs(destroyer_120[1] - 39 / 24 * destroyer_80[1]) < 2,
+              "the map is not scaled to the larger terminal: the star destroyer stands at %s on 80 x 25, at %s on"
+              " 120 x 40:\n%s" % (destroyer_80, destroyer_120, screen()))
     tmux("send-keys", "-t", "t", "?")
     wait_for("Space play/pause")
 
     tmux("send-keys", "-t", "t", "q")
     shown = wait_for("status=0")
-    check("before-marker" in shown, "the shell's screen is not back:\n" + shown)
+    check(wine or "before-marker" in shown, "the shell's screen is not back:\n" + shown)
     check("NIGHTFALL" not in shown, "the briefing stayed on the screen:\n" + shown)
-    check(tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "0\n", "still on the alternate screen")
+    check(wine or tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "0\n", "still on the alternate screen")
     check(tmux("display-message", "-p", "-t", "t", "#{cursor_flag}") == "1\n", "the cursor stayed hidden")
 
-    # A terminal that is killed on the way out is restored as well.
-    tmux("send-keys", "-t", "t", "-l", "clear; %s mission.bRF & sleep 1; kill -TERM $!; wait; echo killed=$?" % briefplay)
-    tmux("send-keys", "-t", "t", "Enter")
-    wait_for("killed=", 10)
-    check(tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "0\n", "a kill left the alternate screen on")
+    # A terminal that is killed on the way out is restored as well (a POSIX signal: not under Wine).
+    if not wine:
+        tmux("send-keys", "-t", "t", "-l", "clear; %s mission.bRF & sleep 1; kill -TERM $!; wait; echo killed=$?" % briefplay)
+        tmux("send-keys", "-t", "t", "Enter")
+        wait_for("killed=", 10)
+        check(tmux("display-message", "-p", "-t", "t", "#{alternate_on}") == "0\n", "a kill left the alternate screen on")
 
     # The same notice on the terminal's row above the status line as in the JSON.
     with open(example) as source:

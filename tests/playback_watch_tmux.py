@@ -15,6 +15,8 @@ import tmux_screen  # noqa: E402
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
 
 briefplay, example, *launcher = (os.path.abspath(a) for a in sys.argv[1:4])
+# Wine's console reads no End from tmux: the Windows program under it steps to the page's end.
+wine = os.environ.get("BRIEFING_WINE") == "1"
 terminal = tmux_screen.session("briefplay-watch-test")
 tmux, screen, wait_for, check, failures = (terminal.tmux, terminal.screen, terminal.wait_for, terminal.check,
                                            terminal.failures)
@@ -30,7 +32,14 @@ with tempfile.TemporaryDirectory(prefix="briefplay-watch-") as folder:
         tmux("send-keys", "-t", "t", "-l", "%s --watch mission.b; echo status=$?" % " ".join(launcher + [briefplay]))
         tmux("send-keys", "-t", "t", "Enter")
         wait_for("page 1/3  0/400")
-        tmux("send-keys", "-t", "t", "End")
+        if wine:
+            for _ in range(20):
+                if "page 1/3  400/400" in screen():
+                    break
+                tmux("send-keys", "-t", "t", "Right")
+                wait_for("||", 1)
+        else:
+            tmux("send-keys", "-t", "t", "End")
         shown = wait_for("page 1/3  400/400")
         check("ed Leader" in shown, "the tag is not shown:\n" + shown)
 

@@ -8,18 +8,24 @@ gtest_discover_tests(studio_tests TEST_PREFIX "studio.")
 
 foreach(concern admission routes history events following server)
   script_test(studio.${concern} 90 studio_${concern}.py
-              $<TARGET_FILE:briefplay> $<TARGET_FILE:drevolt> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+              ${run_briefplay} ${run_drevolt} ${PROJECT_SOURCE_DIR}/examples/mission.b)
 endforeach()
 
-foreach(attack admission json bodies history slow race)
-  script_test(studio.attack_${attack} 120 studio_attacks.py $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b ${attack})
+# Windows cannot swap two files in one step: there a save racing an edit can be lost.
+set(attacks admission json bodies history slow race)
+if(WIN32)
+  list(REMOVE_ITEM attacks race)
+  posix_only(studio.attack_race "no swap of two files in one step")
+endif()
+foreach(attack IN LISTS attacks)
+  script_test(studio.attack_${attack} 120 studio_attacks.py ${run_briefplay} ${PROJECT_SOURCE_DIR}/examples/mission.b ${attack})
 endforeach()
 
 script_test(studio.in_chromium 180 studio_in_chromium.py
-            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b
-            $<TARGET_FILE:briefedit>)
+            ${CHROMIUM_PROGRAM} ${run_briefplay} ${PROJECT_SOURCE_DIR}/examples/mission.b
+            ${run_briefedit})
 
 script_test(studio.isolation_in_chromium 180 studio_isolation_in_chromium.py
-            ${CHROMIUM_PROGRAM} $<TARGET_FILE:briefplay> ${PROJECT_SOURCE_DIR}/examples/mission.b)
+            ${CHROMIUM_PROGRAM} ${run_briefplay} ${PROJECT_SOURCE_DIR}/examples/mission.b)
 
 page_script_tests(studio studio studio_script studio_page_test.js)

@@ -14,6 +14,17 @@ class session:
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, text=True).stdout
 
+    def shell(self, folder, columns=80, rows=25):
+        """A shell at `folder` on a terminal of that size, once its prompt ("$ ") shows."""
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", str(columns), "-y", str(rows), "-c", folder,
+                  "env LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' sh")
+        self.wait_for("$")
+
+    def type(self, line):
+        """Types the line and Enter."""
+        self.tmux("send-keys", "-t", "t", "-l", line)
+        self.tmux("send-keys", "-t", "t", "Enter")
+
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", "t")
 

@@ -66,9 +66,8 @@ playback::reading file_link::read_now() {
     }
 }
 
-replaced file_link::replace(std::string bytes, const std::string& expected, std::string_view why_not) {
+replaced file_link::written(const std::string& bytes, const std::string& expected, std::string_view why_not) {
     const auto written = files::write_replacing_file_holding(path_, bytes, expected);
-    std::string().swap(bytes);  // written: let go before the save is played
     if (!written) return {412, std::string(why_not)};
     // Its owner made it read-only: a refusal of the edit, not a failure of the server.
     if (written->status == files::write_status::read_only) return {409, *files::write_failure(*written, path_)};
@@ -76,6 +75,11 @@ replaced file_link::replace(std::string bytes, const std::string& expected, std:
         return {500, std::string("cannot write the source: ") + std::strerror(written->error)};
     take(session_, read_now());  // the watcher sees the save too
     return {};
+}
+
+void file_link::replace(const std::string& bytes, const std::string& expected, std::string_view why_not,
+                        std::function<void(replaced)> done) {
+    done(written(bytes, expected, why_not));
 }
 
 // Whether the file holds the bytes that the latest save shown was read from: a save of the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <streambuf>
 
@@ -9,6 +10,7 @@
 #include "assembler/dump.h"
 #include "assembler/sections.h"
 #include "assembler/writer.h"
+#include "system/heap.h"
 #include "system/threads.h"
 
 namespace assembler {
@@ -59,7 +61,9 @@ checked_mission read_once(std::string_view raw, std::ostream& messages, const re
         if (meanwhile) meanwhile(result.mission, texts);
         checking.join();
         if (checks_failed) std::rethrow_exception(checks_failed);
-        std::move(found.begin(), found.end(), std::back_inserter(result.diagnostics));
+        // Made room for once: the checks' diagnostics are never held twice over.
+        result.diagnostics.insert(result.diagnostics.end(), std::make_move_iterator(found.begin()),
+                                  std::make_move_iterator(found.end()));
     } catch (assembly_error& error) {
         locate(result.diagnostics, in.text);
         error.diagnostics = std::move(result.diagnostics);
@@ -126,6 +130,9 @@ checked_mission read(std::string_view raw, std::ostream& messages, const reading
         return through(first, options);
     } catch (const std::bad_alloc&) {
     }
+    // What the first reading left free in the heap goes back, so that the second grows it anew.
+    if (options.reading_again) options.reading_again();
+    os::give_back_free_memory();
     reading_options alone = options;
     alone.ahead.threads = 1;
     alone.beside_from = no_limit;

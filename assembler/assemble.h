@@ -39,6 +39,10 @@ struct reading_options {
     // them. It is not called when reading ends in an error.
     mission_ready meanwhile{};
     std::size_t beside_from = 1 << 20;
+    // When given, is told before the source is read again on one thread (memory ran out while
+    // threads worked), so that what `meanwhile` made goes first and the reading again has all
+    // the memory a first reading on one thread would have.
+    std::function<void()> reading_again{};
     read_ahead_plan ahead = plan_for_this_machine();
     // The texts stay in the source, each made when `meanwhile` asks for it: a large mission then
     // never holds them all. The mission read then holds no text, and counts them in texts_left.

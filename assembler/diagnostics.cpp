@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cctype>
 #include <numeric>
+#include <utility>
 
 namespace assembler {
 namespace {
@@ -74,17 +75,24 @@ int distance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// In place, through an order of indices: tens of thousands of diagnostics are never held twice,
+// nor each group in a block of its own.
 void sort_by_place(std::vector<diagnostic>& diagnostics) {
-    std::vector<std::vector<diagnostic>> groups;
-    for (auto& d : diagnostics) {
-        if (d.level != severity::note || groups.empty()) groups.emplace_back();
-        groups.back().push_back(std::move(d));
+    const std::size_t n = diagnostics.size();
+    std::vector<std::size_t> head(n), order(n);  // the offset of each one's group; who goes where
+    for (std::size_t k = 0; k < n; ++k)
+        head[k] = diagnostics[k].level != severity::note || k == 0 ? diagnostics[k].offset : head[k - 1];
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return head[a] < head[b]; });
+    // Place k takes diagnostic order[k], one cycle of the order at a time.
+    for (std::size_t start = 0; start < n; ++start) {
+        if (order[start] == start) continue;
+        diagnostic held = std::move(diagnostics[start]);
+        std::size_t k = start;
+        for (; order[k] != start; k = std::exchange(order[k], k)) diagnostics[k] = std::move(diagnostics[order[k]]);
+        diagnostics[k] = std::move(held);
+        order[k] = k;
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const auto& a, const auto& b) { return a.front().offset < b.front().offset; });
-    diagnostics.clear();
-    for (auto& g : groups)
-        for (auto& d : g) diagnostics.push_back(std::move(d));
 }
 
 void locate(std::vector<diagnostic>& diagnostics, std::string_view text) {

@@ -167,6 +167,7 @@ int assemble_source(const options& o) {
         assembler::reading_options options;
         options.consumed = [&](std::size_t from, std::size_t to) { source->release_range(from, to); };
         options.meanwhile = write;
+        options.reading_again = [&] { output.reset(); };  // its blocks and threads, and a file never named
         options.texts_in_source = true;
         const auto checked = assembler::read_and_check(source->text(), out, options);
         tell(checked.diagnostics, source_path);

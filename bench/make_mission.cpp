@@ -1,6 +1,7 @@
 // Writes a generated mission for the whole-process benchmark: its source, or the briefing file
-// assembled from it, of about the size asked for.
-//   make_mission source|briefing BYTES OUT
+// assembled from it, of about the size asked for; `warning-source` makes one whose map pages
+// show texts over their boxes and tags.
+//   make_mission source|warning-source|briefing BYTES OUT
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,14 +13,15 @@
 #include "bench/realistic_source.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::string_view(argv[1]) != "source" && std::string_view(argv[1]) != "briefing")) {
-        std::fprintf(stderr, "usage: make_mission source|briefing BYTES OUT\n");
+    const std::string_view mode = argc == 4 ? argv[1] : "";
+    if (mode != "source" && mode != "warning-source" && mode != "briefing") {
+        std::fprintf(stderr, "usage: make_mission source|warning-source|briefing BYTES OUT\n");
         return 1;
     }
     const auto target = static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10));
     std::ostream nowhere(nullptr);
-    std::string bytes = bench::realistic_source(target);
-    if (std::string_view(argv[1]) == "briefing") {
+    std::string bytes = bench::realistic_source(target, mode == "warning-source");
+    if (mode == "briefing") {
         // The file is larger than its source by a ratio the first try measures.
         auto file = assembler::assemble(bytes, nowhere);
         const double ratio = static_cast<double>(file.size()) / static_cast<double>(bytes.size());

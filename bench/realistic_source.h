@@ -12,8 +12,10 @@
 
 namespace bench {
 
-// A source of about `target` bytes (never much less; at least one of each block).
-inline std::string realistic_source(std::size_t target) {
+// A source of about `target` bytes (never much less; at least one of each block). With
+// `texts_over_maps`, the map pages show two long texts too, so that their boxes and tags fall
+// under the panels, which the texts overflow, and the checks warn tens of thousands of times.
+inline std::string realistic_source(std::size_t target, bool texts_over_maps = false) {
     constexpr int pages = 250;
     constexpr int titles = 40;
     // Shares of the bytes: objects, commands, texts.
@@ -44,9 +46,11 @@ inline std::string realistic_source(std::size_t target) {
     const std::size_t page_share = command_bytes / (pages / 2);
     for (int p = 0; p < pages; ++p) {
         s += "  :page\n    view_coord_set=" + std::to_string(p % 2) + "\n    :commands\n      clear_text=0\n";
-        if (p % 2 == 0) {
+        if (p % 2 == 0)
             s += "      header=0 " + std::to_string(1 + p / 2 % 40) + "\n      main=0 " + std::to_string(titles + 1 + p / 2 % 40) + "\n";
-        } else {
+        else if (texts_over_maps)
+            s += "      header=0 " + std::to_string(titles + 1 + p % 40) + "\n      main=0 " + std::to_string(titles + 2 + p % 40) + "\n";
+        if (p % 2 == 1) {
             const std::size_t page_end = s.size() + page_share;
             for (int k = 0; s.size() < page_end && k < 6000; ++k) {
                 const std::string t = std::to_string(k * 5);

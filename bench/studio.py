@@ -6,7 +6,9 @@
   from the rename to the page having drawn the new version (the page stamps it with Date.now()
   once it has, the same clock as the saving side's time.time()). The same for realistic sources
   of each of STUDIO_SIZES, a tag renamed each save, with the server's peak resident memory;
-  Chromium asks for the page's data as it does (its own Accept-Encoding).
+  Chromium asks for the page's data as it does (its own Accept-Encoding); then EDITS edits
+  posted as the page posts them (a tag's words), undone and made again, each drawn, with the
+  server's peak after them.
 - change to page: drevolt-lsp spoken to as an editor speaks to it, its studio (briefing.openStudio)
   open in headless Chromium, a tag renamed by didChange CHANGES times, never saved, on realistic
   sources of each of STUDIO_SIZES; each figure is the time from the didChange sent to the page
@@ -19,7 +21,10 @@ usage: bench/studio.py [--build build/default] [--chromium chromium] [--sizes 1K
                        [--saves 20] [--changes 20] [--studio-sizes 10K,200K,2M]
 """
 import argparse
+import http.client
+import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -59,9 +64,37 @@ def stamped_when_drawn(browser):
                      ".observe(document.body, {attributes: true, attributeFilter: ['data-version']})")
 
 
-def save_to_page(briefplay, chromium, folder, saves, original, changed):
-    """Seconds from each save (by rename) of mission.b to the page drawing it, and the server's
-    peak resident kilobytes."""
+def peak_of(server):
+    with open("/proc/%d/status" % server.pid) as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+
+
+def edit_in_page(browser, address, edits):
+    """EDITS edits made as the page posts them (a tag's words), then undone and made again,
+    each waited for until the page has drawn it."""
+    found = re.fullmatch(r"http://(127\.0\.0\.1):(\d+)/\?token=([0-9a-f]+)", address)
+    host, port, token = found.group(1), int(found.group(2)), found.group(3)
+    posts = [("/edit", {"edit": "tag", "number": 1, "text": "Edited %d" % k}) for k in range(edits)]
+    posts += [("/undo", {})] * edits + [("/redo", {})] * edits
+    for path, body in posts:
+        version = int(browser.evaluate("document.body.dataset.version"))
+        connection = http.client.HTTPConnection(host, port, timeout=60)
+        connection.request("GET", "/page.json?since=%d&token=%s" % (version, token))
+        etag = json.loads(connection.getresponse().read())["etag"]
+        connection.request("POST", path + "?token=" + token, body=json.dumps(body).encode(),
+                           headers={"Origin": "http://%s:%d" % (host, port), "If-Match": etag})
+        answer = connection.getresponse()
+        answer.read()
+        connection.close()
+        if answer.status != 200:
+            sys.exit("%s answered %d" % (path, answer.status))
+        if not browser.wait_for("Number(document.body.dataset.version) > %d" % version, 60):
+            sys.exit("%s was never drawn" % path)
+
+
+def save_to_page(briefplay, chromium, folder, saves, original, changed, edits=0):
+    """Seconds from each save (by rename) of mission.b to the page drawing it, the server's
+    peak resident kilobytes, and that peak again after EDITS edits, undone and made again."""
     source = os.path.join(folder, "mission.b")
     with open(source, "w", encoding="latin-1") as f:
         f.write(original)
@@ -69,7 +102,8 @@ def save_to_page(briefplay, chromium, folder, saves, original, changed):
                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
     browser = devtools_pipe.browser(chromium, os.path.join(folder, "profile"))
     try:
-        browser.open(server.stdout.readline().strip())
+        address = server.stdout.readline().strip()
+        browser.open(address)
         if not browser.wait_for("document.body && document.body.dataset.version === '1'", 60):
             sys.exit("the studio never showed its first data")
         stamped_when_drawn(browser)
@@ -80,9 +114,9 @@ def save_to_page(briefplay, chromium, folder, saves, original, changed):
             if not browser.wait_for("document.body.dataset.version === '%d' && window.arrived" % (k + 2), 60):
                 sys.exit("save %d never arrived" % (k + 1))
             latencies.append(browser.evaluate("window.arrived") / 1000 - saved)
-        with open("/proc/%d/status" % server.pid) as status:
-            peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
-        return latencies, peak
+        peak = peak_of(server)
+        edit_in_page(browser, address, edits)
+        return latencies, peak, peak_of(server)
     finally:
         browser.close()
         server.terminate()
@@ -133,6 +167,7 @@ def main():
     parser.add_argument("--saves", type=int, default=20)
     parser.add_argument("--changes", type=int, default=20)
     parser.add_argument("--studio-sizes", default="10K,200K,2M", help="realistic sources saved in the studio")
+    parser.add_argument("--edits", type=int, default=8, help="edits made in the studio after the saves")
     args = parser.parse_args()
     briefplay = os.path.join(args.build, "playback", "briefplay")
     drevolt_lsp = os.path.join(args.build, "lsp", "drevolt-lsp")
@@ -140,21 +175,23 @@ def main():
     folder = tempfile.mkdtemp(prefix="bench-studio-")
     try:
         example = open(os.path.join(ROOT, "examples", "mission.b"), encoding="latin-1").read()
-        latencies, _ = save_to_page(briefplay, args.chromium, folder, args.saves, example,
+        latencies, _, _ = save_to_page(briefplay, args.chromium, folder, args.saves, example,
                                     lambda text, k: text.replace("tag=Convoy", "tag=Convoy %d" % k))
         print("save to page (the example, %d saves): median %.0f ms, slowest %.0f ms" %
               (len(latencies), 1000 * statistics.median(latencies), 1000 * max(latencies)))
         # Realistic sources, each save renaming a tag, the page asking as Chromium asks (its own
         # Accept-Encoding).
-        print("| source | save to drawn, median | slowest | server peak | peak over the source |")
-        print("|---|---|---|---|---|")
+        print("| source | save to drawn, median | slowest | server peak | peak over the source | "
+              "peak after %d edits, undone and made again |" % args.edits)
+        print("|---|---|---|---|---|---|")
         for text in args.studio_sizes.split(","):
             original = realistic_source(make_mission, folder, text)
-            latencies, peak = save_to_page(briefplay, args.chromium, folder, args.saves, original,
-                                           lambda t, k: t.replace("Nav point 5\n", "Nav point 5 %d\n" % k, 1))
-            print("| %.0f KB | %.0f ms | %.0f ms | %.1f MB | %.1f× |" %
+            latencies, peak, edited = save_to_page(briefplay, args.chromium, folder, args.saves, original,
+                                                   lambda t, k: t.replace("Nav point 5\n", "Nav point 5 %d\n" % k, 1),
+                                                   args.edits)
+            print("| %.0f KB | %.0f ms | %.0f ms | %.1f MB | %.1f× | %.1f MB |" %
                   (len(original) / 1000, 1000 * statistics.median(latencies), 1000 * max(latencies), peak / 1000,
-                   peak * 1000 / len(original)), flush=True)
+                   peak * 1000 / len(original), edited / 1000), flush=True)
         # The same sources in the studio of the language server, each change unsaved.
         print("| source | didChange to drawn, median | slowest |")
         print("|---|---|---|")

@@ -34,10 +34,21 @@ playback::reading played() {
     return r;
 }
 
+// A source that never changes: the studio is given a briefing file, which it does not edit, so
+// nothing is ever written, and no editor follows it.
+struct fixed_source : studio::source_link {
+    void replace(const std::string&, const std::string&, std::string_view why_not,
+                 std::function<void(studio::replaced)> done) override {
+        done({412, std::string(why_not)});
+    }
+    bool reveal(const studio::shown_thing&) override { return false; }
+};
+
 // Shown twice, so that a page holding the first is sent what changed since.
 studio::session& served_studio() {
-    static studio::session s(studio::studio_options{.title = "mission.b"}, "mission.b", played, token);
-    static const bool shown = (studio::take(s, played()), studio::take(s, played()), s.host = host, true);
+    static fixed_source source;
+    static studio::session s(studio::studio_options{.title = "mission.b"}, token);
+    static const bool shown = (s.link = &source, studio::take(s, played()), studio::take(s, played()), s.host = host, true);
     (void)shown;
     return s;
 }

@@ -58,6 +58,7 @@ studio_link::studio_link(std::function<void()> wake, const std::string& uri)
         }
     });
     playing_ = std::thread([this] { play(); });
+    answering_ = std::thread([this] { answer_edits(); });
 }
 
 studio_link::~studio_link() {
@@ -70,6 +71,7 @@ studio_link::~studio_link() {
     connections_->stop();
     serving_.join();
     playing_.join();
+    answering_.join();
 }
 
 void studio_link::show(const std::string& uri, const std::string& text, long version) {
@@ -170,19 +172,46 @@ bool studio_link::answered(const json& response) {
 
 // The edit goes to the editor as the fewest changes of the text it holds, at the version the
 // page was shown; typing meanwhile, or an editor that refuses it, leaves the buffer as it is.
-studio::replaced studio_link::replace(const std::string& bytes, const std::string& expected, std::string_view) {
-    std::unique_lock hold(mutex_);
-    if (latest_.text != expected) return {412, "the document changed in the editor since the page was shown; nothing was changed"};
-    json edits = edits_between(document(expected), bytes);
-    const std::string id = request(
-        "workspace/applyEdit",
-        {{"label", "briefing studio"},
-         {"edit", {{"documentChanges", json::array({{{"textDocument", {{"uri", latest_.uri}, {"version", latest_.version}}},
-                                                      {"edits", std::move(edits)}}})}}}},
-        true);
-    hold.unlock();
+void studio_link::replace(const std::string& bytes, const std::string& expected, std::string_view,
+                          std::function<void(studio::replaced)> done) {
+    bool sent = false;
+    {
+        const std::lock_guard hold(mutex_);
+        if (latest_.text == expected) {
+            json edits = edits_between(document(expected), bytes);
+            const std::string id = request(
+                "workspace/applyEdit",
+                {{"label", "briefing studio"},
+                 {"edit", {{"documentChanges", json::array({{{"textDocument", {{"uri", latest_.uri}, {"version", latest_.version}}},
+                                                              {"edits", std::move(edits)}}})}}}},
+                true);
+            sent_ = sent_edit{id, bytes, std::move(done)};
+            sent = true;
+        }
+    }
+    if (!sent) return done({412, "the document changed in the editor since the page was shown; nothing was changed"});
+    changed_.notify_all();
     wake_();
-    hold.lock();
+}
+
+// One edit at a time, its outcome told outside the lock.
+void studio_link::answer_edits() {
+    std::unique_lock hold(mutex_);
+    for (;;) {
+        changed_.wait(hold, [&] { return stopping_ || sent_; });
+        if (stopping_) return;
+        const studio::replaced outcome = outcome_of(*sent_, hold);
+        const auto done = std::move(sent_->done);
+        sent_.reset();
+        hold.unlock();
+        done(outcome);
+        hold.lock();
+    }
+}
+
+studio::replaced studio_link::outcome_of(const sent_edit& e, std::unique_lock<std::mutex>& hold) {
+    const std::string& id = e.id;
+    const std::string& bytes = e.bytes;
     const bool came = changed_.wait_for(hold, editor_wait, [&] { return stopping_ || awaited_.at(id).has_value(); });
     const std::optional<json> got = std::move(awaited_.at(id));
     awaited_.erase(id);

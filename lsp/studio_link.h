@@ -48,7 +48,9 @@ public:
     // A response from the editor: true when it answers a request of ours.
     bool answered(const nlohmann::json& response);
 
-    studio::replaced replace(const std::string& bytes, const std::string& expected, std::string_view why_not) override;
+    // The edit goes to the editor at once; a thread of the link's waits for its answer.
+    void replace(const std::string& bytes, const std::string& expected, std::string_view why_not,
+                 std::function<void(studio::replaced)> done) override;
     // Queues what the page names for the server's thread, which shows it in the editor.
     bool reveal(const studio::shown_thing& thing) override;
     // What the page named since the last call.
@@ -62,6 +64,12 @@ private:
         std::string text;
         long version = 0;
     };
+    // An edit sent to the editor: our request's id, the text it makes, who is told the outcome.
+    struct sent_edit {
+        std::string id;
+        std::string bytes;
+        std::function<void(studio::replaced)> done;
+    };
 
     std::function<void()> wake_;
     studio::session session_;
@@ -69,7 +77,7 @@ private:
     std::string address_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;  // a new text to play, one shown, an answer, the end
+    std::condition_variable changed_;  // a new text to play, one shown, an edit sent, an answer, the end
     held latest_;          // as the editor holds it
     bool to_play_ = false;
     std::string shown_;    // the text shown last
@@ -77,11 +85,15 @@ private:
     std::vector<std::string> outbox_;
     std::vector<studio::shown_thing> revealed_;
     std::map<std::string, std::optional<nlohmann::json>> awaited_;  // our requests' ids, and their answers once in
+    std::optional<sent_edit> sent_;  // until its outcome is told
     bool stopping_ = false;
 
-    std::thread serving_, playing_;
+    std::thread serving_, playing_, answering_;
 
     void play();
+    // Waits for the editor's answer to each edit sent, then for the edit to be shown.
+    void answer_edits();
+    studio::replaced outcome_of(const sent_edit& e, std::unique_lock<std::mutex>& hold);
     // Queues a request for the editor, under the lock: its id.
     std::string request(const std::string& method, nlohmann::json params, bool awaited);
 };

@@ -125,7 +125,7 @@ void join(const page_parts& parts, put_text&& put) {
 
 // Inside a script element only "</script" could end the data early, and an XML reader of the
 // page would take "<" and "&" as markup: JSON allows all three escaped.
-constexpr std::string_view unsafe_in_script = "<>&";
+bool unsafe_in_script(char c) { return c == '<' || c == '>' || c == '&'; }
 std::string_view script_safe(char c) { return c == '<' ? "\\u003c" : c == '>' ? "\\u003e" : "\\u0026"; }
 
 // The data of `parts` as the page holds it, after `out`, which is grown once to its size.
@@ -133,17 +133,19 @@ void append_script_safe(std::string& out, const page_parts& parts) {
     std::size_t size = out.size();
     join(parts, [&](std::string_view t) {
         size += t.size();
-        for (std::size_t at = t.find_first_of(unsafe_in_script); at != std::string_view::npos; at = t.find_first_of(unsafe_in_script, at + 1))
-            size += script_safe(t[at]).size() - 1;
+        for (const char c : t)
+            if (unsafe_in_script(c)) size += script_safe(c).size() - 1;
     });
     out.reserve(size);
     join(parts, [&](std::string_view t) {
-        for (std::size_t at = 0; at < t.size();) {
-            const std::size_t unsafe = std::min(t.find_first_of(unsafe_in_script, at), t.size());
-            out += t.substr(at, unsafe - at);
-            if (unsafe < t.size()) out += script_safe(t[unsafe]);
-            at = unsafe + 1;
+        std::size_t from = 0;
+        for (std::size_t at = 0; at < t.size(); ++at) {
+            if (!unsafe_in_script(t[at])) continue;
+            out += t.substr(from, at - from);
+            out += script_safe(t[at]);
+            from = at + 1;
         }
+        out += t.substr(from);
     });
 }
 

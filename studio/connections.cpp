@@ -23,6 +23,7 @@ constexpr int event_stream_limit = 8;          // pages following the saves at o
 constexpr auto head_time = std::chrono::seconds(5);    // for a request line and headers, from the connection's start or its last answer
 constexpr auto body_time = std::chrono::seconds(5);    // for the body, once the head is in
 constexpr auto write_time = std::chrono::seconds(5);   // a reader that takes no byte of its answer this long is gone
+constexpr auto to_come_time = std::chrono::seconds(30);  // for an answer that waits on another party, which has bounds of its own
 constexpr auto linger_time = std::chrono::seconds(2);  // a refused body is read and dropped this long, so that the refusal is read
 constexpr auto keep_alive_comment = std::chrono::seconds(15);
 constexpr auto accept_pause = std::chrono::milliseconds(100);  // when the process has no descriptor left
@@ -33,9 +34,9 @@ struct status_text {
     int status;
     const char* text;
 };
-constexpr std::array<status_text, 15> status_texts{{
+constexpr std::array<status_text, 16> status_texts{{
     {100, "Continue"}, {200, "OK"}, {304, "Not Modified"}, {400, "Bad Request"}, {403, "Forbidden"},
-    {404, "Not Found"}, {405, "Method Not Allowed"}, {412, "Precondition Failed"}, {413, "Content Too Large"},
+    {404, "Not Found"}, {405, "Method Not Allowed"}, {409, "Conflict"}, {412, "Precondition Failed"}, {413, "Content Too Large"},
     {428, "Precondition Required"}, {431, "Request Header Fields Too Large"}, {500, "Internal Server Error"},
     {501, "Not Implemented"}, {503, "Service Unavailable"}, {505, "HTTP Version Not Supported"},
 }};
@@ -63,7 +64,7 @@ std::string head_of(const http_answer& a, bool closing) {
 }
 
 struct connection {
-    enum class stage { head, body, answering, streaming, lingering, closed };
+    enum class stage { head, body, waiting, answering, streaming, lingering, closed };
     os::socket_handle socket = os::no_socket;
     stage at = stage::head;
     clock::time_point deadline;
@@ -78,6 +79,7 @@ struct connection {
     bool stream = false;
     bool read_again = false;
     long seen = -1;  // of a stream: the events it was sent
+    std::shared_ptr<answer_to_come> to_come;  // while waiting
 };
 
 void close_now(connection& c) {
@@ -87,6 +89,26 @@ void close_now(connection& c) {
 }
 
 }  // namespace
+
+void answer_to_come::complete(std::function<http_answer()> make) {
+    std::function<void()> wake;
+    {
+        const std::lock_guard hold(mutex_);
+        make_ = std::move(make);
+        wake = wake_;
+    }
+    if (wake) wake();
+}
+
+void answer_to_come::on_complete(std::function<void()> wake) {
+    const std::lock_guard hold(mutex_);
+    wake_ = std::move(wake);
+}
+
+std::function<http_answer()> answer_to_come::taken() {
+    const std::lock_guard hold(mutex_);
+    return std::exchange(make_, {});
+}
 
 http_answer refusal(int status, std::string why) {
     http_answer a;
@@ -116,6 +138,9 @@ void connections::stop() {
 
 void connections::run() {
     std::list<connection> open;
+    // Answers to come whose connection went: made all the same, so that what they finish
+    // (an edit's record for undo) is done, then dropped.
+    std::vector<std::shared_ptr<answer_to_come>> unsent;
     int streams = 0;
     clock::time_point accept_again{};
 
@@ -176,6 +201,32 @@ void connections::run() {
     const auto send_events = [&](connection& c) {
         if (std::string due = service_.events(c.seen); !due.empty()) stream(c, std::move(due));
     };
+    const auto made = [&](const auto& make) { return *asked([&] { return std::optional<http_answer>(make()); }); };
+    // An answer to come is waited for apart, under no deadline of the request's, and made once
+    // it is complete: at once when it already is.
+    const auto give = [&](connection& c, http_answer a, bool closing) {
+        while (a.to_come) {
+            a.to_come->on_complete([this] { waker_.wake(); });
+            const auto make = a.to_come->taken();
+            if (!make) {
+                c.to_come = std::move(a.to_come);
+                c.close_after = closing;
+                c.at = connection::stage::waiting;
+                c.deadline = clock::now() + to_come_time;
+                return;
+            }
+            a = made(make);
+        }
+        if (!a.event_stream) return respond(c, std::move(a), closing, false);
+        if (streams >= event_stream_limit) return respond(c, refusal(503, "too many pages follow this briefing"), true, false);
+        ++streams;
+        c.stream = true;
+        c.out.push_back(head_of(a, true));
+        c.at = connection::stage::streaming;
+        c.answered_any = true;
+        c.deadline = clock::now() + keep_alive_comment;
+        send_events(c);
+    };
     // Takes what the bytes read so far make of the request.
     const auto advance = [&](connection& c) {
         if (c.at == connection::stage::head) {
@@ -207,18 +258,10 @@ void connections::run() {
         if (const auto* why = std::get_if<refused>(&used)) return refuse(c, *why);
         c.in.erase(0, std::get<std::size_t>(used));
         if (c.body.at != body_reading::part::done) return;
-        http_answer a = *asked([&] { return std::optional<http_answer>(service_.answer(c.request)); });
         const bool closing = !c.request.keep_alive;
+        http_answer a = made([&] { return service_.answer(c.request); });
         c.request = {};
-        if (!a.event_stream) return respond(c, std::move(a), closing, false);
-        if (streams >= event_stream_limit) return respond(c, refusal(503, "too many pages follow this briefing"), true, false);
-        ++streams;
-        c.stream = true;
-        c.out.push_back(head_of(a, true));
-        c.at = connection::stage::streaming;
-        c.answered_any = true;
-        c.deadline = clock::now() + keep_alive_comment;
-        send_events(c);
+        give(c, std::move(a), closing);
     };
     // One read a turn, so that no client keeps the thread from the others.
     const auto readable = [&](connection& c) {
@@ -270,7 +313,7 @@ void connections::run() {
         clock::time_point soonest = now + keep_alive_comment;
         if (now < accept_again) soonest = std::min(soonest, accept_again);
         for (connection& c : open) {
-            watched.push_back({c.socket, c.at != connection::stage::answering, !c.out.empty()});
+            watched.push_back({c.socket, c.at != connection::stage::answering && c.at != connection::stage::waiting, !c.out.empty()});
             of.push_back(&c);
             soonest = std::min(soonest, c.deadline);
         }
@@ -279,8 +322,19 @@ void connections::run() {
             throw std::system_error(error, "the server cannot wait for its connections");
         if (watched[0].readable) {
             waker_.drained();
-            for (connection& c : open)
+            for (connection& c : open) {
                 if (c.at == connection::stage::streaming) send_events(c);
+                if (c.at != connection::stage::waiting) continue;
+                if (const auto make = c.to_come->taken()) {
+                    c.to_come.reset();
+                    give(c, made(make), c.close_after);
+                }
+            }
+            std::erase_if(unsent, [&](const auto& to_come) {
+                const auto make = to_come->taken();
+                if (make) made(make);
+                return static_cast<bool>(make);
+            });
         }
         for (std::size_t k = first; k < watched.size(); ++k) {
             connection& c = *of[k - first];
@@ -299,12 +353,17 @@ void connections::run() {
                 if (c.at == connection::stage::streaming) {
                     c.deadline = later + keep_alive_comment;
                     stream(c, ": still here\n\n");
+                } else if (c.at == connection::stage::waiting) {
+                    unsent.push_back(std::exchange(c.to_come, {}));
+                    respond(c, refusal(500, "the studio had no answer to give in time; reload the page to see where the source stands"),
+                            true, false);
                 } else {
                     close_now(c);
                 }
             }
             if (c.at == connection::stage::closed) {
                 streams -= c.stream;
+                if (c.to_come) unsent.push_back(std::move(c.to_come));
                 k = open.erase(k);
             } else {
                 ++k;

@@ -1,6 +1,7 @@
 // The studio's connections on 127.0.0.1, all served by one thread that never waits on any one
 // of them: sockets are read and written as they are ready, and each request has a deadline for
-// its head, its body and its answer. A client that trickles its bytes holds no thread, only a
+// its head, its body and its answer, and one for an answer that waits on another party (an
+// editor), which is made once that party is done, the others served meanwhile. A client that trickles its bytes holds no thread, only a
 // connection until its deadline; the one waiting longest for its head gives way to a new one
 // when too many are open. A request is admitted or refused as soon as its head is in, before
 // any of its body is read.
@@ -8,6 +9,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,12 +19,33 @@
 
 namespace studio {
 
+class answer_to_come;
+
 struct http_answer {
     int status = 200;
     fields headers;  // beside Content-Type and Content-Length
     std::string content_type = "text/plain; charset=utf-8";
     std::string body;
     bool event_stream = false;  // a stream of events follows, each asked of `http_service::events`
+    // Set: the answer waits on another party (an editor), and comes once it completes this.
+    std::shared_ptr<answer_to_come> to_come;
+};
+
+// An answer that another thread lets the connection thread make, so that the connection thread
+// never waits on the party that answer depends on and serves the others meanwhile.
+class answer_to_come {
+public:
+    // From any thread, once: `make` makes the answer, on the connection thread.
+    void complete(std::function<http_answer()> make);
+    // The connection thread's, before it first asks `taken`: `wake` is called at the completion.
+    void on_complete(std::function<void()> wake);
+    // What makes the answer once completed, else nothing.
+    std::function<http_answer()> taken();
+
+private:
+    std::mutex mutex_;
+    std::function<http_answer()> make_;
+    std::function<void()> wake_;
 };
 
 // One line of why, as every refusal says it.

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +173,8 @@ std::variant<shared_source, http_answer> shown_source(const session& s, const ht
     if (!s.options.edits) return refusal(400, "a briefing file is played; only a source (.b) is edited");
     const std::string* shown_etag = header_of(req, "if-match");
     if (!shown_etag) return refusal(428, "an edit needs If-Match: the ETag of the /timeline.json the page shows");
+    // Until the edit before is done, what the page shows may be about to change.
+    if (s.replacing) return refusal(409, "the edit before is still with the editor; make this one once it is answered");
     return s.shown.look([&](const shown& now) -> std::variant<shared_source, http_answer> {
         if (*shown_etag != now.briefing.etag)
             return refusal(412, std::string(words_for(s.options).stale));
@@ -188,23 +191,39 @@ bool history_holds(edit_history& history, const std::string& source) {
     return false;
 }
 
-void leaves(edit_history& history, const std::string& source) {
-    history.left = etag_of(source);
-    history.left_size = source.size();
-}
-
 // Puts `bytes` in place of the source while it still holds `expected`: a save or a change made
-// meanwhile is never overwritten, and said so by `why_not` (for the file). Answers with the ETag
-// of what is shown then.
-http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not) {
-    const replaced done = s.link->replace(bytes, expected, why_not);
-    if (done.status != 200) return refusal(done.status, done.why);
-    http_answer a;
-    a.content_type = "application/json";
-    s.shown.look([&](const shown& now) {
-        a.headers = {{"ETag", now.briefing.etag}};
-        a.body = nlohmann::json{{"etag", now.briefing.etag}}.dump();
+// meanwhile is never overwritten, and said so by `why_not` (for the file). The answer comes once
+// the link is done, with the ETag of what is shown then; `then` is first given the history and
+// the status, on the connection thread, and the history then leaves `bytes` if they stand.
+using after_write = std::function<void(edit_history&, int status)>;
+http_answer write_back(session& s, const std::string& bytes, const std::string& expected, std::string_view why_not,
+                       after_write then) {
+    auto to_come = std::make_shared<answer_to_come>();
+    s.replacing = true;
+    s.link->replace(bytes, expected, why_not,
+                    [&s, to_come, then = std::move(then), left = etag_of(bytes), left_size = bytes.size()](replaced done) mutable {
+        to_come->complete([&s, then = std::move(then), left = std::move(left), left_size, done = std::move(done)] {
+            s.replacing = false;
+            {
+                const auto history = s.history.hold();
+                then(*history, done.status);
+                if (done.status == 200) {
+                    history->left = left;
+                    history->left_size = left_size;
+                }
+            }
+            if (done.status != 200) return refusal(done.status, done.why);
+            http_answer a;
+            a.content_type = "application/json";
+            s.shown.look([&](const shown& now) {
+                a.headers = {{"ETag", now.briefing.etag}};
+                a.body = nlohmann::json{{"etag", now.briefing.etag}}.dump();
+            });
+            return a;
+        });
     });
+    http_answer a;
+    a.to_come = std::move(to_come);
     return a;
 }
 
@@ -225,14 +244,12 @@ http_answer post_edit(session& s, const http_request& req) {
     if (const auto* why = std::get_if<edit::refusal>(&result)) return refusal(400, told(*why, s.options.title));
     std::string after = std::move(std::get<edit::edited>(result).source);
     history_holds(*history, was);
-    http_answer a = write_back(s, after, was,
-                               "the file was changed outside the studio as the edit was made; nothing was written: the "
-                               "page shows that save now, make the edit there again");
-    if (a.status == 200) {
-        record(*history, step_between(was, after), history_limit);
-        leaves(*history, after);
-    }
-    return a;
+    return write_back(s, after, was,
+                      "the file was changed outside the studio as the edit was made; nothing was written: the page "
+                      "shows that save now, make the edit there again",
+                      [step = step_between(was, after)](edit_history& h, int status) {
+                          if (status == 200) record(h, step, history_limit);
+                      });
 }
 
 // Undo writes back the bytes before the latest edit made here, redo the bytes after the one
@@ -249,15 +266,10 @@ http_answer step_through(session& s, const http_request& req, bool back) {
     if (back ? history->made == 0 : history->made == history->steps.size())
         return refusal(400, back ? "nothing to undo: no edit was made in this studio" : "nothing to redo");
     const edit_step& step = history->steps[back ? history->made - 1 : history->made];
-    const std::string stepped = back ? undone(now, step) : redone(now, step);
-    http_answer a = write_back(s, stepped, now, changed_outside);
-    if (a.status == 200) {
-        back ? --history->made : ++history->made;
-        leaves(*history, stepped);
-    } else if (a.status == 412) {
-        *history = {};
-    }
-    return a;
+    return write_back(s, back ? undone(now, step) : redone(now, step), now, changed_outside, [back](edit_history& h, int status) {
+        if (status == 200) back ? --h.made : ++h.made;
+        else if (status == 412) h = {};
+    });
 }
 http_answer post_undo(session& s, const http_request& req) { return step_through(s, req, true); }
 http_answer post_redo(session& s, const http_request& req) { return step_through(s, req, false); }

@@ -66,7 +66,7 @@ playback::reading file_link::read_now() {
     }
 }
 
-replaced file_link::replace(const std::string& bytes, const std::string& expected, std::string_view why_not) {
+replaced file_link::written(const std::string& bytes, const std::string& expected, std::string_view why_not) {
     const auto written = files::write_replacing_file_holding(path_, bytes, expected);
     if (!written) return {412, std::string(why_not)};
     // Its owner made it read-only: a refusal of the edit, not a failure of the server.
@@ -75,6 +75,11 @@ replaced file_link::replace(const std::string& bytes, const std::string& expecte
         return {500, std::string("cannot write the source: ") + std::strerror(written->error)};
     take(session_, read_now());  // the watcher sees the save too
     return {};
+}
+
+void file_link::replace(const std::string& bytes, const std::string& expected, std::string_view why_not,
+                        std::function<void(replaced)> done) {
+    done(written(bytes, expected, why_not));
 }
 
 // Whether the file holds the bytes that the latest save shown was read from: a save of the

@@ -20,6 +20,7 @@ struct session {
     std::string token;
     std::string host;  // where it listens, "127.0.0.1:PORT"
     source_link* link = nullptr;  // set before any request is answered
+    bool replacing = false;  // an edit is with the link, not yet done; on the connection thread alone
     shown_briefing shown;
     guarded_history history;
 };
@@ -37,7 +38,8 @@ class file_link : public source_link {
 public:
     file_link(session& s, std::string path, std::function<playback::reading()> read)
         : session_(s), path_(std::move(path)), read_(std::move(read)), watch_(path_) {}
-    replaced replace(const std::string& bytes, const std::string& expected, std::string_view why_not) override;
+    void replace(const std::string& bytes, const std::string& expected, std::string_view why_not,
+                 std::function<void(replaced)> done) override;
     bool reveal(const shown_thing&) override { return false; }
     // Reads every save until the session stops.
     void follow();
@@ -49,6 +51,7 @@ private:
     os::file_watch watch_;
 
     playback::reading read_now();
+    replaced written(const std::string& bytes, const std::string& expected, std::string_view why_not);
     bool shown_already();
 };
 

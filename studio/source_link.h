@@ -3,6 +3,7 @@
 // the page was shown, and only while the source still holds them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,13 @@ struct shown_thing {
 class source_link {
 public:
     virtual ~source_link() = default;
-    // Puts `bytes` in place of `expected`, the source the page was shown; returns once the studio
-    // shows the edit, or with why it does not stand (`why_not`, when the source no longer holds
-    // `expected`, if the link has no words of its own for it).
-    virtual replaced replace(const std::string& bytes, const std::string& expected, std::string_view why_not) = 0;
+    // Puts `bytes` in place of `expected`, the source the page was shown, and calls `done` once
+    // the studio shows the edit, or with why it does not stand (`why_not`, when the source no
+    // longer holds `expected`, if the link has no words of its own for it): before it returns
+    // (the file), or later from a thread of the link's (an editor, whose answer the caller does
+    // not wait for). One edit at a time: the next once `done` was called.
+    virtual void replace(const std::string& bytes, const std::string& expected, std::string_view why_not,
+                         std::function<void(replaced)> done) = 0;
     // Asks the editor to show where `thing` stands in the source; false when no editor follows.
     virtual bool reveal(const shown_thing& thing) = 0;
 };

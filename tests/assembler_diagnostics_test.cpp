@@ -69,6 +69,17 @@ TEST(AssemblerDiagnostics, SortByPlaceKeepsNotesBehindTheirDiagnostic) {
     EXPECT_EQ(d[2].message, "note of late");
 }
 
+// Groups at one place keep their order, whatever cycles the reordering makes.
+TEST(AssemblerDiagnostics, SortByPlaceKeepsTheOrderOfGroupsAtOnePlace) {
+    std::vector<diagnostic> d{{severity::warning, 30, "a"}, {severity::note, 1, "a's note"},
+                              {severity::warning, 10, "b"}, {severity::warning, 20, "c"},
+                              {severity::note, 99, "c's note"}, {severity::warning, 10, "d"}};
+    sort_by_place(d);
+    std::vector<std::string> order;
+    for (const auto& one : d) order.push_back(one.message);
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "d", "c", "c's note", "a", "a's note"}));
+}
+
 TEST(AssemblerDiagnostics, NearestOffersOnlyCloseKeys) {
     const std::vector<std::string_view> keys{"name", "cargo", "type", "coords0", "coords1", ":eobject"};
     EXPECT_EQ(nearest("nam", keys), "name");

@@ -215,7 +215,10 @@ TEST_F(Drevolt, NamesWithControlBytesAreShownQuoted) {
 TEST_F(Drevolt, ThreadsNeverFailARunThatOneProcessorPasses) {
     if (process_test::sanitizer_shadows_memory) GTEST_SKIP() << process_test::no_room_under_sanitizer;
     ASSERT_EQ(fixture::run(MAKE_MISSION, {"source", "16000000", "m.b"}).status, 0);
-    EXPECT_GT(passes_with_threads_wherever_one_processor_does(DREVOLT, {"m.b"}, "m.bRF"), 0);
+    EXPECT_GT(passes_with_threads_wherever_one_processor_does(DREVOLT, {"m.b"}, "m.bRF", true), 0);
+    // Tens of thousands of warnings, held while the file is written.
+    ASSERT_EQ(fixture::run(MAKE_MISSION, {"warning-source", "12000000", "w.b"}).status, 0);
+    EXPECT_GT(passes_with_threads_wherever_one_processor_does(DREVOLT, {"w.b"}, "w.bRF", true), 0);
 }
 
 // With no thread to be had, everything is done on the one there is.

@@ -4,17 +4,23 @@ headless Chromium over the DevTools pipe on the other: text typed in the editor 
 is drawn at once, a tag dragged in the page comes to the editor as workspace/applyEdit changing
 that command's numbers alone while the file on disk stays as it was, an edit from a page that
 shows an older version gets 412, and one the editor refuses gets 412 too, which the page says.
+While the editor holds back its answer to an edit, the studio answers the other requests at once
+(another edit is told to wait), and the edit's answer comes once the editor's does; one whose
+client went meanwhile is still made, and the page's undo takes it back.
 The editor's cursor on a command's line moves the page to that command's moment, on a tag's line
-to where the tag first shows, marked; a click on a command or a tag in the page asks the editor
-to show its line.
+to where the tag first shows, marked; a click on a command, a tag or a notice in the page asks
+the editor to show its line.
 
 usage: lsp_studio_browser.py CHROMIUM DREVOLT_LSP EXAMPLE_SOURCE"""
 import http.client
 import json
 import os
 import re
+import socket
+import struct
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools_pipe  # noqa: E402
@@ -121,17 +127,58 @@ try:
         if check(asked, "the page's undo never reached the editor"):
             check(applied(asked, dragged) == typed, "the page's undo did not take the drag back")
 
-    def post(etag, body):
+    def asked_of_studio(method, path, body=None, headers={}):
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=20)
-        connection.request("POST", "/edit", body=json.dumps(body), headers={
-            "X-Briefplay-Token": token, "Origin": "http://127.0.0.1:%d" % port, "If-Match": etag,
-            "Content-Type": "application/json"})
+        connection.request(method, path, body=body, headers=dict(
+            headers, **{"X-Briefplay-Token": token, "Origin": "http://127.0.0.1:%d" % port}))
         response = connection.getresponse()
         return response.status, response.read().decode()
+
+    def post(etag, body):
+        return asked_of_studio("POST", "/edit", json.dumps(body), {"If-Match": etag, "Content-Type": "application/json"})
 
     # An edit from a page that shows an older version.
     status, why = post(before, {"edit": "time", "page": 1, "index": 0, "time": 1})
     check(status == 412 and "changed in the editor" in why, "an edit of an older version got %d %s" % (status, why))
+
+    # While the editor holds back its answer to an edit, the page's data is answered, and another
+    # edit is told to wait, before it; the edit's answer then comes with the editor's.
+    shown, moved = browser.evaluate("etag"), {"edit": "move", "page": 3, "index": 8, "x": 700, "y": 100}
+    held = []
+    holding = threading.Thread(target=lambda: held.append(post(shown, moved)), daemon=True)
+    holding.start()
+    asked = client.expect(lambda m: m.get("method") == "workspace/applyEdit")
+    if check(asked, "the edit never reached the editor"):
+        status, data = asked_of_studio("GET", "/page.json")
+        check(status == 200 and json.loads(data)["etag"] == shown and not held,
+              "GET /page.json waited for the editor's answer to an edit: %d, the edit's answer %r" % (status, held))
+        status, why = post(shown, moved)
+        check(status == 409 and "still with the editor" in why and not held,
+              "an edit while another was with the editor got %d %s, that edit's answer %r" % (status, why, held))
+        typed = applied(asked, typed)
+    holding.join(20)
+    check(held and held[0][0] == 200 and json.loads(held[0][1])["etag"].startswith('"%d-' % version),
+          "the edit was not answered with the editor's answer: %r" % held)
+
+    # An edit whose client is gone (reset) before the editor answers is made all the same: the
+    # page's undo takes it back. The page's data, answered next, comes after the studio saw the reset.
+    body = json.dumps({"edit": "move", "page": 3, "index": 8, "x": 600, "y": 0}).encode()
+    gone = socket.create_connection(("127.0.0.1", port), timeout=20)
+    gone.sendall(b"POST /edit HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Briefplay-Token: %s\r\nOrigin: http://127.0.0.1:%d\r\n"
+                 b"If-Match: %s\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n%s" % (
+                     port, token.encode(), port, browser.evaluate("etag").encode(), len(body), body))
+    asked = client.expect(lambda m: m.get("method") == "workspace/applyEdit")
+    gone.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    gone.close()
+    if check(asked, "the edit of a client that went never reached the editor"):
+        check(asked_of_studio("GET", "/page.json")[0] == 200, "the page's data was refused")
+        before_gone, typed = typed, applied(asked, typed)
+        browser.evaluate("void post('undo')")
+        asked = client.expect(lambda m: m.get("method") == "workspace/applyEdit")
+        if check(asked, "the page's undo of the edit whose client went never reached the editor: %r" %
+                 browser.evaluate("byId('edit-status').textContent")):
+            typed = applied(asked, typed)
+            check(typed == before_gone, "the page's undo did not take back the edit whose client went")
 
     # One the editor refuses: the page says so and shows the latest text.
     browser.evaluate("void edit({edit: 'move', index: 9, x: 100, y: 200})")
@@ -177,6 +224,21 @@ try:
     browser.send("Input.dispatchMouseEvent", type="mousePressed", x=start[0], y=start[1], button="left", clickCount=1)
     browser.send("Input.dispatchMouseEvent", type="mouseReleased", x=start[0], y=start[1], button="left", clickCount=1)
     shown_in_editor("void 0", "tag=Convoy")
+
+    # A notice, of a box typed on an object the mission lacks: a click on it shows the first
+    # command of its moment, that box's line.
+    line = typed[:typed.index("a_id=20 3")].count("\n")
+    character = typed.split("\n")[line].index("a_id=20 3") + len("a_id=20 ")
+    version += 1
+    client.notify("textDocument/didChange", {
+        "textDocument": {"uri": uri, "version": version},
+        "contentChanges": [{"range": {"start": {"line": line, "character": character},
+                                      "end": {"line": line, "character": character + 1}}, "text": "99"}]})
+    typed = typed.replace("a_id=20 3", "a_id=20 99")
+    check(browser.wait_for("Array.from(document.querySelectorAll('#notices a')).some(a => a.textContent.includes('object 99'))"),
+          "the notice was never shown: %r" % browser.evaluate("byId('notices').textContent"))
+    shown_in_editor("Array.from(document.querySelectorAll('#notices a')).find(a => a.textContent.includes('object 99')).click()",
+                    "a_id=20 99")
 
     # The refusal's own line in the log is the browser telling of the status.
     errors = [e for e in browser.console_errors() if "status of 412" not in e]

@@ -174,20 +174,24 @@ protected:
         return r;
     }
 
-    // `program` with `args` under each address-space limit from 32 MB to 256 MB, on one processor
-    // and on all it may use: wherever one processor passes (status 0), all pass too, printing the
-    // same and writing the same `output`. Returns at how many limits one processor passed.
+    // `program` with `args` under each address-space limit from 32 MB to 256 MB, and with
+    // `to_the_megabyte` at the smallest, to the megabyte, at which one processor passes (where the
+    // threads' first try runs out and what is read again on one thread must fit as well), on one
+    // processor and on all it may use: wherever one processor passes (status 0), all pass too,
+    // printing the same and writing the same `output`. Returns at how many limits one processor
+    // passed.
     int passes_with_threads_wherever_one_processor_does(const std::string& program,
                                                          const std::vector<std::string>& args,
-                                                         const std::string& output) {
+                                                         const std::string& output, bool to_the_megabyte = false) {
         int passed = 0;
-        for (const long megabytes : {32, 40, 48, 56, 64, 80, 96, 128, 160, 192, 256}) {
+        // Whether one processor passes under the limit; where it does, all are compared with it.
+        const auto one_passes_at = [&](long megabytes) {
             SCOPED_TRACE(std::to_string(megabytes) + " MB");
             run_options o = address_space(megabytes << 20);
             o.one_processor = true;
             fs::remove(dir / output);
             const result alone = run(program, args, o);
-            if (alone.status != 0) continue;
+            if (alone.status != 0) return false;
             ++passed;
             const std::string written = read(output);
             fs::remove(dir / output);
@@ -196,6 +200,19 @@ protected:
             EXPECT_EQ(all.status, 0) << all.err;
             EXPECT_TRUE(all.out == alone.out && all.err == alone.err);
             EXPECT_TRUE(read(output) == written);
+            return true;
+        };
+        long failing = 0, passing = 0;  // the largest limit one processor failed under, the smallest it passed
+        for (const long megabytes : {32, 40, 48, 56, 64, 80, 96, 128, 160, 192, 256}) {
+            if (one_passes_at(megabytes)) {
+                if (passing == 0) passing = megabytes;
+            } else if (passing == 0) {
+                failing = megabytes;
+            }
+        }
+        while (to_the_megabyte && passing - failing > 1) {
+            const long middle = (failing + passing) / 2;
+            (one_passes_at(middle) ? passing : failing) = middle;
         }
         return passed;
     }

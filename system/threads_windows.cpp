@@ -1,5 +1,6 @@
 #include "system/threads.h"
 
+#include <process.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 // Reserved, not committed: the thread's stack takes memory only as it grows into it.
 constexpr std::size_t stack_size = 256 << 10;
 
-DWORD WINAPI run_work(void* work) {
+unsigned __stdcall run_work(void* work) {
     const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(work));
     (*owned)();
     return 0;
@@ -36,7 +37,9 @@ unsigned usable_processors() {
 
 small_thread::small_thread(std::unique_ptr<std::function<void()>> work) {
     auto started = std::make_unique<running>();
-    started->thread = CreateThread(nullptr, stack_size, run_work, work.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    // Through the C runtime, which then sets up and ends what it keeps for each thread.
+    started->thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, stack_size, run_work, work.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (started->thread == nullptr) {
         const DWORD error = GetLastError();
         if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) throw std::bad_alloc();

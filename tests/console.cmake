@@ -1,16 +1,12 @@
-# The console room: screen model and line input without a terminal; the terminal backend's key
+# The console room: screen model and line input without a terminal; each terminal backend's key
 # mapping as pure functions.
 add_executable(console_tests console_screen_test.cpp console_line_input_test.cpp)
 target_link_libraries(console_tests PRIVATE console GTest::gtest_main)
 gtest_discover_tests(console_tests TEST_PREFIX "console.")
 
-if(WIN32)
-  posix_only(console.curses_keys "ncurses key codes")
-else()
-  add_executable(console_terminal_tests console_terminal_test.cpp)
-  target_link_libraries(console_terminal_tests PRIVATE console_terminal GTest::gtest_main)
-  gtest_discover_tests(console_terminal_tests TEST_PREFIX "console.")
-endif()
+add_executable(console_terminal_tests console_terminal_test.cpp console_terminal_${system_side}_test.cpp)
+target_link_libraries(console_terminal_tests PRIVATE console_terminal GTest::gtest_main)
+gtest_discover_tests(console_terminal_tests TEST_PREFIX "console.")
 
 # The backend in a real terminal, driven through tmux; the shell's stty modes and signals are
 # what it checks after each way out.

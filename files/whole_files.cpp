@@ -3,6 +3,8 @@
 #include "files/whole_files.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "files/replace_holding.h"
@@ -26,6 +28,19 @@ file_bytes& file_bytes::operator=(file_bytes&& other) noexcept {
 file_bytes::~file_bytes() { release(); }
 
 void file_bytes::release_before(std::size_t count) const { release_range(0, count); }
+
+std::optional<file_bytes> read_settled_file(const std::string& path) {
+    constexpr int tries = 40;  // ... a second or so, for a save to end
+    constexpr auto wait = std::chrono::milliseconds(25);
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(wait);
+        bool held_still = false;
+        auto file = read_into_memory(path, held_still);
+        if (!file || held_still) return file;
+    }
+    errno = EAGAIN;
+    return std::nullopt;
+}
 
 new_file::~new_file() { abandon(); }
 

@@ -32,7 +32,7 @@ public:
 
 private:
     friend std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only);
-    friend std::optional<file_bytes> read_settled_file(const std::string& path);
+    friend std::optional<file_bytes> read_into_memory(const std::string& path, bool& held_still);
     void release();
 
     const std::uint8_t* data_ = nullptr;
@@ -52,6 +52,9 @@ std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_
 // moves during the read or the read comes up short. nullopt with errno EAGAIN when it still moves
 // after some tries (the save has not settled), else as read_whole_file with `regular_only`.
 std::optional<file_bytes> read_settled_file(const std::string& path);
+// Each system's side of it: one read of a regular file into memory, and whether the file held
+// still meanwhile (its size and time as before, and as many bytes read as it then holds).
+std::optional<file_bytes> read_into_memory(const std::string& path, bool& held_still);
 
 // Writes every byte to an open descriptor, going on after interruptions.
 bool write_all(int fd, std::string_view bytes);

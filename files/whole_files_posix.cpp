@@ -7,13 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <random>
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <utility>
 
 #include "files/replace_holding.h"
@@ -135,47 +133,38 @@ std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_
 
 namespace {
 
-constexpr int settle_tries = 40;                          // ... a second or so, for a save to end
-constexpr auto settle_wait = std::chrono::milliseconds(25);
-
 bool same_contents_time(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 }  // namespace
 
-std::optional<file_bytes> read_settled_file(const std::string& path) {
-    for (int attempt = 0; attempt < settle_tries; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(settle_wait);
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return std::nullopt;
-        struct stat before {}, after {};
-        if (fstat(fd, &before) != 0) {
-            close_keeping_errno(fd);
-            return std::nullopt;
-        }
-        if (!S_ISREG(before.st_mode)) {
-            close(fd);
-            errno = S_ISDIR(before.st_mode) ? EISDIR : EINVAL;
-            return std::nullopt;
-        }
-        file_bytes file;
-        file.read_.reserve(static_cast<std::size_t>(before.st_size) + 1);
-        const bool read = read_to_end(fd, file.read_);
-        const bool looked = fstat(fd, &after) == 0;
-        if (!read || !looked) {
-            close_keeping_errno(fd);
-            return std::nullopt;
-        }
-        close(fd);
-        if (same_contents_time(before, after) && file.read_.size() == static_cast<std::size_t>(after.st_size)) {
-            file.data_ = file.read_.data();
-            file.size_ = file.read_.size();
-            return file;
-        }
+std::optional<file_bytes> read_into_memory(const std::string& path, bool& held_still) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat before {}, after {};
+    if (fstat(fd, &before) != 0) {
+        close_keeping_errno(fd);
+        return std::nullopt;
     }
-    errno = EAGAIN;
-    return std::nullopt;
+    if (!S_ISREG(before.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(before.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    file_bytes file;
+    file.read_.reserve(static_cast<std::size_t>(before.st_size) + 1);
+    const bool read = read_to_end(fd, file.read_);
+    const bool looked = fstat(fd, &after) == 0;
+    if (!read || !looked) {
+        close_keeping_errno(fd);
+        return std::nullopt;
+    }
+    close(fd);
+    held_still = same_contents_time(before, after) && file.read_.size() == static_cast<std::size_t>(after.st_size);
+    file.data_ = file.read_.data();
+    file.size_ = file.read_.size();
+    return file;
 }
 
 bool write_all(int fd, std::string_view bytes) {

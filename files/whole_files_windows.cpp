@@ -142,37 +142,28 @@ std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_
 
 namespace {
 
-constexpr int settle_tries = 40;  // ... a second or so, for a save to end
-constexpr DWORD settle_milliseconds = 25;
-
 bool same_contents_time(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
     return size_of(a) == size_of(b) && CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
 }
 
 }  // namespace
 
-std::optional<file_bytes> read_settled_file(const std::string& path) {
-    for (int attempt = 0; attempt < settle_tries; ++attempt) {
-        if (attempt > 0) Sleep(settle_milliseconds);
-        const HANDLE handle = open_to_read(path);
-        if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-        const auto before = looked_at(handle, true);
-        file_bytes file;
-        const bool read = before && read_to_end(handle, file.read_);
-        const auto after = read ? looked_at(handle, true) : std::nullopt;
-        if (!after) {
-            close_keeping_errno(handle);
-            return std::nullopt;
-        }
-        CloseHandle(handle);
-        if (same_contents_time(*before, *after) && file.read_.size() == size_of(*after)) {
-            file.data_ = file.read_.data();
-            file.size_ = file.read_.size();
-            return file;
-        }
+std::optional<file_bytes> read_into_memory(const std::string& path, bool& held_still) {
+    const HANDLE handle = open_to_read(path);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const auto before = looked_at(handle, true);
+    file_bytes file;
+    const bool read = before && read_to_end(handle, file.read_);
+    const auto after = read ? looked_at(handle, true) : std::nullopt;
+    if (!after) {
+        close_keeping_errno(handle);
+        return std::nullopt;
     }
-    errno = EAGAIN;
-    return std::nullopt;
+    CloseHandle(handle);
+    held_still = same_contents_time(*before, *after) && file.read_.size() == size_of(*after);
+    file.data_ = file.read_.data();
+    file.size_ = file.read_.size();
+    return file;
 }
 
 bool write_all(int fd, std::string_view bytes) {

@@ -23,7 +23,7 @@ decompiled decompile(std::span<const std::uint8_t> file);
 
 // The same streamed: each loss to `lost` in the same order as soon as its place is known, then
 // the source to `out` in pieces. Throws, before anything is reported, as decompile does.
-// Returns whether anything was lost.
+// Returns whether anything was lost. `out` runs out of memory only before it takes a piece.
 // `consumed` as read_mission takes it.
 bool decompile(std::span<const std::uint8_t> file, const format::loss_sink& lost,
                const std::function<void(std::string_view)>& out,

@@ -28,7 +28,8 @@ work_sharing sharing_for(std::size_t bytes);
 // Makes items 0 to count - 1 with `make(i)` and hands each to `take` on the calling thread, in
 // order, with at most `ahead` items (1 when 0) made and not yet taken. Whatever `make` or
 // `take` throws stops the work and comes out of here once every thread has ended, but for
-// memory that runs out in `make` on a thread: the threads and what they made go, and the items
+// memory that runs out in `make` on a thread or in `take` (which must then have taken nothing):
+// the threads and what they made go, the item whose take failed is taken again, and the items
 // not yet taken are made here, as without threads.
 template <typename make_fn, typename take_fn>
 void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_fn&& make, take_fn&& take) {
@@ -51,6 +52,7 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
     bool taker_waits = false;
     std::exception_ptr failure, taking_failed;
     bool out_of_memory_making = false;
+    std::optional<item> take_again;  // taken when memory ran out, taken again alone
     const auto fail = [&](std::exception_ptr error) {
         if (!failure) failure = error;
         made_one.notify_all();
@@ -113,20 +115,26 @@ void make_in_order(std::size_t count, unsigned threads, std::size_t ahead, make_
                     ++taken;
                     if (waiting_makers > 0) taken_one.notify_one();
                 }
-                take(*got);
+                try {
+                    take(*got);
+                } catch (const std::bad_alloc&) {
+                    take_again = std::move(got);
+                    throw;
+                }
             }
             // Makers that wait for room once every item is claimed end now.
             const std::lock_guard lock(guard);
             taken_one.notify_all();
         } catch (...) {
-            taking_failed = std::current_exception();
             const std::lock_guard lock(guard);
-            fail(taking_failed);
+            if (!take_again) taking_failed = std::current_exception();
+            fail(std::current_exception());
         }
     }  // every thread joins here
     if (taking_failed) std::rethrow_exception(taking_failed);
-    if (out_of_memory_making) {
+    if (out_of_memory_making || take_again) {
         ring = {};
+        if (take_again) take(*take_again);
         return alone();
     }
     if (failure) std::rethrow_exception(failure);

@@ -178,8 +178,12 @@ void write_all(const mission& m, const std::vector<text_view>& texts, const std:
     const auto parts = parts_of(m, texts, sharing.part_bytes);
     std::mutex spare_guard;
     std::vector<std::string> spare;
+    // Room for every buffer there can be (those waiting, those being made, the one taken), so
+    // that a take never runs out of memory once the sink has taken its text.
+    const std::size_t ahead = std::size_t{sharing.threads} + 2;
+    spare.reserve(ahead + sharing.threads + 1);
     make_in_order(
-        parts.size(), sharing.threads, std::size_t{sharing.threads} + 2,
+        parts.size(), sharing.threads, ahead,
         [&](std::size_t k) {
             std::string buffer;
             {

@@ -21,7 +21,8 @@ using text_sink = std::function<void(std::string_view text)>;
 void write_source(const format::mission& m, const text_sink& out);
 // With `texts` in place of the mission's, each text's paragraph laid out as `layouts` says (one
 // for each text, as fit_texts gives); with `sharing`, the pieces are written on its threads and
-// handed to `out` on the calling one.
+// handed to `out` on the calling one, which may throw std::bad_alloc only having taken nothing:
+// the piece is then handed over again once the threads have gone.
 void write_source(const format::mission& m, const std::vector<text_view>& texts,
                   const std::vector<paragraph_layout>& layouts, const text_sink& out, const work_sharing& sharing = {});
 

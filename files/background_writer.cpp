@@ -11,13 +11,26 @@ namespace files {
 background_writer::~background_writer() { finish(); }
 
 void background_writer::write(std::string_view bytes) {
+    if (filling_.capacity() < block_size) filling_.reserve(block_size);
+    if (filling_.size() + bytes.size() >= block_size) make_every_block();
     while (!bytes.empty()) {
-        if (filling_.capacity() < block_size) filling_.reserve(block_size);
         const std::size_t part = std::min(bytes.size(), block_size - filling_.size());
         filling_.append(bytes.substr(0, part));
         bytes.remove_prefix(part);
         if (filling_.size() == block_size) hand_over();
     }
+}
+
+// Before the first block is handed over: every block there can be at once (one filling, those
+// waiting, the one being written) is had then, so that a spare always takes the place of a block
+// handed over and a write asks for memory only before it takes anything.
+void background_writer::make_every_block() {
+    if (every_block_made_) return;
+    std::array<std::string, blocks_waiting + 1> made;
+    for (std::string& block : made) block.reserve(block_size);
+    const std::lock_guard lock(mutex_);
+    for (std::string& block : made) spare_[spare_count_++] = std::move(block);
+    every_block_made_ = true;
 }
 
 void background_writer::hand_over() {

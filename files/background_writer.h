@@ -24,6 +24,7 @@ public:
     background_writer(const background_writer&) = delete;
     background_writer& operator=(const background_writer&) = delete;
 
+    // Memory that runs out throws std::bad_alloc before any of the bytes is taken.
     void write(std::string_view bytes);
     // Every byte written; the errno of the first failure, or 0. Nothing is written after it.
     int finish();
@@ -32,6 +33,7 @@ private:
     static constexpr std::size_t block_size = 256 << 10;
     static constexpr std::size_t blocks_waiting = 2;
 
+    void make_every_block();
     void hand_over();
     void run();
     void tell_the_disk();
@@ -48,6 +50,7 @@ private:
     std::size_t first_full_ = 0, full_count_ = 0;
     std::array<std::string, blocks_waiting + 1> spare_;  // each block written and not yet reused
     std::size_t spare_count_ = 0;
+    bool every_block_made_ = false;
     bool closing_ = false;
     int error_ = 0;
     std::size_t written_ = 0, sent_ = 0;  // bytes written, and those the disk was told of

@@ -62,12 +62,15 @@ std::string shown(std::string_view text) {
 }  // namespace
 
 std::string terminal_text::visible(std::string_view piece) {
-    std::string text = std::move(held_);
+    // What is held changes last: memory that runs out leaves the piece not taken at all.
+    std::string text = held_;
     text.append(piece);
     const std::size_t cut = cut_character(text);
-    held_ = text.substr(cut);
+    std::string kept = text.substr(cut);
     text.resize(cut);
-    return shown(text);
+    std::string result = shown(text);
+    held_ = std::move(kept);
+    return result;
 }
 
 std::string terminal_text::rest() { return shown(std::exchange(held_, {})); }

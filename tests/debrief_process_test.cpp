@@ -105,7 +105,7 @@ TEST_F(debrief_program, a_large_file_comes_back_whole_and_in_order) {
 TEST_F(debrief_program, threads_never_fail_a_run_that_one_processor_passes) {
     if (process_test::sanitizer_shadows_memory) GTEST_SKIP() << process_test::no_room_under_sanitizer;
     ASSERT_EQ(run(MAKE_MISSION, {"briefing", "16000000", "m.brf"}).status, 0);
-    EXPECT_GT(passes_with_threads_wherever_one_processor_does(DEBRIEF_BINARY, {"m.brf", "-o", "m.b"}, "m.b"), 0);
+    EXPECT_GT(passes_with_threads_wherever_one_processor_does(DEBRIEF_BINARY, {"m.brf", "-o", "m.b"}, "m.b", true), 0);
 }
 
 // With no thread to be had, everything is done on the one there is.

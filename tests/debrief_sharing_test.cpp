@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "assembler/assemble.h"
 #include "debrief/debrief.h"
@@ -63,6 +65,29 @@ TEST_P(debrief_shared_work, a_failure_stops_the_work_and_comes_out) {
                          if (i == 10) throw std::runtime_error("taken badly");
                      }),
                  std::runtime_error);
+}
+
+// A take that runs out of memory has taken nothing: with threads, it is taken again once they
+// have gone, and every item still comes once, in order; on the calling thread it comes out.
+TEST_P(debrief_shared_work, a_take_out_of_memory_is_taken_again_alone) {
+    const pool_case c = GetParam();
+    std::size_t next = 0;
+    bool ran_out = false;
+    const auto run = [&] {
+        debrief::make_in_order(
+            1000, c.threads, c.ahead, [](std::size_t i) { return i; },
+            [&](std::size_t& i) {
+                if (i == 10 && !std::exchange(ran_out, true)) throw std::bad_alloc();
+                EXPECT_EQ(i, next++);
+            });
+    };
+    if (c.threads == 0) {
+        EXPECT_THROW(run(), std::bad_alloc);
+        return;
+    }
+    run();
+    EXPECT_TRUE(ran_out);
+    EXPECT_EQ(next, 1000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, debrief_shared_work,

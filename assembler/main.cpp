@@ -188,12 +188,12 @@ int assemble_source(const options& o) {
             return failed;
         case files::write_status::cannot_create:
             out << "Could not create file " << files::shown_name(output_path) << '\n';
-            file_error(output_path, std::string("cannot create: ") + std::strerror(written.error));
+            file_error(output_path, "cannot create: " + files::error_text(written.error));
             return failed;
         case files::write_status::read_only:  // only an edit leaves a read-only file
         case files::write_status::cannot_write:
             out << "Could not write file " << files::shown_name(output_path) << '\n';
-            file_error(output_path, std::string("cannot write: ") + std::strerror(written.error));
+            file_error(output_path, "cannot write: " + files::error_text(written.error));
             return failed;
     }
     out << "\n\nAssembly finished!";

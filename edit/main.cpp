@@ -86,8 +86,8 @@ int edit_file(const std::string& path, const edit::any_edit& change, bool dry_ru
         case files::write_status::done: return done;
         case files::write_status::exists: return fail(path, "is not a regular file; only a regular file is edited");
         case files::write_status::cannot_create:
-            return fail(path, std::string("cannot create a file beside it: ") + std::strerror(written->error));
-        case files::write_status::cannot_write: return fail(path, std::string("cannot write: ") + std::strerror(written->error));
+            return fail(path, "cannot create a file beside it: " + files::error_text(written->error));
+        case files::write_status::cannot_write: return fail(path, "cannot write: " + files::error_text(written->error));
         case files::write_status::read_only:
             std::cerr << *files::write_failure(*written, path) << '\n';
             return failed;

@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools_pipe  # noqa: E402
@@ -24,6 +25,7 @@ from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
 from bounded_wait import until  # noqa: E402
 
 chromium, briefplay, example, briefedit = sys.argv[1], *(os.path.abspath(a) for a in sys.argv[2:5])
+wine = os.environ.get("BRIEFING_WINE") == "1"
 failures = []
 
 
@@ -43,6 +45,13 @@ server = browser = None
 
 
 def held():
+    # Wine's ReplaceFileW moves the old file aside before the new one takes its name: a read
+    # there may find no file for a moment.
+    for _ in range(50 if wine else 0):
+        try:
+            return open(source, "rb").read()
+        except FileNotFoundError:
+            time.sleep(0.01)
     return open(source, "rb").read()
 
 

@@ -148,7 +148,9 @@ bool replaceable(const std::string& path);
 // A mapped file that another program cuts short while it is read raises SIGBUS on the bytes that
 // went. From this call on, that ends the program at once with `message` (a line that lives as
 // long as the program) on standard error and status 1, as a file that cannot be read would,
-// never as a crash. A new file not yet finished then leaves nothing behind.
+// never as a crash. A new file not yet finished then leaves nothing behind. Where files are read
+// into memory instead (Windows), a read that comes up short of the size the file had when it was
+// opened ends the program the same way.
 void end_when_a_mapped_file_shrinks(const char* message);
 
 // A file of these bytes at `path`, replacing a regular file there, as new_file writes it.

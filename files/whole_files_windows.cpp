@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -124,6 +126,12 @@ void file_bytes::release() {
 // editor saving it, say) for as long as it is mapped. The bytes read are the program's own.
 void file_bytes::release_range(std::size_t, std::size_t) const {}
 
+namespace {
+
+const char* shrunk_message = nullptr;
+
+}  // namespace
+
 std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_only) {
     const HANDLE handle = open_to_read(path);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -135,6 +143,13 @@ std::optional<file_bytes> read_whole_file(const std::string& path, bool regular_
         return std::nullopt;
     }
     CloseHandle(handle);
+    // Fewer bytes than the file held when it was opened: it was cut short while it was read, and
+    // the program ends as a mapping of it would on a POSIX system.
+    if (shrunk_message && file.read_.size() < size_of(*information)) {
+        std::fputs(shrunk_message, stderr);
+        std::fflush(stderr);
+        _exit(1);
+    }
     file.data_ = file.read_.data();
     file.size_ = file.read_.size();
     return file;
@@ -280,6 +295,6 @@ std::string error_text(int error) {
 }
 
 // Nothing is mapped here: a file cut short while it is read is read as far as it goes.
-void end_when_a_mapped_file_shrinks(const char*) {}
+void end_when_a_mapped_file_shrinks(const char* message) { shrunk_message = message; }
 
 }  // namespace files

@@ -1,5 +1,5 @@
-"""briefplay --serve started for a test, asked over real sockets on 127.0.0.1, and the failures a
-test script gathers."""
+"""briefplay --serve started for a test, asked over real sockets on 127.0.0.1; the failures a test
+script gathers come along from script_checks."""
 import http.client
 import json
 import os
@@ -7,27 +7,14 @@ import re
 import signal
 import subprocess
 
+from script_checks import check, failures, report  # noqa: F401 (the scripts take them from here)
+
 TOKEN_HEADER = "X-Briefplay-Token"
-failures = []
 
 
 # Under Wine a Windows program gets no POSIX signal: it ends at Ctrl+C in its console, which
 # studio_server.py types in tmux; elsewhere a server that is done with is killed.
 wine = os.environ.get("BRIEFING_WINE") == "1"
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-    return condition
-
-
-def report():
-    """The closing lines, and the exit status."""
-    for f in failures:
-        print("FAILED: " + f)
-    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
 
 
 class studio:

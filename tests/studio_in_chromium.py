@@ -23,15 +23,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools_pipe  # noqa: E402
 from editor_saves import line_of, save_by_rename, save_in_place  # noqa: E402
 from bounded_wait import until  # noqa: E402
+from script_checks import check, failures, report  # noqa: E402
 
 chromium, briefplay, example, briefedit = sys.argv[1], *(os.path.abspath(a) for a in sys.argv[2:5])
 wine = os.environ.get("BRIEFING_WINE") == "1"
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
 
 
 def rounded(value):  # as the page's Math.round
@@ -302,7 +297,4 @@ finally:
         server.wait(timeout=10)
     shutil.rmtree(folder, ignore_errors=True)
 
-for f in failures:
-    print("FAILED: " + f)
-print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-sys.exit(1 if failures else 0)
+sys.exit(report())

@@ -14,17 +14,13 @@ import sys
 import tempfile
 import threading
 
+from script_checks import check, failures, report
+
 linux_build, windows_run, example = (os.path.abspath(a) for a in sys.argv[1:4])
 linux = {p: os.path.join(linux_build, folder, p) for folder, p in
          (("assembler", "drevolt"), ("playback", "briefplay"), ("edit", "briefedit"))}
 windows = {p: os.path.join(windows_run, p) for p in ("drevolt", "briefplay", "briefedit", "hold_open")}
 make_mission = os.path.join(linux_build, "bench", "make_mission")
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
 
 
 # Each: the file held, the program and its arguments, in a folder holding mission.b and mission.bRF.
@@ -134,7 +130,4 @@ try:
     while_it_changes(os.path.join(work, "changing"))
 finally:
     shutil.rmtree(work, ignore_errors=True)
-for f in failures:
-    print("FAILED: " + f)
-print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-sys.exit(1 if failures else 0)
+sys.exit(report())

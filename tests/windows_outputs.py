@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+from script_checks import failures, report
+
 linux_build, windows_run, example = (os.path.abspath(a) for a in sys.argv[1:4])
 linux = {p: os.path.join(linux_build, folder, p) for folder, p in
          (("assembler", "drevolt"), ("debrief", "debrief"), ("playback", "briefplay"), ("edit", "briefedit"))}
@@ -65,7 +67,6 @@ def run_in(folder, programs, source, program, arguments):
     return done.stdout, done.stderr, done.returncode
 
 
-failures = []
 work = tempfile.mkdtemp(prefix="windows-outputs-")
 try:
     for name, source in sources(work).items():
@@ -85,7 +86,4 @@ try:
                 failures.append("%s: files differ: %s" % (what, ", ".join(sorted(differing))))
 finally:
     shutil.rmtree(work, ignore_errors=True)
-for f in failures:
-    print("FAILED: " + f)
-print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-sys.exit(1 if failures else 0)
+sys.exit(report())
